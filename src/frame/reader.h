@@ -1,0 +1,27 @@
+// The reader's whole top-level sequence, from display set-up to shutdown.
+#pragma once
+
+#include "frame/pc_services.h"
+#include "frame/reader_config.h"
+#include "text/text_buffer.h"
+
+namespace frame {
+
+inline constexpr uint8_t colourTextMode = 2;
+inline constexpr uint8_t monoTextMode = 7;
+inline constexpr uint8_t monoTitleAttribute = 0x70;
+
+// Chooses colour or monochrome text mode and the video segment; on a
+// monochrome adapter the title attribute becomes 70h, in memory only.
+void initDisplay(PcServices& pc, ReaderConfig& config);
+
+// The start banner, leaving the cursor after "Lines: " on row 8.
+void showBanner(PcServices& pc, const ReaderConfig& config);
+
+// Moves the screen up one row and leaves through the terminate service.
+void shutdown(PcServices& pc);
+
+// Runs the reader; ends with the terminate service.
+void runReader(PcServices& pc, ReaderConfig& config, text::TextBuffer& buffer);
+
+} // namespace frame

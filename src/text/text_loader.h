@@ -1,0 +1,32 @@
+// Reads the configured text file into the text buffer, undoes its scrambling,
+// fixes the text end, applies the byte mask and counts the lines on the banner.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/pc_services.h"
+#include "frame/reader_config.h"
+#include "text/text_buffer.h"
+
+namespace text {
+
+inline constexpr uint16_t maxTextBytes = 0xFFFF;
+
+// Returns true when a text was loaded; on failure the error message is on screen.
+bool loadText(frame::PcServices& pc, const frame::ReaderConfig& config, TextBuffer& buffer);
+
+// Writes `value` in decimal at the cursor through the teletype service.
+void writeDecimal(frame::PcServices& pc, uint16_t value);
+
+// The word that descrambling subtracts: low byte the key's high byte, high byte
+// the key's low byte XOR its high byte.
+uint16_t scrambleSubtrahend(uint16_t key);
+
+// Subtracts the key's word from each whole 16-bit little-endian word of the
+// first `count` bytes.
+void descramble(TextBuffer& buffer, uint16_t count, uint16_t key);
+
+// One past the last line feed among the first `count` bytes; 0 when there is none.
+uint16_t findTextEnd(const TextBuffer& buffer, uint16_t count);
+
+} // namespace text

@@ -1,0 +1,117 @@
+// The test fake of the PC services: scripted keys, files, printer and clock,
+// the emulated video for the cells, and a record of what the core asked for.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/emulated/pc_video.h"
+#include "frame/pc_services.h"
+#include "frame/reader_config.h"
+#include "text/text_buffer.h"
+
+namespace fake {
+
+inline constexpr frame::Key keyPgDn{0x51, 0x00};
+inline constexpr frame::Key keyPgUp{0x49, 0x00};
+inline constexpr frame::Key keyDown{0x50, 0x00};
+inline constexpr frame::Key keyUp{0x48, 0x00};
+inline constexpr frame::Key keyLeft{0x4B, 0x00};
+inline constexpr frame::Key keyRight{0x4D, 0x00};
+inline constexpr frame::Key keyHome{0x47, 0x00};
+inline constexpr frame::Key keyEnd{0x4F, 0x00};
+inline constexpr frame::Key keyF9{0x43, 0x00};
+inline constexpr frame::Key keyF10{0x44, 0x00};
+inline constexpr frame::Key keyEsc{0x01, 0x1B};
+inline constexpr frame::Key keyEnter{0x1C, 0x0D};
+inline constexpr frame::Key keyPadEnter{0xE0, 0x0D};
+inline constexpr frame::Key keyA{0x1E, 0x61};
+
+struct FakeFile {
+    std::vector<uint8_t> bytes;
+    bool readFails = false;
+};
+
+// A key the user presses once the printer has taken `afterPrinted` bytes;
+// until then keyWaiting() does not see it.
+struct ScriptedKey {
+    frame::Key key;
+    std::size_t afterPrinted = 0;
+};
+
+class FakePc : public frame::PcServices {
+  public:
+    explicit FakePc(bool monochrome = false);
+
+    // Script.
+    void addFile(const std::string& name, std::vector<uint8_t> bytes, bool readFails = false);
+    void addFile(const std::string& name, const std::string& bytes, bool readFails = false);
+    void pressKeys(std::initializer_list<frame::Key> keys);
+    void pressKeyAfterPrinted(frame::Key key, std::size_t printedBytes);
+    std::deque<ScriptedKey> keys;
+    std::deque<uint8_t> printerStatuses; // one per print attempt; ready once empty
+    std::deque<uint8_t> clock;           // seconds readings; once empty each reading adds one
+
+    // Record.
+    frame::emulated::PcVideo video;
+    std::vector<uint8_t> printed;
+    std::size_t printAttempts = 0;
+    std::vector<std::string> opened;
+    std::size_t reads = 0;
+    std::size_t closes = 0;
+    std::size_t secondsReadings = 0;
+    std::size_t keyReads = 0;
+    bool keysRanOut = false;
+    std::optional<uint8_t> exitCode;
+    std::size_t callsAfterTerminate = 0;
+
+    uint32_t beeps() const { return video.beeps(); }
+    // The screen's characters and attributes, for golden comparisons.
+    std::string characters() const { return video.dumpCharacters(); }
+    std::string row(uint8_t r) const { return video.rowText(r); }
+    uint8_t attributeAt(uint8_t r, uint8_t c) const { return video.cell(r, c).attribute; }
+    uint8_t characterAt(uint8_t r, uint8_t c) const { return video.cell(r, c).character; }
+
+    // PcServices.
+    uint16_t equipmentList() override;
+    void setVideoMode(uint8_t mode) override;
+    void setCursor(uint8_t row, uint8_t column) override;
+    void scrollWindow(frame::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top,
+                      uint8_t left, uint8_t bottom, uint8_t right) override;
+    void teletype(uint8_t character) override;
+    frame::Key readKey() override;
+    bool keyWaiting() override;
+    uint8_t printChar(uint8_t character) override;
+    bool openFile(const char* name, frame::FileHandle& handle) override;
+    bool readFile(frame::FileHandle handle, uint16_t count, text::TextBuffer& into,
+                  uint16_t& bytesRead) override;
+    void closeFile(frame::FileHandle handle) override;
+    void writeString(const char* text) override;
+    uint8_t getSeconds() override;
+    void terminate(uint8_t exitCode) override;
+    void selectVideoSegment(uint16_t segment) override;
+    void storeCharacter(uint8_t row, uint8_t column, uint8_t character) override;
+    void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) override;
+    uint8_t readAttribute(uint8_t row, uint8_t column) override;
+
+    virtual ~FakePc() = default;
+
+  private:
+    void noteCall();
+    bool monochrome_;
+    std::map<std::string, FakeFile> files_;
+    std::optional<std::string> openName_;
+    uint8_t lastSecond_ = 0;
+};
+
+// Bytes of a string literal that may hold zero bytes.
+std::vector<uint8_t> bytesOf(const std::string& text);
+
+// A text of numbered lines "Line 1" ... "Line n", each ending in `ending`.
+std::string numberedLines(int count, const std::string& ending = "\r\n");
+
+} // namespace fake
