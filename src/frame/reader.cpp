@@ -50,10 +50,11 @@ void shutdown(PcServices& pc) {
     pc.terminate(0);
 }
 
-void runReader(PcServices& pc, ReaderConfig& config, text::TextBuffer& buffer) {
+void runReader(PcServices& pc, ReaderConfig& config, text::TextBuffer& buffer,
+               text::IntegrityCheck integrityCheck) {
     initDisplay(pc, config);
     showBanner(pc, config);
-    if (text::loadText(pc, config, buffer)) {
+    if (text::loadText(pc, config, buffer, integrityCheck)) {
         screen::drawLayout(pc, config);
         pc.setCursor(parkRow, parkColumn);
         screen::ViewContext context{pc, config, buffer};

@@ -4,6 +4,7 @@
 #include "frame/pc_services.h"
 #include "frame/reader_config.h"
 #include "text/text_buffer.h"
+#include "text/text_loader.h"
 
 namespace frame {
 
@@ -21,7 +22,9 @@ void showBanner(PcServices& pc, const ReaderConfig& config);
 // Moves the screen up one row and leaves through the terminate service.
 void shutdown(PcServices& pc);
 
-// Runs the reader; ends with the terminate service.
-void runReader(PcServices& pc, ReaderConfig& config, text::TextBuffer& buffer);
+// Runs the reader; ends with the terminate service. `integrityCheck` is the
+// build's check of its own image, where it has one.
+void runReader(PcServices& pc, ReaderConfig& config, text::TextBuffer& buffer,
+               text::IntegrityCheck integrityCheck = nullptr);
 
 } // namespace frame

@@ -96,7 +96,8 @@ uint16_t findTextEnd(const TextBuffer& buffer, uint16_t count) {
     return 0;
 }
 
-bool loadText(frame::PcServices& pc, const frame::ReaderConfig& config, TextBuffer& buffer) {
+bool loadText(frame::PcServices& pc, const frame::ReaderConfig& config, TextBuffer& buffer,
+              IntegrityCheck integrityCheck) {
     buffer.setTextEnd(0);
     frame::FileHandle handle = 0;
     if (!openTextFile(pc, config, handle)) {
@@ -120,6 +121,10 @@ bool loadText(frame::PcServices& pc, const frame::ReaderConfig& config, TextBuff
     }
     buffer.setTextEnd(end);
     maskAndCount(pc, buffer, config.textMask);
+    if (integrityCheck != nullptr && !integrityCheck(pc)) {
+        buffer.setTextEnd(0);
+        return false;
+    }
     settleDelay(pc);
     return true;
 }

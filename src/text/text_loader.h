@@ -12,8 +12,14 @@ namespace text {
 
 inline constexpr uint16_t maxTextBytes = 0xFFFF;
 
+// A check of the program's own image, run between the line count and the settle
+// delay where a build has one. It shows its own message and returns false when
+// the image is damaged.
+using IntegrityCheck = bool (*)(frame::PcServices& pc);
+
 // Returns true when a text was loaded; on failure the error message is on screen.
-bool loadText(frame::PcServices& pc, const frame::ReaderConfig& config, TextBuffer& buffer);
+bool loadText(frame::PcServices& pc, const frame::ReaderConfig& config, TextBuffer& buffer,
+              IntegrityCheck integrityCheck = nullptr);
 
 // Writes `value` in decimal at the cursor through the teletype service.
 void writeDecimal(frame::PcServices& pc, uint16_t value);

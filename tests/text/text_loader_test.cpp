@@ -75,9 +75,9 @@ struct Load {
         return file(fake::bytesOf(bytes), readFails);
     }
 
-    bool run() {
+    bool run(IntegrityCheck check = nullptr) {
         pc.recording = true;
-        return loadText(pc, config, *buffer);
+        return loadText(pc, config, *buffer, check);
     }
 
     std::string text() const {
@@ -412,6 +412,33 @@ TEST(TextLoader, SettleDelayWaitsForTwoSecondsDifference) {
         load.pc.clock.push_back(c.clock.front());
         ASSERT_TRUE(load.run());
         EXPECT_EQ(load.pc.secondsReadings, c.clock.size());
+    }
+}
+
+// The build's own image check runs once the count stands and before the settle
+// delay; when it fails the load fails with the check's message, not the text
+// file error, and the banner is not held.
+TEST(TextLoader, IntegrityCheckRunsBetweenCountAndSettleDelay) {
+    static std::string countRowAtCheck;
+    static std::size_t readingsAtCheck = 99;
+    static bool verdict = true;
+    const IntegrityCheck check = [](frame::PcServices& services) {
+        auto& pc = static_cast<RecordingPc&>(services);
+        countRowAtCheck = trimmed(pc.row(countRow));
+        readingsAtCheck = pc.secondsReadings;
+        return verdict;
+    };
+    for (const bool intact : {true, false}) {
+        SCOPED_TRACE(intact ? "intact" : "damaged");
+        verdict = intact;
+        Load load;
+        load.file("A\r\nB\r\n");
+        EXPECT_EQ(load.run(check), intact);
+        EXPECT_EQ(countRowAtCheck, "    Lines: 2");
+        EXPECT_EQ(readingsAtCheck, 0u);
+        EXPECT_EQ(load.pc.secondsReadings == 0, !intact);
+        EXPECT_EQ(load.buffer->textEnd(), intact ? 6 : 0);
+        EXPECT_EQ(trimmed(load.pc.row(23)), "");
     }
 }
 
