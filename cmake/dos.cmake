@@ -1,0 +1,1 @@
+# The DOS image comes here.
