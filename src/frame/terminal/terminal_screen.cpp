@@ -374,6 +374,12 @@ void TerminalScreen::Impl::paintFinal(const PcVideo& video) {
                       video.cursorColumn() < shownColumns ? video.cursorColumn() : 0);
     }
     appendCapability(out, "cnorm");
+    // A beep rung since the last wait (the text file error's BEL, with no wait
+    // between it and the shutdown) would otherwise never reach the terminal.
+    if (video.beeps() != beepsShown) {
+        appendCapability(out, "bel");
+        beepsShown = video.beeps();
+    }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 }
