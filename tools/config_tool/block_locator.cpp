@@ -1,0 +1,108 @@
+// Locates and checks the block. A DOS .COM image starts executing at its first
+// byte, so it opens with a near jump (E9h and a 16-bit displacement) over the
+// block to the code behind it.
+#include "config_tool/block_locator.h"
+
+#include <cstdio>
+#include <string>
+
+#include "config_tool/elf_sections.h"
+#include "config_tool/tool_errors.h"
+#include "frame/reader_config.h"
+
+namespace config_tool {
+namespace {
+
+constexpr uint8_t nearJump = 0xE9;
+constexpr std::size_t comBlockOffset = 3;
+constexpr std::size_t comMinimumSize = comBlockOffset + frame::configBlockSize;
+
+std::string hexByte(uint8_t value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+// The reserved bytes must hold what every reader's block holds; anything else
+// means these 105 bytes are not a configuration block.
+void checkReservedBytes(std::span<const uint8_t> block) {
+    const auto* defaults = reinterpret_cast<const uint8_t*>(&frame::defaultConfig);
+    std::string found;
+    std::string expected;
+    bool matches = true;
+    for (const frame::ConfigField& field : frame::configFields) {
+        if (field.kind != frame::FieldKind::Reserved) {
+            continue;
+        }
+        for (std::size_t i = field.offset; i < field.offset + field.width; ++i) {
+            matches = matches && block[i] == defaults[i];
+            found += (found.empty() ? "" : " ") + hexByte(block[i]);
+            expected += (expected.empty() ? "" : " ") + hexByte(defaults[i]);
+        }
+    }
+    if (!matches) {
+        throw Failure("its configuration block looks wrong: reserved bytes " + found +
+                      " where a reader has " + expected);
+    }
+}
+
+BlockLocation locateInElf(std::span<const uint8_t> file) {
+    const auto sections = findElfSections(file, blockSectionName);
+    if (sections.empty()) {
+        throw Failure("it is an ELF file without a " + std::string(blockSectionName) +
+                      " section: not a reader program file");
+    }
+    if (sections.size() > 1) {
+        throw Failure("it has more than one " + std::string(blockSectionName) + " section");
+    }
+    const ElfSection& section = sections.front();
+    if (section.type == elfNoBitsType) {
+        throw Failure("its " + std::string(blockSectionName) + " section has no bytes in the file");
+    }
+    if (section.size != frame::configBlockSize) {
+        throw Failure("its configuration block looks wrong: the " + std::string(blockSectionName) +
+                      " section holds " + std::to_string(section.size) + " bytes, not " +
+                      std::to_string(frame::configBlockSize));
+    }
+    if (section.offset > file.size() || file.size() - section.offset < section.size) {
+        throw Failure("its " + std::string(blockSectionName) +
+                      " section runs past the end of the file");
+    }
+    return {ProgramKind::LinuxElf, static_cast<std::size_t>(section.offset)};
+}
+
+BlockLocation locateInCom(std::span<const uint8_t> file) {
+    if (file.size() < comMinimumSize) {
+        throw Failure("it is too short for a DOS program with a configuration block (" +
+                      std::to_string(file.size()) + " bytes, at least " +
+                      std::to_string(comMinimumSize) + " needed)");
+    }
+    // The jump must land behind the block and inside the image.
+    const auto displacement = static_cast<uint16_t>(file[1] | (file[2] << 8));
+    const std::size_t target = (comBlockOffset + displacement) & 0xFFFF;
+    if (target < comMinimumSize || target >= file.size()) {
+        throw Failure("its entry jump does not jump over a configuration block");
+    }
+    return {ProgramKind::DosCom, comBlockOffset};
+}
+
+} // namespace
+
+BlockLocation locateBlock(std::span<const uint8_t> file) {
+    BlockLocation location{};
+    if (hasElfMagic(file)) {
+        location = locateInElf(file);
+    } else if (!file.empty() && file[0] == nearJump) {
+        location = locateInCom(file);
+    } else if (file.size() < comMinimumSize) {
+        throw Failure("it is too short to be a reader program file (" +
+                      std::to_string(file.size()) + " bytes)");
+    } else {
+        throw Failure("it is not a reader program file: neither an ELF file nor a DOS .COM image "
+                      "that starts with a jump");
+    }
+    checkReservedBytes(file.subspan(location.offset, frame::configBlockSize));
+    return location;
+}
+
+} // namespace config_tool

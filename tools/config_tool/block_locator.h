@@ -1,0 +1,25 @@
+// Finds the configuration block in a program file: the ELF section of the
+// Linux build, or the bytes after the entry jump of a DOS .COM image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace config_tool {
+
+enum class ProgramKind : uint8_t { LinuxElf, DosCom };
+
+struct BlockLocation {
+    ProgramKind kind;
+    std::size_t offset; // of the block's first byte in the file
+};
+
+inline constexpr std::string_view blockSectionName = ".reader_config";
+
+// Where the block stands, after checking its size and its reserved bytes.
+// Throws Failure saying why when the file holds no block that looks right.
+BlockLocation locateBlock(std::span<const uint8_t> file);
+
+} // namespace config_tool

@@ -1,0 +1,21 @@
+// The two ways a command of reader-config ends early: a failure that it
+// explains in one line (exit status 1) and a usage error (exit status 2).
+#pragma once
+
+#include <stdexcept>
+
+namespace config_tool {
+
+// The request was understood but cannot be done: a file that can't be read or
+// written, a file without a valid block, a value the block can't hold.
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The command line itself is wrong: an unknown command or option, a missing or
+// malformed argument.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace config_tool
