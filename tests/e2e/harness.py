@@ -159,6 +159,24 @@ def find_section(image, name):
     raise KeyError(name)
 
 
+def patched_block_copy(folder, patches):
+    """A copy of the reader in `folder` whose configuration block has the bytes
+    of `patches` ({position in the block: bytes}) written over it, with no check
+    of the block's invariants: for copies that break them on purpose."""
+    with open(reader_binary(), "rb") as program:
+        image = bytearray(program.read())
+    offset, size = find_section(image, CONFIG_SECTION)
+    assert size == CONFIG_SIZE, size
+    for position, data in patches.items():
+        assert position + len(data) <= CONFIG_SIZE, (position, data)
+        image[offset + position : offset + position + len(data)] = data
+    path = os.path.join(folder, "patched-reader")
+    with open(path, "wb") as out:
+        out.write(image)
+    os.chmod(path, 0o755)
+    return path
+
+
 def patched_copy(folder, file_name=None, title=None, title_length=None):
     """A copy of the reader in `folder` whose configuration block holds
     another file name and title."""
@@ -303,6 +321,8 @@ class ReaderRun:
         count_bells=False,
         job_control=False,
         before_start=None,
+        command_prefix=(),
+        shell_setup="",
     ):
         self.test = test
         self.width, self.height = width, height
@@ -324,6 +344,10 @@ class ReaderRun:
             reader_env["TERM"] = term
         reader_env.update(env or {})
         self.binary = binary or reader_binary()
+        # command_prefix: words the reader is started through (e.g. to drop
+        # privileges); shell_setup: shell lines run before it (e.g. ulimit).
+        self.command_prefix = list(command_prefix)
+        self.shell_setup = shell_setup
         self._write_script(self.binary, reader_env, job_control)
         self._start(count_bells)
 
@@ -344,11 +368,13 @@ if [ "$status" = 148 ]; then
   fg
   status=$?
 fi""" if job_control else ""
+        prefix = " ".join(shlex.quote(word) for word in self.command_prefix)
         script = f"""\
 cd work || exit 99
 {prologue}
+{self.shell_setup}
 stty -g > ../stty.before
-sh -c 'echo $$ > ../reader.pid; exec "$@"' sh env -i {assignments} {shlex.quote(binary)} 2> ../stderr.txt
+sh -c 'echo $$ > ../reader.pid; exec "$@"' sh {prefix} env -i {assignments} {shlex.quote(binary)} 2> ../stderr.txt
 status=$?{suspended}
 stty -g > ../stty.after
 echo "$status" > ../status.tmp && mv ../status.tmp ../exit.status
@@ -516,6 +542,44 @@ exec sleep 3600
     def resize(self, width, height):
         self.tmux("resize-window", "-t", "reader", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
+
+
+def unprivileged_prefix():
+    """The words that start a command as an unprivileged user, for a test that
+    needs file permissions to hold: none when the tests do not run as root;
+    None when they do and no way to drop privileges works here."""
+    if os.geteuid() != 0:
+        return []
+    candidates = [
+        ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
+        ["runuser", "-u", "nobody", "--"],
+    ]
+    for words in candidates:
+        if shutil.which(words[0]) is None:
+            continue
+        try:
+            done = subprocess.run(words + ["id", "-u"], capture_output=True, text=True, timeout=5)
+        except (OSError, subprocess.TimeoutExpired):
+            continue
+        if done.returncode == 0 and done.stdout.strip() not in ("", "0"):
+            return words
+    return None
+
+
+def file_bytes(path):
+    try:
+        with open(path, "rb") as data:
+            return data.read()
+    except FileNotFoundError:
+        return b""
+
+
+def wait_for_length(path, count, timeout=WAIT_SECONDS):
+    """The file's bytes once it holds at least `count` of them (or at the time-out)."""
+    deadline = time.monotonic() + timeout
+    while len(file_bytes(path)) < count and time.monotonic() < deadline:
+        time.sleep(POLL_SECONDS)
+    return file_bytes(path)
 
 
 def away_from_minute_turn():

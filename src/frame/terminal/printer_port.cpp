@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
@@ -30,9 +31,12 @@ PrinterPort::~PrinterPort() {
 }
 
 PrinterPort PrinterPort::fromEnvironment() {
+    // A file the user names is created when missing; a device path is not, so
+    // a mistyped device never turns into a file in /dev.
     const char* named = std::getenv("READER_PRINTER");
     if (named != nullptr && *named != '\0') {
-        return PrinterPort(named, true);
+        const bool device = std::string_view(named).rfind("/dev/", 0) == 0;
+        return PrinterPort(named, !device);
     }
     return PrinterPort("/dev/lp0", false);
 }

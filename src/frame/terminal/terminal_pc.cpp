@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "text/text_buffer.h"
@@ -36,6 +37,12 @@ TerminalPc::~TerminalPc() {
 void TerminalPc::endBySignal(int signal) {
     printer_.close();
     screen_.abandon();
+    if (signal == SIGQUIT) {
+        // Raised again only so that the shell sees it: a core of this point
+        // would hold nothing of use and would be left in the text's folder.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    }
     std::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);

@@ -3,6 +3,8 @@
 // that a byte reported as not taken was not written.
 #include "frame/terminal/printer_port.h"
 
+#include "frame/pc_services.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -224,15 +226,25 @@ TEST_F(PrinterPortTest, FifoThatStopsTakingBytesTimesOut) {
     close(reader);
 }
 
-// READER_PRINTER names a file, which is created when missing.
+// READER_PRINTER names a file, which is created when missing; a device path
+// that does not exist is never created, so a mistyped device can't become a
+// file in /dev.
 TEST_F(PrinterPortTest, EnvironmentNamesThePrinter) {
     const char* before = std::getenv("READER_PRINTER");
     const std::string saved = before != nullptr ? before : "";
     const fs::path path = folder / "named.prn";
+    const fs::path absentDevice = "/dev/reader-test-absent-printer";
+    ASSERT_FALSE(fs::exists(absentDevice));
     ASSERT_EQ(setenv("READER_PRINTER", path.c_str(), 1), 0);
     {
         PrinterPort port = PrinterPort::fromEnvironment();
         printAll(port, "ok");
+    }
+    ASSERT_EQ(setenv("READER_PRINTER", absentDevice.c_str(), 1), 0);
+    uint8_t deviceStatus = 0;
+    {
+        PrinterPort port = PrinterPort::fromEnvironment();
+        deviceStatus = port.print('x');
     }
     if (before != nullptr) {
         setenv("READER_PRINTER", saved.c_str(), 1);
@@ -240,6 +252,8 @@ TEST_F(PrinterPortTest, EnvironmentNamesThePrinter) {
         unsetenv("READER_PRINTER");
     }
     EXPECT_EQ(contentsOf(path), "ok");
+    EXPECT_EQ(deviceStatus, frame::printerIoError);
+    EXPECT_FALSE(fs::exists(absentDevice));
 }
 
 } // namespace
