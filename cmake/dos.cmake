@@ -1,1 +1,124 @@
-# The DOS image comes here.
+# The DOS image build/dos/READER.COM: the same core sources as the Linux
+# binary, with the DOS backend, start-up code and runtime of src/frame/dos,
+# compiled by the host g++ for 16-bit real mode (-m16) and linked by our own
+# linker script into a .COM image. Built only when the compiler can do that.
+include(CheckCXXSourceCompiles)
+include(CheckLinkerFlag)
+
+# -march=i386: newer instructions such as cmov are not on every 16-bit-capable
+# PC (nor in every emulator). No C library and no libgcc: freestanding, no
+# exceptions, RTTI, guard variables, stack protector or CET notes; -fno-pic
+# since DOS loads the image at a fixed offset. The rest keeps the image small.
+set(READER_DOS_COMPILE_OPTIONS
+    -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-threadsafe-statics
+    -fno-stack-protector -fcf-protection=none -fno-delete-null-pointer-checks
+    -fno-asynchronous-unwind-tables -Oz -fomit-frame-pointer -mregparm=3
+    -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror)
+set(READER_DOS_LINK_OPTIONS -m16 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none)
+# The image is one segment of code and data together, as DOS loads it.
+check_linker_flag(CXX -Wl,--no-warn-rwx-segments READER_LD_KNOWS_RWX_WARNING)
+if(READER_LD_KNOWS_RWX_WARNING)
+  list(APPEND READER_DOS_LINK_OPTIONS -Wl,--no-warn-rwx-segments)
+endif()
+set(READER_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+
+function(reader_check_dos_toolchain result)
+  set(${result} FALSE PARENT_SCOPE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    message(STATUS "DOS image: skipped, the compiler is not g++")
+    return()
+  endif()
+  if(NOT CMAKE_OBJCOPY)
+    message(STATUS "DOS image: skipped, no objcopy")
+    return()
+  endif()
+  # The core includes <cstdint> and <array>; under -m16 they need the 32-bit C
+  # headers (Debian's libc6-dev-i386).
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+  list(JOIN READER_DOS_COMPILE_OPTIONS " " CMAKE_REQUIRED_FLAGS)
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_cxx_source_compiles([[
+    #include <array>
+    #include <cstddef>
+    #include <cstdint>
+    std::array<std::uint16_t, 2> words{1, 2};
+    std::uint16_t sum() { return static_cast<std::uint16_t>(words[0] + words[1]); }
+  ]] READER_DOS_TOOLCHAIN)
+  if(NOT READER_DOS_TOOLCHAIN)
+    message(STATUS "DOS image: skipped, g++ cannot compile 16-bit code with the 32-bit C "
+                   "headers (install libc6-dev-i386)")
+    return()
+  endif()
+  set(${result} TRUE PARENT_SCOPE)
+endfunction()
+
+# Compiles `target`'s sources for DOS: `src` and `src/frame/dos` (for the DOS
+# <text_storage.h>) on the include path, never src/frame/host.
+function(reader_dos_compile target)
+  target_compile_options(${target} PRIVATE ${READER_DOS_COMPILE_OPTIONS})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src
+                                               ${CMAKE_SOURCE_DIR}/src/frame/dos)
+endfunction()
+
+# A .COM program: its ELF link with `LINKER_SCRIPT`, and the raw image `IMAGE`
+# taken from it; `SEAL` runs the checksum step on the image.
+function(reader_dos_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SEAL" "IMAGE;LINKER_SCRIPT" "SOURCES")
+  add_executable(${name} ${arg_SOURCES} $<TARGET_OBJECTS:dos_runtime>)
+  reader_dos_compile(${name})
+  target_link_options(${name} PRIVATE ${READER_DOS_LINK_OPTIONS} -Wl,-T,${arg_LINKER_SCRIPT}
+                      -Wl,-Map,${READER_DOS_DIR}/${name}.map)
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${arg_LINKER_SCRIPT}
+                                           RUNTIME_OUTPUT_DIRECTORY ${READER_DOS_DIR} SUFFIX .elf)
+  if(arg_SEAL)
+    set(linked ${READER_DOS_DIR}/${name}.bin)
+    add_custom_command(OUTPUT ${arg_IMAGE}
+                       COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${linked}
+                       COMMAND dos_image_seal ${linked} ${arg_IMAGE}
+                       DEPENDS ${name} dos_image_seal
+                       COMMENT "Sealing the DOS image ${arg_IMAGE}")
+  else()
+    add_custom_command(OUTPUT ${arg_IMAGE}
+                       COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${arg_IMAGE}
+                       DEPENDS ${name})
+  endif()
+endfunction()
+
+reader_check_dos_toolchain(reader_dos_possible)
+
+if(reader_dos_possible)
+  # The core's own sources, taken from its libraries so the list is kept once.
+  set(reader_dos_core_sources)
+  foreach(library text screen print viewer frame_entry reader_config_block)
+    get_target_property(sources ${library} SOURCES)
+    get_target_property(folder ${library} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+      list(APPEND reader_dos_core_sources ${source})
+    endforeach()
+  endforeach()
+
+  set(dos_folder ${CMAKE_SOURCE_DIR}/src/frame/dos)
+  add_library(dos_runtime OBJECT ${dos_folder}/start.cpp ${dos_folder}/runtime.cpp)
+  reader_dos_compile(dos_runtime)
+
+  add_executable(dos_image_seal ${dos_folder}/seal_image.cpp)
+  target_link_libraries(dos_image_seal PRIVATE reader_warnings)
+  target_include_directories(dos_image_seal PRIVATE ${CMAKE_SOURCE_DIR}/src)
+
+  set(READER_DOS_IMAGE ${READER_DOS_DIR}/READER.COM)
+  reader_dos_program(reader_dos SEAL
+    IMAGE ${READER_DOS_IMAGE}
+    LINKER_SCRIPT ${dos_folder}/reader.ld
+    SOURCES ${reader_dos_core_sources} ${dos_folder}/dos_pc.cpp ${dos_folder}/image_check.cpp
+            ${dos_folder}/dos_main.cpp)
+  add_custom_target(dos_image ALL DEPENDS ${READER_DOS_IMAGE})
+endif()
+
+# The DOS tests: the image's layout and the DOSBox runs. This file is read
+# before the top-level list turns testing on, so it does that here.
+if(READER_TESTS)
+  enable_testing()
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/dos ${CMAKE_BINARY_DIR}/tests/dos)
+endif()
