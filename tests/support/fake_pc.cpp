@@ -3,7 +3,6 @@
 #include "support/fake_pc.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace fake {
 
@@ -116,7 +115,7 @@ bool FakePc::readFile(frame::FileHandle handle, uint16_t count, text::TextBuffer
         return false;
     }
     const std::size_t n = std::min<std::size_t>(count, file.bytes.size());
-    std::memcpy(into.hostBytes(), file.bytes.data(), n);
+    std::copy_n(file.bytes.begin(), n, into.hostBytes());
     bytesRead = static_cast<uint16_t>(n);
     return true;
 }

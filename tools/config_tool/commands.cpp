@@ -122,10 +122,11 @@ void runSet(const ParsedArguments& arguments, std::ostream&, std::ostream&) {
         std::vector<uint8_t> bytes;
     };
     std::vector<Change> changes;
-    for (const auto& [option, value] : arguments.options) {
-        const frame::ConfigField& field = fieldOf(option);
+    for (const auto& entry : arguments.options) {
+        const frame::ConfigField& field = fieldOf(entry.first);
+        const auto& value = entry.second;
         changes.push_back(
-            {&field, about(std::string(option), [&] { return encodeField(field, value); })});
+            {&field, about(std::string(entry.first), [&] { return encodeField(field, value); })});
     }
     const std::string& path = arguments.operands[0];
     ProgramFile file = readProgramFile(path);
