@@ -21,20 +21,6 @@ def cr_lf_lines(count):
     return lines
 
 
-def file_bytes(path):
-    try:
-        with open(path, "rb") as data:
-            return data.read()
-    except FileNotFoundError:
-        return b""
-
-
-def wait_for_length(path, count, timeout=harness.WAIT_SECONDS):
-    deadline = time.monotonic() + timeout
-    while len(file_bytes(path)) < count and time.monotonic() < deadline:
-        time.sleep(harness.POLL_SECONDS)
-    return file_bytes(path)
-
 
 def wait_for_status_row(run, text, what):
     return run.wait_for(lambda rows: rows[24].rstrip() == text.rstrip(), what)
@@ -62,11 +48,11 @@ class PrintToFile(unittest.TestCase):
             with self.subTest(keys=keys):
                 run.keys(*keys)
                 expected += job
-                self.assertEqual(wait_for_length(path, len(expected)), expected)
+                self.assertEqual(harness.wait_for_length(path, len(expected)), expected)
                 run.wait_for_screen(harness.viewer_screen(lines, top, 4, 1 if top == 0 else 2))
         run.keys("Escape")
         self.assertEqual(run.wait_exit(), 0)
-        self.assertEqual(file_bytes(path), expected)
+        self.assertEqual(harness.file_bytes(path), expected)
 
 
 class PrinterNotReady(unittest.TestCase):
@@ -106,11 +92,11 @@ class PrinterNotReady(unittest.TestCase):
         run.keys("Enter")
         path = os.path.join(run.root, "spool", "printer.out")
         stream = harness.printer_stream(text)
-        self.assertEqual(wait_for_length(path, len(stream)), stream)
+        self.assertEqual(harness.wait_for_length(path, len(stream)), stream)
         wait_for_status_row(run, KEY_HELP, "the key help after the job")
         run.keys("Escape")
         self.assertEqual(run.wait_exit(), 0)
-        self.assertEqual(file_bytes(path), stream)
+        self.assertEqual(harness.file_bytes(path), stream)
 
 
 PIPE_SIZE = 4096

@@ -145,7 +145,7 @@ class KeysUnderEachTerminal(unittest.TestCase):
                 with self.subTest(term=term, key=name):
                     self.send(run, form)
                     printed += harness.printer_stream(text if whole else b"".join(lines[:19]))
-                    self.assertEqual(wait_for_bytes(run, "printer.out", len(printed)), printed)
+                    self.assertEqual(harness.wait_for_length("%s/printer.out" % run.root, len(printed)), printed)
                     run.wait_for_screen(harness.viewer_screen(lines, 0))
             with self.subTest(term=term, key="lone Esc"):
                 started = time.monotonic()
@@ -186,20 +186,6 @@ class NonUtf8Locale(unittest.TestCase):
         self.assertTrue(frame.startswith("\x0elqqq") and frame.endswith("qqk"), repr(frame[:20]))
         run.keys("Escape")
         self.assertEqual(run.wait_exit(), 0)
-
-
-def wait_for_bytes(run, name, count, timeout=harness.WAIT_SECONDS):
-    """The file's bytes once it holds at least `count` of them (or at the time-out)."""
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            with open("%s/%s" % (run.root, name), "rb") as data:
-                got = data.read()
-        except FileNotFoundError:
-            got = b""
-        if len(got) >= count or time.monotonic() > deadline:
-            return got
-        time.sleep(harness.POLL_SECONDS)
 
 
 class TerminalSizes(unittest.TestCase):

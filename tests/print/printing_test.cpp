@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/emulated/cp437.h"
 #include "frame/reader.h"
 #include "screen/layout.h"
+#include "support/expected_screen.h"
 #include "support/fake_pc.h"
 #include "text/text_loader.h"
 #include "viewer/commands.h"
@@ -43,27 +45,20 @@ StatusRowView statusRowOf(const PcVideo& video) {
     return {video.rowText(24), dump.substr(24u * 161u, 160u)};
 }
 
-struct Piece {
-    uint8_t attribute;
-    std::string text; // UTF-8 glyphs
-};
-
 std::string hexPair(uint8_t value) {
     static const char digits[] = "0123456789ABCDEF";
     return {digits[value >> 4], digits[value & 0x0F]};
 }
 
 // The row a status text leaves: 1Fh spaces with the pieces from column 2 on.
-StatusRowView statusRowWith(const std::vector<Piece>& pieces) {
+StatusRowView statusRowWith(const std::vector<fake::Piece>& pieces) {
     StatusRowView row{"  ", "1F1F"};
     size_t cells = 2;
-    for (const Piece& piece : pieces) {
-        row.text += piece.text;
+    for (const fake::Piece& piece : pieces) {
         for (const char byte : piece.text) {
-            if ((static_cast<uint8_t>(byte) & 0xC0) != 0x80) { // one glyph per lead byte
-                row.attributes += hexPair(piece.attribute);
-                ++cells;
-            }
+            row.text += frame::emulated::cp437ToUtf8(static_cast<uint8_t>(byte));
+            row.attributes += hexPair(piece.attribute);
+            ++cells;
         }
     }
     row.text += std::string(80 - cells, ' ');
@@ -73,32 +68,9 @@ StatusRowView statusRowWith(const std::vector<Piece>& pieces) {
     return row;
 }
 
-const StatusRowView keyHelpRow = statusRowWith({
-    {0x70, "↑↓→←"},
-    {0x1F, "-Scroll  "},
-    {0x70, "HOME"},
-    {0x1F, "-Go top  "},
-    {0x70, "END"},
-    {0x1F, "-Go end  "},
-    {0x70, "ESC"},
-    {0x1F, "-Exit  "},
-    {0x70, "F9"},
-    {0x1F, "-Print page  "},
-    {0x70, "F10"},
-    {0x1F, "-Print all"},
-});
-
-const StatusRowView printingRow =
-    statusRowWith({{0xCF, " PRINTING "}, {0x1F, " "}, {0x70, "ESC"}, {0x17, "-to abort"}});
-
-const StatusRowView promptRow = statusRowWith({
-    {0xCE, " PRINTER NOT READY "},
-    {0x17, " -- "},
-    {0x70, "ESC"},
-    {0x17, "-to quit, "},
-    {0x70, "[Enter]"},
-    {0x17, "-to continue "},
-});
+const StatusRowView keyHelpRow = statusRowWith(fake::keyHelpPieces);
+const StatusRowView printingRow = statusRowWith(fake::printingPieces);
+const StatusRowView promptRow = statusRowWith(fake::printerNotReadyPieces);
 
 // The fake, also noting the status row at every print attempt and the whole
 // screen at every key read.

@@ -13,6 +13,7 @@
 
 #include "frame/reader.h"
 #include "screen/screen_grid.h"
+#include "support/expected_screen.h"
 #include "support/fake_pc.h"
 
 namespace screen {
@@ -88,31 +89,13 @@ std::string goldenAttributes() {
     return dump;
 }
 
-// Characters expected from (row, column) on, in row-major order, one attribute.
-struct Run {
-    uint8_t row;
-    uint8_t column;
-    std::string text;
-    uint8_t attribute;
-};
+using fake::layRuns;
+using fake::Run;
 
 void fill(PcVideo& video, uint8_t row, int first, int last, uint8_t character, uint8_t attribute) {
     for (int column = first; column <= last; ++column) {
         video.storeCharacter(row, static_cast<uint8_t>(column), character);
         video.storeAttribute(row, static_cast<uint8_t>(column), attribute);
-    }
-}
-
-void layRuns(PcVideo& video, const std::vector<Run>& runs) {
-    for (const Run& run : runs) {
-        unsigned cell = run.row * 80u + run.column;
-        for (const char character : run.text) {
-            const auto row = static_cast<uint8_t>(cell / 80u);
-            const auto column = static_cast<uint8_t>(cell % 80u);
-            video.storeCharacter(row, column, static_cast<uint8_t>(character));
-            video.storeAttribute(row, column, run.attribute);
-            ++cell;
-        }
     }
 }
 

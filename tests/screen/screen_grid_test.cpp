@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_screen.h"
 #include "support/fake_pc.h"
 
 namespace screen {
@@ -17,27 +18,11 @@ namespace {
 
 using namespace std::string_literals;
 
-// A run of characters expected from (row, column) on, in one attribute.
-struct Run {
-    uint8_t row;
-    uint8_t column;
-    std::string text;
-    uint8_t attribute;
-};
+using fake::Run;
 
-// The video as it should be: `before` with every run laid over it in
-// row-major order (the runs may pass column 79 onto the next row).
+// The video as it should be: `video` with every run laid over it.
 frame::emulated::PcVideo withRuns(frame::emulated::PcVideo video, const std::vector<Run>& runs) {
-    for (const Run& run : runs) {
-        unsigned cell = run.row * 80u + run.column;
-        for (const char character : run.text) {
-            const auto row = static_cast<uint8_t>(cell / 80u);
-            const auto column = static_cast<uint8_t>(cell % 80u);
-            video.storeCharacter(row, column, static_cast<uint8_t>(character));
-            video.storeAttribute(row, column, run.attribute);
-            ++cell;
-        }
-    }
+    fake::layRuns(video, runs);
     return video;
 }
 
@@ -176,35 +161,10 @@ TEST(WriteAttrString, FullScreenStringStopsAtLastCell) {
     EXPECT_EQ(pc.video.outOfGridAccesses(), 0u);
 }
 
-// The status texts, as (attribute, text) pieces laid from column 2 of a row of
-// 1Fh spaces. 18h-1Bh are the code page 437 arrows: up, down, right, left.
-struct Piece {
-    uint8_t attribute;
-    std::string text;
-};
-
-const std::vector<Piece> keyHelpPieces = {
-    {0x70, "\x18\x19\x1A\x1B"},
-    {0x1F, "-Scroll  "},
-    {0x70, "HOME"},
-    {0x1F, "-Go top  "},
-    {0x70, "END"},
-    {0x1F, "-Go end  "},
-    {0x70, "ESC"},
-    {0x1F, "-Exit  "},
-    {0x70, "F9"},
-    {0x1F, "-Print page  "},
-    {0x70, "F10"},
-    {0x1F, "-Print all"},
-};
-
-const std::vector<Piece> printingPieces = {
-    {0xCF, " PRINTING "}, {0x1F, " "}, {0x70, "ESC"}, {0x17, "-to abort"}};
-
-const std::vector<Piece> printerNotReadyPieces = {
-    {0xCE, " PRINTER NOT READY "}, {0x17, " -- "},    {0x70, "ESC"},
-    {0x17, "-to quit, "},          {0x70, "[Enter]"}, {0x17, "-to continue "},
-};
+using fake::keyHelpPieces;
+using fake::Piece;
+using fake::printerNotReadyPieces;
+using fake::printingPieces;
 
 std::vector<Run> statusRuns(const std::vector<Piece>& pieces) {
     std::vector<Run> runs = {{24, 0, std::string(80, ' '), 0x1F}};
