@@ -12,10 +12,10 @@
 #include "core/config/reader_config.h"
 #include "core/screen/layout.h"
 #include "core/screen/text_window.h"
-#include "support/fake_pc.h"
 #include "core/text/text_buffer.h"
 #include "core/text/text_loader.h"
 #include "core/viewer/key_loop.h"
+#include "support/fake_pc.h"
 
 namespace {
 
@@ -120,8 +120,8 @@ BENCHMARK(redrawPage)->ArgName("shifted")->Arg(0)->Arg(1)->Unit(benchmark::kMicr
 // Left, Home and End (Down and Up most often), then Esc.
 void navigationSession(benchmark::State& state) {
     static constexpr platform::Key keys[] = {fake::keyPgDn, fake::keyPgUp,  fake::keyDown,
-                                          fake::keyUp,   fake::keyRight, fake::keyLeft,
-                                          fake::keyHome, fake::keyEnd};
+                                             fake::keyUp,   fake::keyRight, fake::keyLeft,
+                                             fake::keyHome, fake::keyEnd};
     static constexpr int weights[] = {10, 8, 30, 25, 10, 10, 3, 4};
     std::mt19937 rng(10000);
     std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz_input.h"
 #include "core/screen/screen_grid.h"
+#include "fuzz_input.h"
 #include "support/fake_pc.h"
 
 namespace {

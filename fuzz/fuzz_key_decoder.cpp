@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "hosts/terminal/key_decoder.h"
 #include "fuzz_input.h"
+#include "hosts/terminal/key_decoder.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "core/reader/reader.h"
-#include "fuzz_input.h"
 #include "core/print/printing.h"
+#include "core/reader/reader.h"
 #include "core/screen/layout.h"
 #include "core/screen/screen_grid.h"
 #include "core/screen/text_window.h"
-#include "support/fake_pc.h"
 #include "core/text/line_navigation.h"
 #include "core/text/text_loader.h"
 #include "core/viewer/commands.h"
+#include "fuzz_input.h"
+#include "support/fake_pc.h"
 
 namespace {
 

@@ -81,7 +81,8 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
     for (unsigned step = 0; step < height; ++step) {
         // Up walks the window top-down, down walks it bottom-up, so no row is
         // overwritten before it has been copied.
-        const unsigned row = direction == platform::ScrollDirection::Up ? top + step : bottom - step;
+        const unsigned row =
+            direction == platform::ScrollDirection::Up ? top + step : bottom - step;
         const bool vacated = step + shift >= height;
         for (unsigned column = left; column <= right; ++column) {
             if (vacated) {

@@ -18,7 +18,7 @@ struct Cell {
 };
 
 class PcVideo {
-public:
+  public:
     explicit PcVideo(bool monochromeAdapter = false);
 
     bool monochromeAdapter() const { return monochrome_; }
@@ -37,8 +37,8 @@ public:
 
     void setMode(uint8_t mode);
     void setCursor(uint8_t row, uint8_t column);
-    void scroll(platform::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top, uint8_t left,
-                uint8_t bottom, uint8_t right);
+    void scroll(platform::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top,
+                uint8_t left, uint8_t bottom, uint8_t right);
     void teletype(uint8_t character);
     void writeDollarString(const char* text);
 
@@ -58,7 +58,7 @@ public:
     std::string dumpAttributes() const;
     std::string rowText(uint8_t row) const;
 
-private:
+  private:
     bool segmentVisible() const;
     void lineFeed();
     void touch() { ++generation_; }

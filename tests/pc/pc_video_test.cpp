@@ -57,7 +57,8 @@ TEST(PcVideo, PowerOnStateOfEachAdapter) {
         uint8_t mode;
         uint16_t segment;
     };
-    for (const Case c : {Case{false, 2, platform::colourVideoSegment}, Case{true, 7, platform::monoVideoSegment}}) {
+    for (const Case c : {Case{false, 2, platform::colourVideoSegment},
+                         Case{true, 7, platform::monoVideoSegment}}) {
         const PcVideo video(c.mono);
         EXPECT_EQ(video.monochromeAdapter(), c.mono);
         EXPECT_EQ(video.mode(), c.mode);
@@ -290,7 +291,8 @@ TEST(PcVideo, WindowScroll) {
         video.setCursor(7, 7);
         video.scroll(c.direction, c.count, fill, c.top, c.left, c.bottom, c.right);
         expectCursor(video, 7, 7);
-        const uint8_t right = c.right < platform::screenColumns ? c.right : platform::screenColumns - 1;
+        const uint8_t right =
+            c.right < platform::screenColumns ? c.right : platform::screenColumns - 1;
         for (uint8_t column = 0; column < platform::screenColumns; ++column) {
             const bool inside = column >= c.left && column <= right;
             const std::string& expected = inside ? c.inside : allRowLetters;
@@ -398,8 +400,8 @@ TEST(PcVideo, WrongSegmentReachesNoCell) {
         bool mono;
         uint16_t wrong;
     };
-    for (const Case c :
-         {Case{false, platform::monoVideoSegment}, Case{true, platform::colourVideoSegment}, Case{false, 0xA000}}) {
+    for (const Case c : {Case{false, platform::monoVideoSegment},
+                         Case{true, platform::colourVideoSegment}, Case{false, 0xA000}}) {
         SCOPED_TRACE(c.mono ? "mono adapter" : "colour adapter");
         PcVideo video(c.mono);
         const uint16_t own = video.videoSegment();
@@ -461,7 +463,8 @@ TEST(PcVideo, GenerationFollowsVisibleChanges) {
         {"mode", [](PcVideo& v) { v.setMode(3); }, true},
         {"character", [](PcVideo& v) { v.storeCharacter(1, 1, 'x'); }, true},
         {"attribute", [](PcVideo& v) { v.storeAttribute(1, 1, 0x70); }, true},
-        {"scroll", [](PcVideo& v) { v.scroll(platform::ScrollDirection::Up, 1, 7, 0, 0, 24, 79); }, true},
+        {"scroll", [](PcVideo& v) { v.scroll(platform::ScrollDirection::Up, 1, 7, 0, 0, 24, 79); },
+         true},
         {"teletype", [](PcVideo& v) { v.teletype('x'); }, true},
         {"carriage return", [](PcVideo& v) { v.teletype(cr); }, true},
         {"dollar string", [](PcVideo& v) { v.writeDollarString("x$"); }, true},

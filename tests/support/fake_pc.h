@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/pc_video.h"
-#include "core/platform/pc_services.h"
 #include "core/config/reader_config.h"
+#include "core/platform/pc_services.h"
 #include "core/text/text_buffer.h"
+#include "pc/pc_video.h"
 
 namespace fake {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <random>
 
-#include "support/fake_pc.h"
 #include "core/text/text_buffer.h"
 #include "core/text/text_loader.h"
+#include "support/fake_pc.h"
 #include "tool_test_files.h"
 
 namespace config_tool {

@@ -34,8 +34,7 @@ bool seal(std::vector<uint8_t>& image) {
     if (image[0] != nearJump) {
         return fail("the image does not open with a near jump");
     }
-    const uint16_t sum =
-        dos::imageChecksum(image.data(), static_cast<uint16_t>(image.size()));
+    const uint16_t sum = dos::imageChecksum(image.data(), static_cast<uint16_t>(image.size()));
     image[dos::checksumOffset] = static_cast<uint8_t>(sum & 0xFF);
     image[dos::checksumOffset + 1] = static_cast<uint8_t>(sum >> 8);
     return true;

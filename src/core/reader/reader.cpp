@@ -44,8 +44,8 @@ void showBanner(platform::PcServices& pc, const config::ReaderConfig& config) {
 }
 
 void shutdown(platform::PcServices& pc) {
-    pc.scrollWindow(platform::ScrollDirection::Up, 1, plainAttribute, 0, 0, platform::screenRows - 1,
-                    platform::screenColumns - 1);
+    pc.scrollWindow(platform::ScrollDirection::Up, 1, plainAttribute, 0, 0,
+                    platform::screenRows - 1, platform::screenColumns - 1);
     pc.setCursor(23, 0);
     pc.terminate(0);
 }

@@ -1,8 +1,8 @@
 // The reader's whole top-level sequence, from display set-up to shutdown.
 #pragma once
 
-#include "core/platform/pc_services.h"
 #include "core/config/reader_config.h"
+#include "core/platform/pc_services.h"
 #include "core/text/text_buffer.h"
 #include "core/text/text_loader.h"
 

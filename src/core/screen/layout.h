@@ -2,8 +2,8 @@
 // frame around the text window, and the key-help status row. Drawn once.
 #pragma once
 
-#include "core/platform/pc_services.h"
 #include "core/config/reader_config.h"
+#include "core/platform/pc_services.h"
 
 namespace screen {
 

@@ -68,7 +68,8 @@ void writeAttrString(platform::PcServices& pc, uint8_t row, uint8_t column, cons
             continue;
         }
         if (byte == 0x0D) {
-            const auto lineStart = static_cast<unsigned>((row + lineFeeds) * platform::screenColumns);
+            const auto lineStart =
+                static_cast<unsigned>((row + lineFeeds) * platform::screenColumns);
             if (lineStart >= gridCells) {
                 return;
             }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/platform/pc_services.h"
 #include "core/config/reader_config.h"
+#include "core/platform/pc_services.h"
 #include "core/text/text_buffer.h"
 
 namespace text {

@@ -1,13 +1,13 @@
 // The DOS entry of the reader: gives back the memory the program does not use,
 // reserves a 64 KiB segment for the text, puts in its own critical-error
 // handler, and runs the reader with the image's own block and check.
+#include "core/config/reader_config.h"
+#include "core/reader/reader.h"
+#include "core/text/text_buffer.h"
 #include "hosts/dos/dos_pc.h"
 #include "hosts/dos/image_check.h"
 #include "hosts/dos/interrupts.h"
 #include "hosts/dos/start.h"
-#include "core/reader/reader.h"
-#include "core/config/reader_config.h"
-#include "core/text/text_buffer.h"
 
 // DOS's critical-error handler asks "Abort, Retry, Fail" over the screen; this
 // one answers Fail (AL=3) at once, so a disk or device error just fails the
@@ -33,16 +33,15 @@ constexpr uint16_t textParagraphs = 0x1000; // 64 KiB
 text::TextBuffer textBuffer;
 
 void installCriticalErrorHandler() {
-    static_cast<void>(dos::dosCall(0x25, criticalErrorVector, 0, 0,
-                                          dos::nearOffset(criticalErrorHandler)));
+    static_cast<void>(
+        dos::dosCall(0x25, criticalErrorVector, 0, 0, dos::nearOffset(criticalErrorHandler)));
 }
 
 // Shrinks the program's memory block (it starts at the PSP, which is ES) to
 // what the image, its data and its stack take, then asks DOS for the text's
 // own segment. Returns 0 when DOS has no such block free.
 uint16_t reserveTextSegment() {
-    const auto programParagraphs =
-        static_cast<uint16_t>((dos::nearOffset(stackTop) + 15u) >> 4);
+    const auto programParagraphs = static_cast<uint16_t>((dos::nearOffset(stackTop) + 15u) >> 4);
     if (dos::dosCall(0x4A, 0, programParagraphs).carry()) {
         return 0;
     }

@@ -3,9 +3,9 @@
 // byte, 80 cells a row).
 #include "hosts/dos/dos_pc.h"
 
+#include "core/text/text_buffer.h"
 #include "hosts/dos/far_memory.h"
 #include "hosts/dos/interrupts.h"
-#include "core/text/text_buffer.h"
 
 namespace dos {
 namespace {
@@ -52,8 +52,8 @@ void DosPc::setCursor(uint8_t row, uint8_t column) {
     static_cast<void>(video(0x02, 0, pair(videoPage, 0), 0, pair(row, column)));
 }
 
-void DosPc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top,
-                         uint8_t left, uint8_t bottom, uint8_t right) {
+void DosPc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill,
+                         uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     const uint8_t function = direction == platform::ScrollDirection::Up ? 0x06 : 0x07;
     static_cast<void>(video(function, count, pair(fill, 0), pair(top, left), pair(bottom, right)));
 }

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/platform/pc_services.h"
 #include "core/config/reader_config.h"
+#include "core/platform/pc_services.h"
 
 namespace dos {
 

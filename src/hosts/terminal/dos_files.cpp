@@ -112,7 +112,8 @@ bool DosFiles::open(const char* dosName, platform::FileHandle& handle) {
     return true;
 }
 
-bool DosFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t count, uint16_t& bytesRead) {
+bool DosFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t count,
+                    uint16_t& bytesRead) {
     int* descriptor = slot(handle);
     if (descriptor == nullptr) {
         return false;

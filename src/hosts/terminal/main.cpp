@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/reader/reader.h"
 #include "core/config/reader_config.h"
-#include "hosts/terminal/terminal_pc.h"
+#include "core/reader/reader.h"
 #include "core/text/text_buffer.h"
+#include "hosts/terminal/terminal_pc.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string_view>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -95,7 +95,8 @@ uint8_t PrinterPort::print(uint8_t byte) {
             continue;
         }
         if (written < 0 && errno != EAGAIN) {
-            const uint8_t status = errno == ENOSPC ? platform::printerOutOfPaper : platform::printerIoError;
+            const uint8_t status =
+                errno == ENOSPC ? platform::printerOutOfPaper : platform::printerIoError;
             const uint8_t port = portStatus();
             close();
             return port != 0 ? port : status;

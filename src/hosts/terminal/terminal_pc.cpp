@@ -73,8 +73,8 @@ void TerminalPc::setCursor(uint8_t row, uint8_t column) {
     video_.setCursor(row, column);
 }
 
-void TerminalPc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top,
-                              uint8_t left, uint8_t bottom, uint8_t right) {
+void TerminalPc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill,
+                              uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     video_.scroll(direction, count, fill, top, left, bottom, right);
 }
 

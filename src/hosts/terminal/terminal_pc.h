@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "pc/pc_video.h"
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/dos_files.h"
 #include "hosts/terminal/printer_port.h"
 #include "hosts/terminal/terminal_input.h"
 #include "hosts/terminal/terminal_screen.h"
+#include "pc/pc_video.h"
 
 namespace terminal {
 

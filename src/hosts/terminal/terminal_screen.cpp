@@ -610,8 +610,7 @@ void TerminalScreen::Impl::paintFinal(const PcVideo& video) {
             }
             const Look look = lookOf(cell.attribute);
             const uint8_t code = look.hidden ? uint8_t{' '} : cell.character;
-            out +=
-                utf8 ? pc::cp437ToUtf8(code) : std::string(1, pc::cp437ToAscii(code));
+            out += utf8 ? pc::cp437ToUtf8(code) : std::string(1, pc::cp437ToAscii(code));
         }
         appendCapability(out, "sgr0");
         lastLook = -1;

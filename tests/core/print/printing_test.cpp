@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "pc/cp437.h"
 #include "core/reader/reader.h"
 #include "core/screen/layout.h"
-#include "support/expected_screen.h"
-#include "support/fake_pc.h"
 #include "core/text/text_loader.h"
 #include "core/viewer/commands.h"
 #include "core/viewer/key_loop.h"
+#include "pc/cp437.h"
+#include "support/expected_screen.h"
+#include "support/fake_pc.h"
 
 namespace print {
 namespace {

@@ -26,8 +26,7 @@ pc::PcVideo withRuns(pc::PcVideo video, const std::vector<Run>& runs) {
     return video;
 }
 
-void expectSameScreen(const pc::PcVideo& actual,
-                      const pc::PcVideo& expected) {
+void expectSameScreen(const pc::PcVideo& actual, const pc::PcVideo& expected) {
     EXPECT_EQ(actual.dumpCharacters(), expected.dumpCharacters());
     EXPECT_EQ(actual.dumpAttributes(), expected.dumpAttributes());
 }
@@ -255,8 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, StatusTextTest, ::testing::ValuesIn(statusCases)
 TEST(ClearStatusRow, SpacesInStatusAttributeOnRow24Only) {
     fake::FakePc pc;
     fillScreen(pc);
-    const pc::PcVideo expected =
-        withRuns(pc.video, {{24, 0, std::string(80, ' '), 0x1F}});
+    const pc::PcVideo expected = withRuns(pc.video, {{24, 0, std::string(80, ' '), 0x1F}});
 
     clearStatusRow(pc);
 

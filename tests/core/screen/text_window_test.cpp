@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/screen/layout.h"
-#include "support/fake_pc.h"
 #include "core/text/text_loader.h"
+#include "support/fake_pc.h"
 
 namespace screen {
 namespace {
@@ -237,8 +237,7 @@ TEST_P(ScrollRegionTest, MovesRegionOnly) {
 
     for (uint8_t row = 0; row < 25; ++row) {
         for (uint8_t column = 0; column < 80; ++column) {
-            pc::Cell expected{static_cast<uint8_t>('A' + row),
-                                           static_cast<uint8_t>(0x80 + column)};
+            pc::Cell expected{static_cast<uint8_t>('A' + row), static_cast<uint8_t>(0x80 + column)};
             const bool inRegion = row >= regionTop && row <= regionBottom && column >= regionLeft &&
                                   column <= regionRight;
             if (inRegion && (c.rowShift == 0 || row == c.blankRow)) {

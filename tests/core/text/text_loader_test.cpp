@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/reader/reader.h"
-#include "support/fake_pc.h"
 #include "core/text/line_navigation.h"
+#include "support/fake_pc.h"
 
 namespace text {
 namespace {

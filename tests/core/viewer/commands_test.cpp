@@ -15,9 +15,9 @@
 
 #include "core/screen/layout.h"
 #include "core/screen/text_window.h"
-#include "support/fake_pc.h"
 #include "core/text/text_loader.h"
 #include "core/viewer/key_loop.h"
+#include "support/fake_pc.h"
 
 namespace viewer {
 namespace {

@@ -16,10 +16,10 @@
 
 #include "core/screen/layout.h"
 #include "core/screen/text_window.h"
-#include "support/fake_pc.h"
 #include "core/text/line_navigation.h"
 #include "core/text/text_loader.h"
 #include "core/viewer/commands.h"
+#include "support/fake_pc.h"
 
 namespace viewer {
 namespace {
@@ -344,7 +344,8 @@ TEST_P(PropertyTest, RandomKeysKeepViewAndWindowConsistent) {
 
     int pressed = 0;
     while (pressed < 3000 && !HasFatalFailure()) {
-        platform::Key key = pressable[static_cast<size_t>(uniform(rng, 0, int(pressable.size()) - 1))];
+        platform::Key key =
+            pressable[static_cast<size_t>(uniform(rng, 0, int(pressable.size()) - 1))];
         int times = uniform(rng, 0, 3) == 0 ? uniform(rng, 2, 90) : 1;
         // Printing, with a printer always ready: now and then, once at a time.
         if (uniform(rng, 0, 99) < 2) {

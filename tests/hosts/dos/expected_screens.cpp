@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/dos/image_checksum.h"
 #include "core/reader/reader.h"
+#include "hosts/dos/image_checksum.h"
 #include "screen_record.h"
 #include "support/fake_pc.h"
 

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-#include "hosts/dos/image_checksum.h"
 #include "core/config/reader_config.h"
+#include "hosts/dos/image_checksum.h"
 
 namespace {
 
