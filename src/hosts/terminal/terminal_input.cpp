@@ -3,103 +3,18 @@
 #include "hosts/terminal/terminal_input.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include "hosts/terminal/terminal_screen.h"
-
 namespace terminal {
-namespace {
-
-volatile sig_atomic_t terminateSignal = 0;
-volatile sig_atomic_t resizePending = 0;
-int wakePipe[2] = {-1, -1};
-
-void wake() {
-    if (wakePipe[1] >= 0) {
-        const char byte = 'x';
-        ssize_t ignored = write(wakePipe[1], &byte, 1);
-        static_cast<void>(ignored);
-    }
-}
-
-void onTerminate(int signal) {
-    terminateSignal = signal;
-    wake();
-}
-
-void onResize(int) {
-    resizePending = 1;
-    wake();
-}
-
-// Best effort on a crash: put the terminal's modes back, then let the signal
-// do what it would have done.
-void onCrash(int signal) {
-    emergencyRestore();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-void handle(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(signal, &action, nullptr);
-}
-
-} // namespace
 
 uint64_t monotonicMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000u +
            static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
-
-void installSignalHandlers() {
-    if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        wakePipe[0] = wakePipe[1] = -1;
-    }
-    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-        handle(signal, onTerminate);
-    }
-    handle(SIGWINCH, onResize);
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        handle(signal, onCrash);
-    }
-    handle(SIGPIPE, SIG_IGN);
-}
-
-int wakeDescriptor() {
-    return wakePipe[0];
-}
-
-int takeTerminateSignal() {
-    const int signal = terminateSignal;
-    terminateSignal = 0;
-    return signal;
-}
-
-bool terminatePending() {
-    return terminateSignal != 0;
-}
-
-bool takeResize() {
-    const bool resized = resizePending != 0;
-    resizePending = 0;
-    return resized;
-}
-
-void drainWake() {
-    char bytes[64];
-    while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
-    }
 }
 
 TerminalInput::TerminalInput(int descriptor, uint32_t escapeDelayMs)

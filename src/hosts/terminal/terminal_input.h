@@ -1,6 +1,5 @@
-// Keyboard input and the events that interrupt a wait: bytes from the terminal
-// go through the key decoder into a queue of PC keys; signals and resizes wake
-// every wait through a self-pipe and are acted on outside the signal handler.
+// Keyboard input: bytes from the terminal go through the key decoder into a
+// queue of PC keys; a wait also ends when a signal wakes it (ways_out.h).
 #pragma once
 
 #include <cstdint>
@@ -8,25 +7,11 @@
 
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/ways_out.h"
 
 namespace terminal {
 
 uint64_t monotonicMs();
-
-// Installs the handlers for SIGTERM, SIGHUP, SIGINT, SIGQUIT (noted, acted on at
-// the next wait), SIGWINCH (a resize), the crash signals (the terminal is
-// restored, then the signal goes on) and ignores SIGPIPE.
-void installSignalHandlers();
-// The read end of the self-pipe that every signal writes to.
-int wakeDescriptor();
-// The terminating signal that arrived, or 0; clears it.
-int takeTerminateSignal();
-// Whether a terminating signal is waiting to be acted on.
-bool terminatePending();
-// Whether the terminal was resized since the last call.
-bool takeResize();
-// Empties the self-pipe.
-void drainWake();
 
 class TerminalInput {
   public:

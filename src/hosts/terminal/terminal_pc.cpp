@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/text/text_buffer.h"
@@ -37,19 +36,7 @@ TerminalPc::~TerminalPc() {
 void TerminalPc::endBySignal(int signal) {
     printer_.close();
     screen_.abandon();
-    if (signal == SIGQUIT) {
-        // Raised again only so that the shell sees it: a core of this point
-        // would hold nothing of use and would be left in the text's folder.
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-    }
-    std::signal(signal, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(signal);
-    std::_Exit(128 + signal);
+    terminal::endBySignal(signal);
 }
 
 void TerminalPc::serviceWait() {
@@ -59,6 +46,9 @@ void TerminalPc::serviceWait() {
     }
     if (takeResize()) {
         screen_.resized();
+    }
+    if (takeRepaint()) {
+        screen_.repaint();
     }
     screen_.show(video_);
 }

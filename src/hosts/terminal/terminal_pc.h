@@ -1,5 +1,5 @@
 // The PC services in a Linux terminal: the emulated video shown through
-// curses whenever the reader waits, keys from the terminal, DOS files from the
+// the renderer whenever the reader waits, keys from the terminal, DOS files from the
 // current folder, the printer port and the local clock.
 #pragma once
 

@@ -1,23 +1,22 @@
-// Shows the emulated PC video on the terminal through ncursesw: code page 437
-// glyphs, PC colours or monochrome looks, the 80x25 screen from the top-left
-// corner (on 24 rows without row 22), and a notice when the terminal is smaller.
+// Shows the emulated PC video on the terminal: the 80x25 screen from the
+// top-left corner (on 24 rows without row 22, a blank margin until the
+// shutdown), a notice of the size needed when the terminal is smaller, and
+// at the end the last screen left standing with the cursor on the row below
+// it. Drawn by the renderer on the terminal's own capabilities.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "hosts/terminal/terminfo.h"
 #include "pc/pc_video.h"
 
 namespace terminal {
 
-// Why the terminal can't be used; empty when it can.
-std::optional<std::string> checkTerminal();
-
 class TerminalScreen {
   public:
-    // Starts curses on the controlling terminal. `monochromeRequested` is the
-    // NO_COLOR setting.
+    // Takes the terminal's modes and capabilities (checkTerminal() has loaded
+    // its entry). `monochromeRequested` is the NO_COLOR setting.
     explicit TerminalScreen(bool monochromeRequested);
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen&) = delete;
@@ -27,14 +26,18 @@ class TerminalScreen {
     // terminal with fewer than eight colours.
     bool monochrome() const { return monochrome_; }
 
-    // Brings the terminal up to date with the video; cheap when nothing changed.
+    // Brings the terminal up to date with the video, in one write; nothing
+    // when nothing changed.
     void show(const pc::PcVideo& video);
-    // Takes a new terminal size and repaints everything at the next show().
+    // Takes the terminal's new size; everything is drawn again at the next show().
     void resized();
-    // Ends curses and leaves `video` on the terminal's normal screen with the
-    // cursor at the video cursor, as the shell will find it.
+    // The reader came back from a stop: everything is drawn again.
+    void repaint();
+    // Leaves `video` standing on the terminal's normal screen, the cursor at
+    // the start of the row below the row the video's cursor is on (scrolling
+    // the terminal where that row is past its last), and restores the modes.
     void finish(const pc::PcVideo& video);
-    // Ends curses and restores the terminal, leaving the screen as curses leaves it.
+    // Puts the terminal back as it was, without the last screen.
     void abandon();
 
   private:
@@ -42,8 +45,5 @@ class TerminalScreen {
     Impl* impl_;
     bool monochrome_ = false;
 };
-
-// Restores the terminal's saved modes from a signal handler: async-signal-safe.
-void emergencyRestore();
 
 } // namespace terminal

@@ -1,0 +1,66 @@
+// Where an update's bytes gather before their one write; or, for weighing
+// one way of drawing against another, a counter that keeps no bytes.
+#pragma once
+
+#include <cstddef>
+
+#include "hosts/terminal/terminfo.h"
+
+namespace terminal {
+
+class Output {
+  public:
+    // Bytes kept in `data` (at most `capacity`; what does not fit is sent at
+    // once through `overflow`, so nothing is lost).
+    Output(char* data, std::size_t capacity, void (*overflow)(const char*, std::size_t))
+        : data_(data), capacity_(capacity), overflow_(overflow) {}
+    // Bytes only counted.
+    Output() = default;
+
+    bool counting() const { return data_ == nullptr; }
+    std::size_t size() const { return counted_; }
+
+    void append(const char* bytes, std::size_t length) {
+        counted_ += length;
+        if (data_ == nullptr) {
+            return;
+        }
+        if (used_ + length > capacity_) {
+            spill();
+        }
+        if (length > capacity_) {
+            overflow_(bytes, length);
+            return;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            data_[used_ + i] = bytes[i];
+        }
+        used_ += length;
+    }
+    void append(const Capabilities& capabilities, CapString string) {
+        append(capabilities.text(string), string.length);
+    }
+    void append(char byte) { append(&byte, 1); }
+
+    // The kept bytes, and a fresh start.
+    const char* data() const { return data_; }
+    std::size_t kept() const { return used_; }
+    void clear() {
+        used_ = 0;
+        counted_ = 0;
+    }
+
+  private:
+    void spill() {
+        overflow_(data_, used_);
+        used_ = 0;
+    }
+
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+    std::size_t counted_ = 0;
+    void (*overflow_)(const char*, std::size_t) = nullptr;
+};
+
+} // namespace terminal

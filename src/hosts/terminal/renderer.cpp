@@ -1,0 +1,211 @@
+// A row move is weighed against drawing the rows again, by painting both
+// ways into a counter: the move's own strings, the look it is made in (so
+// that the rows it leaves are erased to the blanks they need, where the
+// terminal erases in its current background) and the painting after it.
+#include "hosts/terminal/renderer.h"
+
+#include <cstring>
+
+namespace terminal {
+
+Renderer::Renderer(Capabilities& capabilities, const CellMapping& mapping)
+    : capabilities_(capabilities), mapping_(mapping), looks_(capabilities, mapping.colourMode()),
+      moves_(capabilities, mapping, looks_), painter_(capabilities, mapping, looks_, moves_),
+      mover_(capabilities, looks_, moves_) {}
+
+void Renderer::reset(int terminalRows, int terminalColumns) {
+    model_.state = TerminalState{};
+    model_.state.terminalRows = terminalRows;
+    model_.state.terminalColumns = terminalColumns;
+    contentsKnown_ = false;
+    visibilityKnown_ = false;
+}
+
+void Renderer::forgetContents() {
+    contentsKnown_ = false;
+    visibilityKnown_ = false;
+    model_.state.cursor = Cursor{};
+    model_.state.lookKnown = false;
+}
+
+void Renderer::wholeScreenRegion(Output& out) {
+    TerminalState& state = model_.state;
+    if (capabilities_.hasRegion() && !state.regionIsFull()) {
+        char text[64];
+        out.append(text, capabilities_.formatRegion(0, state.terminalRows - 1, text, sizeof text));
+        state.cursor = Cursor{};
+    }
+    state.regionKnown = true;
+    state.regionTop = 0;
+    state.regionBottom = state.terminalRows - 1;
+}
+
+void Renderer::clearScreen(Output& out) {
+    TerminalState& state = model_.state;
+    wholeScreenRegion(out);
+    looks_.apply(state, Look{}, out);
+    if (mapping_.charset() == Charset::LineSet) {
+        out.append(capabilities_, capabilities_.exitLineSet);
+        state.lineSet = false;
+    }
+    TerminalCell blank = unknownCell;
+    if (capabilities_.clear.present()) {
+        out.append(capabilities_, capabilities_.clear);
+        blank = defaultBlank;
+        state.cursor = Cursor{0, 0, true, true};
+    }
+    for (auto& row : model_.cells) {
+        for (TerminalCell& cell : row) {
+            cell = blank;
+        }
+    }
+    contentsKnown_ = true;
+}
+
+void Renderer::paintAll(ScreenModel& model, const Picture& picture, Output& out) const {
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    for (int row = 0; row < picture.rows; ++row) {
+        if (std::memcmp(model.cells[row], picture.cells[row], rowBytes) != 0) {
+            painter_.paint(model.state, model.cells[row], picture.cells[row], row, out);
+        }
+    }
+}
+
+// The look to make the move in: the one whose erasing gives the blank most
+// common in the rows the move leaves, when that is not the current one.
+bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMove move,
+                        Look& look) const {
+    const int count = move.count > 0 ? move.count : -move.count;
+    const int first = move.count > 0 ? move.bottom - count + 1 : move.top;
+    Look blanks[8];
+    int tally[8] = {};
+    int kinds = 0;
+    for (int row = first; row < first + count; ++row) {
+        for (int column = 0; column < picture.columns; ++column) {
+            const TerminalCell& cell = picture.cells[row][column];
+            if (!cell.blank()) {
+                continue;
+            }
+            int kind = 0;
+            while (kind < kinds && !(blanks[kind] == cell.look)) {
+                ++kind;
+            }
+            if (kind == kinds && kinds < 8) {
+                blanks[kinds++] = cell.look;
+            }
+            if (kind < kinds) {
+                ++tally[kind];
+            }
+        }
+    }
+    int most = -1;
+    for (int kind = 0; kind < kinds; ++kind) {
+        if (most < 0 || tally[kind] > tally[most]) {
+            most = kind;
+        }
+    }
+    if (most < 0 || !looks_.lookForErase(model.state, blanks[most], look)) {
+        return false;
+    }
+    return !(model.state.lookKnown && model.state.look == look);
+}
+
+// The bytes that paint `picture` over the model as it would be after `move`
+// (or as it is), with the terminal in `state`; nothing is changed.
+std::size_t Renderer::weigh(TerminalState state, const RowMove* move, TerminalCell fill,
+                            const Picture& picture, std::size_t spent) const {
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    TerminalCell fillRow[gridColumns];
+    for (TerminalCell& cell : fillRow) {
+        cell = fill;
+    }
+    TerminalCell scratch[gridColumns];
+    Output counter;
+    for (int row = 0; row < picture.rows; ++row) {
+        const TerminalCell* shown = model_.cells[row];
+        if (move != nullptr && row >= move->top && row <= move->bottom) {
+            const int from = row + move->count;
+            shown = from >= move->top && from <= move->bottom ? model_.cells[from] : fillRow;
+        }
+        if (std::memcmp(shown, picture.cells[row], rowBytes) != 0) {
+            std::memcpy(scratch, shown, sizeof scratch);
+            painter_.paint(state, scratch, picture.cells[row], row, counter);
+        }
+    }
+    return spent + counter.size();
+}
+
+// Whether a move weighs less than drawing the rows again: the rows are
+// painted into a counter only when a byte for every non-blank cell that
+// differs does not already weigh more.
+bool Renderer::redrawCostsMore(const Picture& picture, std::size_t moving) const {
+    std::size_t least = 0;
+    for (int row = 0; row < picture.rows && least <= moving; ++row) {
+        for (int column = 0; column < picture.columns; ++column) {
+            const TerminalCell& wanted = picture.cells[row][column];
+            least += !wanted.blank() && !(wanted == model_.cells[row][column]) ? 1u : 0u;
+        }
+    }
+    return least > moving || weigh(model_.state, nullptr, unknownCell, picture, 0) > moving;
+}
+
+void Renderer::update(const Picture& picture, Output& out) {
+    TerminalState& state = model_.state;
+    state.rows = picture.rows;
+    state.columns = picture.columns;
+    if (!contentsKnown_) {
+        clearScreen(out);
+    }
+    const std::optional<RowMove> move = findRowMove(model_, picture);
+    if (move && mover_.cost(state, *move) < unavailable) {
+        Look look;
+        const bool lookToTry = fillLook(model_, picture, *move, look);
+        bool inLook = false;
+        std::size_t best = 0;
+        for (int way = 0; way <= (lookToTry ? 1 : 0); ++way) {
+            TerminalState trial = state;
+            Output sent;
+            if (way == 1) {
+                looks_.apply(trial, look, sent);
+            }
+            const TerminalCell fill = mover_.send(trial, *move, sent);
+            const std::size_t cost = weigh(trial, &*move, fill, picture, sent.size());
+            if (way == 0 || cost < best) {
+                best = cost;
+                inLook = way == 1;
+            }
+        }
+        if (redrawCostsMore(picture, best)) {
+            if (inLook) {
+                looks_.apply(state, look, out);
+            }
+            RowMover::shift(model_, *move, mover_.send(state, *move, out));
+        }
+    }
+    paintAll(model_, picture, out);
+}
+
+void Renderer::showCursorAt(int row, int column, Output& out) {
+    TerminalState& state = model_.state;
+    moves_.move(state, row < gridRows ? model_.cells[row] : nullptr, row, column, out);
+    if ((!visibilityKnown_ || !cursorVisible_) && capabilities_.showCursor.present()) {
+        out.append(capabilities_, capabilities_.showCursor);
+    }
+    cursorVisible_ = true;
+    visibilityKnown_ = true;
+}
+
+void Renderer::hideCursor(Output& out) {
+    if ((!visibilityKnown_ || cursorVisible_) && capabilities_.hideCursor.present()) {
+        out.append(capabilities_, capabilities_.hideCursor);
+        cursorVisible_ = false;
+        visibilityKnown_ = true;
+    }
+}
+
+void Renderer::normalLook(Output& out) {
+    looks_.apply(model_.state, Look{}, out);
+    looks_.setLineSet(model_.state, false, out);
+}
+
+} // namespace terminal

@@ -1,0 +1,64 @@
+// The renderer: keeps a model of what the terminal shows and brings it to a
+// new picture with the fewest bytes it can find. Rows that moved by whole
+// lines are moved by the terminal when that weighs less than drawing them;
+// then each row's changed cells are painted; the look, cursor moves and
+// erasing are chosen by the byte cost of this terminal's own strings.
+#pragma once
+
+#include "hosts/terminal/cell_mapping.h"
+#include "hosts/terminal/cursor_moves.h"
+#include "hosts/terminal/look_changes.h"
+#include "hosts/terminal/output_buffer.h"
+#include "hosts/terminal/row_moves.h"
+#include "hosts/terminal/row_painter.h"
+#include "hosts/terminal/screen_model.h"
+#include "hosts/terminal/terminfo.h"
+
+namespace terminal {
+
+class Renderer {
+  public:
+    Renderer(Capabilities& capabilities, const CellMapping& mapping);
+
+    // A terminal of this size whose contents, cursor, look and scroll region
+    // are not known: the next update clears it first.
+    void reset(int terminalRows, int terminalColumns);
+    // The contents and cursor are no longer known (another screen was
+    // switched to); the region and size still are.
+    void forgetContents();
+
+    // Brings the terminal to `picture`, at most 25x80 and the terminal's size.
+    void update(const Picture& picture, Output& out);
+
+    void showCursorAt(int row, int column, Output& out);
+    void hideCursor(Output& out);
+    // The normal look and character set, and a scroll region of the whole
+    // screen: what the shell expects.
+    void normalLook(Output& out);
+    void wholeScreenRegion(Output& out);
+
+    const TerminalState& state() const { return model_.state; }
+    const LookChanges& looks() const { return looks_; }
+    const CursorMoves& moves() const { return moves_; }
+
+  private:
+    void clearScreen(Output& out);
+    void paintAll(ScreenModel& model, const Picture& picture, Output& out) const;
+    std::size_t weigh(TerminalState state, const RowMove* move, TerminalCell fill,
+                      const Picture& picture, std::size_t spent) const;
+    bool redrawCostsMore(const Picture& picture, std::size_t moving) const;
+    bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;
+
+    Capabilities& capabilities_;
+    const CellMapping& mapping_;
+    LookChanges looks_;
+    CursorMoves moves_;
+    RowPainter painter_;
+    RowMover mover_;
+    ScreenModel model_;
+    bool contentsKnown_ = false;
+    bool visibilityKnown_ = false;
+    bool cursorVisible_ = true;
+};
+
+} // namespace terminal
