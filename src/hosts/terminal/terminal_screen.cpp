@@ -96,9 +96,23 @@ const char* capability(const char* name) {
     return value != nullptr && value != reinterpret_cast<char*>(-1) ? value : nullptr;
 }
 
+// A string as the terminal must get it: tputs() acts on its padding (the
+// $<..> delays of entries such as vt100's), which must never reach the screen
+// as text.
+std::string* paddedOut = nullptr;
+int appendPaddedByte(int byte) {
+    paddedOut->push_back(static_cast<char>(byte));
+    return byte;
+}
+void appendPadded(std::string& out, const char* value) {
+    paddedOut = &out;
+    tputs(value, 1, appendPaddedByte);
+    paddedOut = nullptr;
+}
+
 void appendCapability(std::string& out, const char* name) {
     if (const char* value = capability(name)) {
-        out += value;
+        appendPadded(out, value);
     }
 }
 
@@ -581,7 +595,7 @@ void TerminalScreen::Impl::paintFinal(const PcVideo& video) {
         if (row == LINES - 1 && used == COLS) {
             --used; // writing the terminal's last cell could scroll it
         }
-        out += tiparm(address, row, 0);
+        appendPadded(out, tiparm(address, row, 0));
         for (int column = 0; column < used; ++column) {
             const Cell& cell = video.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
             if (cell.attribute != lastLook) {
@@ -602,9 +616,9 @@ void TerminalScreen::Impl::paintFinal(const PcVideo& video) {
                     const int colour = cursesColour[foreground & 7] +
                                        (colours == ColourMode::Sixteen ? (foreground & 8) : 0);
                     if (fore != nullptr && fore != reinterpret_cast<char*>(-1))
-                        out += tiparm(fore, colour);
+                        appendPadded(out, tiparm(fore, colour));
                     if (back != nullptr && back != reinterpret_cast<char*>(-1))
-                        out += tiparm(back, cursesColour[(cell.attribute >> 4) & 7]);
+                        appendPadded(out, tiparm(back, cursesColour[(cell.attribute >> 4) & 7]));
                 }
                 lastLook = cell.attribute;
             }
@@ -617,8 +631,8 @@ void TerminalScreen::Impl::paintFinal(const PcVideo& video) {
     }
     const int cursorRow = video.cursorRow() < rows ? video.cursorRow() : rows - 1;
     if (canAddress && cursorRow >= 0) {
-        out += tiparm(address, cursorRow,
-                      video.cursorColumn() < shownColumns ? video.cursorColumn() : 0);
+        appendPadded(out, tiparm(address, cursorRow,
+                                 video.cursorColumn() < shownColumns ? video.cursorColumn() : 0));
     }
     appendCapability(out, "cnorm");
     // A beep rung since the last wait (the text file error's BEL, with no wait
