@@ -29,10 +29,11 @@ FIRST_SCREEN_SECONDS = 15.0  # the banner and its settle delay come first
 KEY_SECONDS = 5.0
 
 
-def walk_text(rng):
+def walk_text(rng, short=False):
     """A text of rows that differ and rows that look alike, empty rows, rows
-    past the window's width, and every byte value but the line ends."""
-    count = rng.choice([12, 70, 160])
+    past the window's width, and every byte value but the line ends; a short
+    one fits in the window."""
+    count = 12 if short else rng.choice([45, 70, 160])
     ending = rng.choice([b"\n", b"\r\n"])
     words = [b"alpha", b"beta", b"gamma", b"delta", b"omega", b"reader", b"frame"]
     lines = []
@@ -66,12 +67,12 @@ def escaped(data, limit=1500):
 class Walks(unittest.TestCase):
     """Each test method walks under one terminal type and setting."""
 
-    def walk(self, term, seed, lines=25, env=None, utf8=True):
+    def walk(self, term, seed, lines=25, env=None, utf8=True, short=False):
         seed = int(os.environ.get("REPLAY_SEED", seed))
         reader = os.environ["READER_BINARY"]
         generator = os.environ["EXPECTED_SCREENS"]
         rng = random.Random(seed)
-        text = walk_text(rng)
+        text = walk_text(rng, short)
         keys = walk_keys(rng, STEPS)
         where = "TERM=%s, %d rows%s%s, seed %d" % (
             term, lines, "".join(", %s=%s" % item for item in (env or {}).items()),
@@ -124,6 +125,9 @@ class Walks(unittest.TestCase):
 class XtermColours(Walks):
     def test_xterm_256color(self):
         self.walks("xterm-256color", 100)
+
+    def test_a_text_shorter_than_the_window(self):
+        self.walk("xterm-256color", 150, short=True)
 
 
 class XtermPlain(Walks):
