@@ -49,6 +49,7 @@ class Measurement:
     cpu_seconds: float = 0.0  # user + system CPU of the whole run
     peak_rss_kib: int = 0  # VmHWM just before the program is asked to leave
     wall_origin: float = 0.0  # wall-clock time that Burst times count from
+    key_window: tuple = (0.0, 0.0)  # wall-clock times of the first key and of the last response's end
     exit_status: object = None
     killed: bool = False
     wall_seconds: float = 0.0
@@ -152,6 +153,7 @@ def run(argv, script, cwd=".", env=None, rows=25, columns=80, forms="terminal", 
                 measured.start.append(burst)
         cpu_before = cpu_seconds_so_far(pid)
         cpu_at = cpu_before
+        first_key_at = time.time()
         for name in script:
             sent = keys.bytes_for(name)
             if terminal.closed:
@@ -169,6 +171,7 @@ def run(argv, script, cwd=".", env=None, rows=25, columns=80, forms="terminal", 
                                              burst.data if burst else b""))
             cpu_at = cpu_now
         measured.key_cpu_seconds = cpu_at - cpu_before
+        measured.key_window = (first_key_at, time.time())
         measured.peak_rss_kib = _proc_field(pid, "status", "VmHWM") or 0
         for name in quit_keys:
             if terminal.closed:

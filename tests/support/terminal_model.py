@@ -34,6 +34,7 @@ What pyte 0.8 lacks or gets wrong, and what this model does instead:
 """
 
 import collections
+import copy
 import json
 import os
 import subprocess
@@ -102,6 +103,31 @@ class TerminalModel(pyte.Screen):
 
     def cell(self, row, column):
         return self.buffer[row][column]
+
+    def clone(self):
+        """A copy whose changes leave this model as it is: to try a stream."""
+        other = TerminalModel.__new__(TerminalModel)
+        other.__dict__.update(self.__dict__)
+        other.buffer = self._copy_buffer(self.buffer, other)
+        if self._other_buffer is not None:
+            other._other_buffer = self._copy_buffer(self._other_buffer, other)
+        other.cursor = copy.copy(self.cursor)
+        other.mode = set(self.mode)
+        other.tabstops = set(self.tabstops)
+        other.savepoints = list(self.savepoints)
+        other.unmodelled = list(self.unmodelled)
+        other.replies = []
+        other.dirty = set()
+        return other
+
+    @staticmethod
+    def _copy_buffer(buffer, owner):
+        copied = collections.defaultdict(lambda: StaticDefaultDict(owner.default_char))
+        for y, line in buffer.items():
+            row = StaticDefaultDict(line.default)
+            row.update(line)
+            copied[y] = row
+        return copied
 
     def note(self, what):
         if what not in self.unmodelled:
