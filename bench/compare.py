@@ -238,7 +238,8 @@ def call_breakdown(calls, terms):
             if not entry:
                 continue
             per_key, counts, keys = entry
-            top = sorted(counts.items(), key=lambda item: -item[1])[:6]
+            top = [item for item in sorted(counts.items(), key=lambda item: -item[1])
+                   if item[1] / keys >= 0.005][:6]
             lines.append("- %s, %s: %s" % (term, program, ", ".join(
                 "%s %.2f" % (name, count / keys) for name, count in top)))
     return lines
@@ -307,7 +308,9 @@ METHOD = """\
   before left the terminal. Every stream is replayed through the terminal
   emulator model of the replay walks and must give exactly the screen after
   the key. It does not shift characters (`ich`/`dch`), so for Right and Left
-  it is a bound of line-by-line redrawing.
+  it is a bound of line-by-line redrawing. It counts the bytes the terminal
+  receives: a line feed is one byte, as it is for a program that turns the
+  terminal's output processing (ONLCR) off.
 - **CPU** is the program's on-CPU time (user and kernel, from
   `/proc/PID/schedstat`) from the first key to the last response, divided by
   the keys. **Peak memory** is `VmHWM` just before the program is asked to

@@ -25,6 +25,10 @@ class ReplaySession:
         self.caps = capabilities(term)
         self.model = TerminalModel(COLUMNS, lines, bce=bool(self.caps.get("bce")))
         self.stream = ModelStream(self.model, utf8=utf8)
+        # What a terminal shows before the reader starts: a shell's output,
+        # which the reader must not take for a blank screen.
+        shell = b"".join(b"\r\n$ ls -l    shell output %d, before the reader" % row for row in range(lines))
+        self.stream.feed(shell + b"\r\n$ ")
         self.keys = KeyForms(term, fallback=True)
         self.log = bytearray()
         self.closed = False
