@@ -1,6 +1,7 @@
 // The Linux entry: checks the terminal, starts the terminal backend and runs
 // the reader with the program file's own configuration block.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,10 @@ text::TextBuffer textBuffer;
 } // namespace
 
 int main() {
+    // A write past the file size limit (a printer file under ulimit -f) fails
+    // with EFBIG, which the printer reports as out of paper, instead of ending
+    // the reader with the terminal left raw.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::setlocale(LC_ALL, "");
     if (const auto problem = terminal::checkTerminal()) {
         std::fprintf(stderr, "%s\n", problem->c_str());

@@ -85,14 +85,18 @@ void TerminalPc::writeString(const char* text) {
     video_.writeDollarString(text);
 }
 
-// The printer is let go whenever the reader waits for a key, so it is never
-// held between jobs.
+// The printer is held for the whole job and let go when the key loop next
+// waits for a command key, so it is never held between jobs.
 platform::Key TerminalPc::readKey() {
-    printer_.close();
+    if (printJob_.readLetsPrinterGo()) {
+        printer_.close();
+    }
     for (;;) {
         serviceWait();
         if (input_.hasKey()) {
-            return input_.popKey();
+            const platform::Key key = input_.popKey();
+            printJob_.keyRead(key);
+            return key;
         }
         if (!input_.pump(-1)) {
             endBySignal(SIGHUP); // the terminal has gone
@@ -105,12 +109,14 @@ bool TerminalPc::keyWaiting() {
     if (!input_.hasKey() && !input_.pump(0)) {
         endBySignal(SIGHUP);
     }
+    printJob_.keyChecked(input_.hasKey());
     return input_.hasKey();
 }
 
 uint8_t TerminalPc::printChar(uint8_t character) {
     serviceWait();
     const uint8_t status = printer_.print(character);
+    printJob_.printed(status);
     serviceWait();
     return status;
 }

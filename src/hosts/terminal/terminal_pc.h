@@ -7,6 +7,7 @@
 
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/dos_files.h"
+#include "hosts/terminal/print_job.h"
 #include "hosts/terminal/printer_port.h"
 #include "hosts/terminal/terminal_input.h"
 #include "hosts/terminal/terminal_screen.h"
@@ -50,6 +51,7 @@ class TerminalPc final : public platform::PcServices {
     TerminalInput input_;
     DosFiles files_;
     PrinterPort printer_;
+    PrintJob printJob_;
 };
 
 } // namespace terminal
