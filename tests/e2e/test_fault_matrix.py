@@ -97,15 +97,15 @@ def assert_terminal_restored(test, run):
     test.assertEqual(run.modes(), harness.RESTORED_MODES)
 
 
-def leave(test, run, screen=None):
+def leave(test, run, screen=None, stderr=""):
     """Esc from the viewer: exit status 0, the last screen one row higher, the
-    terminal as it was and nothing on stderr."""
+    terminal as it was and on stderr nothing (or `stderr`)."""
     run.keys("Escape")
     test.assertEqual(run.wait_exit(), 0)
     if screen is not None:
         run.wait_for_screen(harness.shifted_up(screen, "EXIT=0"), "the viewer one row higher")
     assert_terminal_restored(test, run)
-    test.assertEqual(run.stderr(), "")
+    test.assertEqual(run.stderr(), stderr)
 
 
 # ------------------------------------------------------------------- files
@@ -222,7 +222,13 @@ class LongFiles(unittest.TestCase):
                 self.assertEqual(harness.wait_for_length(path, len(stream)), stream)
                 first_page = harness.viewer_screen(lines, 0)
                 run.wait_for_screen(first_page, "the first page after printing")
-                leave(self, run, first_page)
+                # Once the terminal is the shell's again, a line says how much
+                # of a longer file was shown.
+                cut = "" if len(cases[name]) <= MAX_TEXT_BYTES else (
+                    "reader: showed the first {:,} of the {:,} bytes of 'README.DAT': the reader "
+                    "reads 65,535 bytes at most and shows them up to the last line end\n"
+                ).format(len(text), len(cases[name]))
+                leave(self, run, first_page, stderr=cut)
                 self.assertEqual(harness.file_bytes(path), stream)
 
 
@@ -310,7 +316,8 @@ class FailingPrinters(unittest.TestCase):
 
     def test_a_fifo_whose_reader_goes_away_mid_job_loses_no_byte(self):
         """The byte refused when the printer's FIFO loses its reader is sent
-        again after Enter: the new reader gets the job from exactly there."""
+        again after Enter. The reader holds the FIFO for the whole job, so the
+        bytes its buffer held are kept too: the new reader gets the whole job."""
         fifo_path = None
         fifo = []
 
@@ -339,7 +346,7 @@ class FailingPrinters(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "the printer's buffer never filled")
             time.sleep(harness.POLL_SECONDS)
         wait_for_status_row(run, PRINTING, "the printing notice while the printer is busy")
-        # The printer goes away with a full buffer: what it held is lost with it.
+        # The printer goes away with a full buffer, which the held FIFO keeps.
         close_fifo()
         wait_for_status_row(run, PRINTER_NOT_READY, "the prompt once the printer has gone")
         run.wait_for(lambda rows: run.bells() == 1, "the prompt's beep")
@@ -353,7 +360,7 @@ class FailingPrinters(unittest.TestCase):
             received += drain(fifo[0])
             time.sleep(0.001)
         received += drain(fifo[0])
-        self.assertEqual(received, stream[PIPE_SIZE:])
+        self.assertEqual(received, stream)
         leave(self, run, harness.viewer_screen(lines, 0))
 
 

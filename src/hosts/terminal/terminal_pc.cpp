@@ -4,6 +4,7 @@
 #include "hosts/terminal/terminal_pc.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
@@ -127,6 +128,7 @@ bool TerminalPc::openFile(const char* name, platform::FileHandle& handle) {
 
 bool TerminalPc::readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
                           uint16_t& bytesRead) {
+    text_ = &into;
     return files_.read(handle, into.hostBytes(), count, bytesRead);
 }
 
@@ -145,9 +147,14 @@ uint8_t TerminalPc::getSeconds() {
     return static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec); // a leap second reads as 59
 }
 
+// A text cut at the read's limit is told once the terminal is the shell's
+// again.
 void TerminalPc::terminate(uint8_t exitCode) {
     printer_.close();
     screen_.finish(video_);
+    if (const auto notice = files_.cutNotice(text_ != nullptr ? text_->textEnd() : 0)) {
+        std::fprintf(stderr, "%s\n", notice->c_str());
+    }
     std::exit(exitCode);
 }
 

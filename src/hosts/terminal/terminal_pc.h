@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/dos_files.h"
@@ -19,6 +20,9 @@ class TerminalPc final : public platform::PcServices {
   public:
     explicit TerminalPc(bool monochromeRequested);
     ~TerminalPc();
+
+    // Shows `linuxPath` (the command line's FILE) in place of the configured file.
+    void showFile(std::string linuxPath) { files_.openInstead(std::move(linuxPath)); }
 
     uint16_t equipmentList() override;
     void setVideoMode(uint8_t mode) override;
@@ -52,6 +56,7 @@ class TerminalPc final : public platform::PcServices {
     DosFiles files_;
     PrinterPort printer_;
     PrintJob printJob_;
+    const text::TextBuffer* text_ = nullptr; // the buffer the text was read into
 };
 
 } // namespace terminal
