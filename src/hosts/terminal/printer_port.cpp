@@ -106,11 +106,13 @@ void PrinterPort::close() {
     if (descriptor_ < 0) {
         return;
     }
+    // A command that has read no byte of the job has printed nothing of it;
+    // the job given up, it must not print the byte it was refused either.
+    const bool readNothing =
+        kind_ == Kind::Command && !commandReads_ && unreadBytes(descriptor_) > 0;
     ::close(descriptor_);
     descriptor_ = -1;
-    // A command that has not read a byte of the job has printed nothing of it;
-    // the job given up, it must not print the byte it was refused either.
-    if (kind_ == Kind::Command && !commandReads_) {
+    if (readNothing) {
         stopPrintCommand(command_);
     }
     command_ = -1;
