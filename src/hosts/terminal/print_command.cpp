@@ -152,9 +152,4 @@ void stopPrintCommand(pid_t pid) {
     }
 }
 
-bool printCommandRunning(pid_t pid) {
-    ChildSignalBlock blocked;
-    return pid > 0 && slotOf(pid) != nullptr;
-}
-
 } // namespace terminal

@@ -21,7 +21,4 @@ StartedCommand startPrintCommand(const std::string& command);
 // nothing when it has ended already.
 void stopPrintCommand(pid_t pid);
 
-// Whether a started command has not yet been reaped.
-bool printCommandRunning(pid_t pid);
-
 } // namespace terminal
