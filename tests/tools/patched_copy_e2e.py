@@ -181,7 +181,8 @@ class PatchedCopy(unittest.TestCase):
         self.tool("set", self.copy, "--title", "Acme \u00b0 Docs", "--title-length", "11",
                   "--window-attribute", "1Eh", "--title-attribute", "0x2F",
                   "--file-name", "MANUAL.TXT", "--text-mask", "7Fh", "--scramble-key", "0xBEEF")
-        self.tool("scramble", "--key", "BEEFh", "plain.txt", "MANUAL.TXT")
+        # Byte for byte: the text is code page 437 with a top bit set for the mask.
+        self.tool("scramble", "--raw", "--key", "BEEFh", "plain.txt", "MANUAL.TXT")
 
     def write(self, name, data):
         with open(os.path.join(self.folder, name), "wb") as out:

@@ -154,8 +154,9 @@ TEST_F(ToolProcess, SetThenShowEachField) {
         {{"--window-attribute", "0x70"}, "windowAttribute: 70h"},
         {{"--title-attribute", "30"}, "titleAttribute: 1Eh"},
         {{"--file-name", "DOCS\\A.TXT"}, "fileName: DOCS\\\\A.TXT"},
-        {{"--title-length", "0x4E"}, "titleLength: 78"},
+        // A title alone sets titleLength too, so the title comes first.
         {{"--title", "\\x01\\x1EHi \u2665"}, "titleText: \"\\x01\\x1EHi \\x03\""},
+        {{"--title-length", "0x4E"}, "titleLength: 78"},
         {{"--text-mask", "255"}, "textMask: FFh"},
         {{"--scramble-key", "1h"}, "scrambleKey: 0001h"},
     };
@@ -269,7 +270,8 @@ TEST_F(ToolProcess, FailedWriteLeavesTheFileAsItWas) {
 TEST_F(ToolProcess, ScrambleRoundTripsAndWarns) {
     const std::string text = "first line\r\nsecond line\nno line feed";
     writeBytes(folder.file("plain.txt"), Bytes(text.begin(), text.end()));
-    const Outcome scramble = tool(folder, {"scramble", "--key", "BEEFh", "plain.txt", "TEXT.DAT"});
+    const Outcome scramble =
+        tool(folder, {"scramble", "--raw", "--key", "BEEFh", "plain.txt", "TEXT.DAT"});
     EXPECT_EQ(scramble.status, 0);
     EXPECT_EQ(scramble.err,
               "reader-config: warning: plain.txt: the last line has no line feed; the "
@@ -280,7 +282,7 @@ TEST_F(ToolProcess, ScrambleRoundTripsAndWarns) {
     EXPECT_EQ(descramble.err, "");
     EXPECT_EQ(readBytes(folder.file("back.txt")), readBytes(folder.file("plain.txt")));
 
-    EXPECT_EQ(tool(folder, {"scramble", "--key", "0", "plain.txt", "copy.txt"}).status, 0);
+    EXPECT_EQ(tool(folder, {"scramble", "--key", "0", "--raw", "plain.txt", "copy.txt"}).status, 0);
     EXPECT_EQ(readBytes(folder.file("copy.txt")), readBytes(folder.file("plain.txt")));
 }
 
