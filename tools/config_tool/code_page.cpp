@@ -57,8 +57,7 @@ Utf8Step decodeUtf8(std::span<const uint8_t> bytes, std::size_t at) {
         if (next >= bytes.size()) {
             return {0, i, false, true};
         }
-        const bool fits =
-            i == 1 ? secondByteFits(lead, bytes[next]) : isContinuation(bytes[next]);
+        const bool fits = i == 1 ? secondByteFits(lead, bytes[next]) : isContinuation(bytes[next]);
         if (!fits) {
             return {0, i, false};
         }

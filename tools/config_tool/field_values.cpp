@@ -68,7 +68,7 @@ char32_t decodeCharacter(std::string_view text, std::size_t& at) {
     const Utf8Step step = decodeUtf8(bytes, at);
     if (!step.valid) {
         throw Failure(step.cut ? "it ends inside a UTF-8 character"
-                          : "it is not UTF-8 text (write a byte as \\xHH)");
+                               : "it is not UTF-8 text (write a byte as \\xHH)");
     }
     at += step.length;
     return step.point;
@@ -229,6 +229,18 @@ std::size_t titleShownLength(std::span<const uint8_t> title) {
         }
     }
     return shown;
+}
+
+std::string withThousands(uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) {
+            text += ',';
+        }
+        text += digits[at];
+    }
+    return text;
 }
 
 std::string escapeBytes(std::span<const uint8_t> bytes) {

@@ -33,6 +33,9 @@ std::vector<uint8_t> parseByteText(std::string_view argument, bool codePage437);
 // and the row move 0Ah. This is the titleLength that centres the title.
 std::size_t titleShownLength(std::span<const uint8_t> title);
 
+// "1,234": a count as messages give it.
+std::string withThousands(uint64_t value);
+
 // Printable ASCII as it is, a backslash doubled, every other byte as \xHH.
 std::string escapeBytes(std::span<const uint8_t> bytes);
 

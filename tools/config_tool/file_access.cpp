@@ -270,7 +270,7 @@ void lockExclusively(int fd) {
             throw Failure("another program has held a lock on it for " +
                           std::to_string(lockWaitSeconds) + " seconds; try again later");
         }
-        const struct timespec pause {0, 5'000'000};
+        const struct timespec pause { 0, 5'000'000 };
         ::nanosleep(&pause, nullptr);
     }
 }
@@ -293,9 +293,9 @@ void requireChangeable(const std::string& target, const struct stat& status) {
     // names would go on showing the old bytes.
     if (status.st_nlink > 1) {
         throw Failure("it has " + std::to_string(status.st_nlink) +
-                      " hard links, and a change would reach only this one of its names; "
-                      "left as it was (change a copy with one name: cp, then mv over the old "
-                      "names)");
+                      " names (hard links), and the new file would take the place of this one "
+                      "only, leaving the others with the old bytes; left as it was (change a "
+                      "copy instead: cp FILE NEW)");
     }
 }
 
@@ -319,8 +319,7 @@ std::vector<std::string> replaceFile(const std::string& path, std::span<const ui
         throw Failure("cannot write it: not a regular file");
     }
     // Read access is only needed for the extended attributes.
-    const Descriptor oldFd(exists ? ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
-                                  : -1);
+    const Descriptor oldFd(exists ? ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1);
     return replaceResolved(target, exists ? &old : nullptr, oldFd.get(), bytes);
 }
 

@@ -23,8 +23,9 @@ std::string keyText(uint16_t key) {
 
 std::string looksLike(const TextFacts& facts, uint16_t key) {
     if (facts.looksGarbled) {
-        return key == 0 ? "a scrambled text, or no text" : "a text scrambled with another key, "
-                                                           "or no text";
+        return key == 0 ? "a scrambled text, or no text"
+                        : "a text scrambled with another key, "
+                          "or no text";
     }
     if (facts.looksLikeUtf8()) {
         return "UTF-8 that was never prepared";
@@ -48,8 +49,8 @@ std::vector<std::string> factLines(const std::string& path, uint16_t key, const 
             (f.longLineCount > 0 ? " (" + lineList(f.longLines, f.longLineCount) + ")" : ""),
         "bytes beyond 65,535: " + withThousands(f.bytesBeyondReadLimit),
         "control bytes dropped: " + withThousands(f.controlBytes) +
-            (f.controlBytes > 0 ? " (the first, " + controlName(f.firstControlByte) +
-                                      ", on line " + withThousands(f.firstControlLine) + ")"
+            (f.controlBytes > 0 ? " (the first, " + controlName(f.firstControlByte) + ", on line " +
+                                      withThousands(f.firstControlLine) + ")"
                                 : ""),
         "line ends: " + withThousands(f.crLfEnds) + " CR LF, " + withThousands(f.lfEnds) +
             " LF alone",
@@ -70,11 +71,12 @@ std::vector<std::string> problems(const TextFacts& f, uint16_t key, bool plainWi
     if (f.looksGarbled) {
         found.emplace_back(
             plainWithoutKey ? "it reads as a text without descrambling: it is not scrambled "
-                              "with key " + keyText(key) + " (check it without --key)"
-            : key == 0      ? "it looks scrambled: give the key of the copy that reads it "
-                              "with --key (reader-config show COPY shows it)"
-                            : "descrambled with key " + keyText(key) +
-                                  " it is no text: the copy that reads it needs another key");
+                              "with key " +
+                                  keyText(key) + " (check it without --key)"
+            : key == 0 ? "it looks scrambled: give the key of the copy that reads it "
+                         "with --key (reader-config show COPY shows it)"
+                       : "descrambled with key " + keyText(key) +
+                             " it is no text: the copy that reads it needs another key");
         return found;
     }
     if (f.longLineCount > 0) {

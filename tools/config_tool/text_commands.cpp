@@ -122,9 +122,8 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
     }
     const bool replaced = job.options.replacement.has_value();
     for (const Unshowable& character : prepared.unshowable) {
-        err << toolName << ": " << (replaced ? "warning: " : "")
-            << positionText(in, character.at) << ": " << character.what
-            << (replaced ? "; replaced" : "") << '\n';
+        err << toolName << ": " << (replaced ? "warning: " : "") << positionText(in, character.at)
+            << ": " << character.what << (replaced ? "; replaced" : "") << '\n';
     }
     const std::size_t count = prepared.unshowableCount;
     const std::string what = plural(count, "character", "characters");
@@ -139,9 +138,10 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
     }
     const bool malformed = std::any_of(prepared.unshowable.begin(), prepared.unshowable.end(),
                                        [](const Unshowable& c) { return c.malformed; });
-    throw Failure(in + ": " + what + " that the reader can't show; nothing written (--replace C puts C in " + (count == 1 ? "its" : "their") +
-                  " place" + (malformed ? "; a text in code page 437 takes --from cp437" : "") +
-                  ")");
+    throw Failure(in + ": " + what +
+                  " that the reader can't show; nothing written (--replace C puts C in " +
+                  (count == 1 ? "its" : "their") + " place" +
+                  (malformed ? "; a text in code page 437 takes --from cp437" : "") + ")");
 }
 
 // The loader, given the output with the key, must hold exactly the text up to
@@ -150,11 +150,10 @@ void verifyLoad(const TextFacts& facts, std::span<const uint8_t> plain) {
     const auto read = plain.first(std::min<std::size_t>(plain.size(), text::maxTextBytes));
     const auto lastLineFeed = std::find(read.rbegin(), read.rend(), text::lineFeed);
     const auto end = static_cast<std::size_t>(read.rend() - lastLineFeed);
-    const bool agrees = facts.loaded.shown
-                            ? facts.loaded.text.size() == end &&
-                                  std::equal(facts.loaded.text.begin(), facts.loaded.text.end(),
-                                             plain.begin())
-                            : end == 0;
+    const bool agrees = facts.loaded.shown ? facts.loaded.text.size() == end &&
+                                                 std::equal(facts.loaded.text.begin(),
+                                                            facts.loaded.text.end(), plain.begin())
+                                           : end == 0;
     if (!agrees) {
         throw Failure("the reader's loader does not give back the text that was made; nothing "
                       "written (a fault of reader-config, please report it)");

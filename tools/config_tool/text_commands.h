@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <ostream>
+#include <string>
 
 #include "config_tool/command_line.h"
 

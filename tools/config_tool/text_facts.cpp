@@ -3,6 +3,7 @@
 #include "config_tool/text_facts.h"
 
 #include <algorithm>
+#include <array>
 
 #include "config_tool/code_page.h"
 #include "text/text_buffer.h"
@@ -17,12 +18,49 @@ constexpr uint8_t escape = 0x1B;
 constexpr uint8_t endOfFileMark = 0x1A;
 constexpr uint8_t firstShownByte = 0x20;
 
-// A stretch this long without a line feed is no text the reader could show.
-constexpr std::size_t longestPlausibleStretch = 4096;
+// Below this many bytes the byte statistics say too little.
+constexpr std::size_t smallestJudged = 256;
+// A text may hold a paragraph as one long line, but hardly this many bytes
+// without any line feed.
+constexpr std::size_t longestWithoutLineFeed = 4096;
 
 bool isTextControl(uint8_t byte) {
     return byte == tab || byte == text::lineFeed || byte == text::carriageReturn ||
            byte == formFeed || byte == escape || byte == endOfFileMark;
+}
+
+// Scrambling adds one constant to the bytes at even offsets and another to
+// those at odd ones, so the two halves of a scrambled text are the same text
+// shifted apart: their byte counts differ by far more than a text's do (total
+// variation distance over 0.5, where a read-me's halves stay under 0.2). Line
+// ends are left out of the counts, since blank lines alternate CR and LF. A
+// shift the same for both halves still moves the line feeds away.
+bool looksScrambled(std::span<const uint8_t> plain) {
+    const auto read = plain.first(std::min<std::size_t>(plain.size(), text::maxTextBytes));
+    if (read.size() < smallestJudged) {
+        return false;
+    }
+    if (read.size() >= longestWithoutLineFeed &&
+        std::find(read.begin(), read.end(), text::lineFeed) == read.end()) {
+        return true;
+    }
+    std::array<std::size_t, 256> even{};
+    std::array<std::size_t, 256> odd{};
+    for (std::size_t at = 0; at + 1 < read.size(); at += 2) {
+        ++even[read[at]];
+        ++odd[read[at + 1]];
+    }
+    std::size_t counted = 0;
+    std::size_t difference = 0;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        if (byte == text::lineFeed || byte == text::carriageReturn) {
+            continue;
+        }
+        counted += even[byte] + odd[byte];
+        difference += even[byte] > odd[byte] ? even[byte] - odd[byte] : odd[byte] - even[byte];
+    }
+    // Half the summed differences over half the bytes counted.
+    return counted >= smallestJudged / 2 && difference * 2 > counted;
 }
 
 void countUtf8(std::span<const uint8_t> plain, TextFacts& facts) {
@@ -48,11 +86,9 @@ void countUtf8(std::span<const uint8_t> plain, TextFacts& facts) {
 void countLines(std::span<const uint8_t> plain, TextFacts& facts) {
     std::size_t line = 1;
     std::size_t columns = 0;
-    std::size_t stretch = 0;
     std::size_t oddControls = 0;
     for (std::size_t at = 0; at < plain.size(); ++at) {
         const uint8_t byte = plain[at];
-        ++stretch;
         if (byte == text::lineFeed) {
             const bool crLf = at > 0 && plain[at - 1] == text::carriageReturn;
             ++(crLf ? facts.crLfEnds : facts.lfEnds);
@@ -64,10 +100,8 @@ void countLines(std::span<const uint8_t> plain, TextFacts& facts) {
             }
             ++line;
             columns = 0;
-            stretch = 0;
             continue;
         }
-        facts.looksGarbled = facts.looksGarbled || stretch > longestPlausibleStretch;
         if (byte >= firstShownByte) {
             ++columns;
             continue;
@@ -87,7 +121,7 @@ void countLines(std::span<const uint8_t> plain, TextFacts& facts) {
     }
     // Scrambling shifts the bytes of a text by a constant, which puts a share
     // of them among the control codes; a text holds almost none of these.
-    facts.looksGarbled = facts.looksGarbled || (plain.size() >= 32 && oddControls * 100 > plain.size());
+    facts.looksGarbled = plain.size() >= 32 && oddControls * 100 > plain.size();
     if (!plain.empty() && plain.back() != text::lineFeed) {
         facts.unterminatedLine = line;
         if (columns > reachableColumns) {
@@ -101,18 +135,6 @@ void countLines(std::span<const uint8_t> plain, TextFacts& facts) {
 }
 
 } // namespace
-
-std::string withThousands(std::size_t value) {
-    const std::string digits = std::to_string(value);
-    std::string text;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0) {
-            text += ',';
-        }
-        text += digits[at];
-    }
-    return text;
-}
 
 // "09h, a tab": the control bytes texts often hold are named.
 std::string controlName(uint8_t byte) {
@@ -152,10 +174,12 @@ std::string lineList(std::span<const std::size_t> first, std::size_t count) {
 TextFacts inspectText(std::span<const uint8_t> plain, std::span<const uint8_t> file, uint16_t key) {
     TextFacts facts;
     facts.bytes = plain.size();
-    facts.bytesBeyondReadLimit = plain.size() > text::maxTextBytes ? plain.size() - text::maxTextBytes : 0;
+    facts.bytesBeyondReadLimit =
+        plain.size() > text::maxTextBytes ? plain.size() - text::maxTextBytes : 0;
     facts.loaded = loadAsReader(file, key);
     countUtf8(plain, facts);
     countLines(plain, facts);
+    facts.looksGarbled = facts.looksGarbled || looksScrambled(plain);
     return facts;
 }
 
@@ -163,8 +187,8 @@ std::vector<std::string> readingWarnings(const TextFacts& facts, bool fromUtf8) 
     std::vector<std::string> warnings;
     if (facts.longLineCount > 0) {
         warnings.push_back(lineList(facts.longLines, facts.longLineCount) +
-                           (facts.longLineCount == 1 ? " is" : " are") +
-                           " longer than " + std::to_string(reachableColumns) +
+                           (facts.longLineCount == 1 ? " is" : " are") + " longer than " +
+                           std::to_string(reachableColumns) +
                            " columns; the reader shows 72 columns and 76 more by shifting, and "
                            "never the rest");
     }
@@ -173,9 +197,9 @@ std::vector<std::string> readingWarnings(const TextFacts& facts, bool fromUtf8) 
         warnings.push_back(
             "the reader's view ends with line " + withThousands(facts.loaded.lineCount) + " of " +
             withThousands(facts.lines) + "; " +
-            (firstHidden == facts.lines ? "line " + withThousands(firstHidden)
-                                        : "lines " + withThousands(firstHidden) + " to " +
-                                              withThousands(facts.lines)) +
+            (firstHidden == facts.lines
+                 ? "line " + withThousands(firstHidden)
+                 : "lines " + withThousands(firstHidden) + " to " + withThousands(facts.lines)) +
             " will not show");
     }
     if (facts.controlBytes > 0) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config_tool/field_values.h"
 #include "config_tool/reader_load.h"
 
 namespace config_tool {
@@ -58,9 +59,6 @@ TextFacts inspectText(std::span<const uint8_t> plain, std::span<const uint8_t> f
 // lines beyond reach, where the view ends in a long text, control bytes the
 // window drops, and (`fromUtf8` false) a source that looks like UTF-8.
 std::vector<std::string> readingWarnings(const TextFacts& facts, bool fromUtf8);
-
-// "1,234"
-std::string withThousands(std::size_t value);
 
 // "3 control bytes": the count with thousands and the word for one or many.
 std::string plural(std::size_t count, const char* one, const char* many);

@@ -39,8 +39,8 @@ class Preparer {
     void step() {
         const uint8_t byte = source_[at_];
         if (byte == lineFeed || byte == carriageReturn) {
-            const bool pair = byte == carriageReturn && at_ + 1 < source_.size() &&
-                              source_[at_ + 1] == lineFeed;
+            const bool pair =
+                byte == carriageReturn && at_ + 1 < source_.size() && source_[at_ + 1] == lineFeed;
             at_ += pair ? 2 : 1;
             endLine();
         } else if (byte == tab) {
