@@ -154,6 +154,15 @@ TEST_F(ToolTargets, ATitleAloneSetsItsLength) {
     EXPECT_EQ(readBytes(copy), before);
 }
 
+// AddressSanitizer reserves more address space than the limit leaves, so a
+// sanitizer build runs without it; the file is refused before it is read
+// either way.
+#if defined(__SANITIZE_ADDRESS__)
+const std::string smallAddressSpace;
+#else
+const std::string smallAddressSpace = "ulimit -v 1000000;";
+#endif
+
 struct BadTarget {
     const char* what;
     std::vector<std::string> command; // "FILE" stands for the target
@@ -166,12 +175,12 @@ TEST_F(ToolTargets, BadTargetsAreRefusedAndLeftAsTheyWere) {
         {"3 GiB file: show",
          {"show", "FILE"},
          "it is 3.0 GiB, far larger than any reader program",
-         "ulimit -v 1000000;"},
-        {"3 GiB file: set", {"set", "FILE", "--title", "x"}, "it is 3.0 GiB", "ulimit -v 1000000;"},
+         smallAddressSpace},
+        {"3 GiB file: set", {"set", "FILE", "--title", "x"}, "it is 3.0 GiB", smallAddressSpace},
         {"3 GiB file: check",
          {"check", "FILE"},
          "it is 3.0 GiB, more than the 64 MiB",
-         "ulimit -v 1000000;"},
+         smallAddressSpace},
         {"read-only copy", {"set", "FILE", "--title", "x"}, "it is read-only (mode 0444)"},
         {"read-only output", {"prepare", "in.txt", "FILE"}, "it is read-only (mode 0444)"},
         {"hard-linked copy", {"set", "FILE", "--title", "x"}, "it has 2 names (hard links)"},

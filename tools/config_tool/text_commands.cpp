@@ -25,6 +25,12 @@ namespace {
 
 constexpr std::string_view toolName = "reader-config";
 
+// An argument's bytes, for messages that show it: escapeBytes keeps control
+// bytes in it from reaching the terminal.
+std::span<const uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -40,17 +46,18 @@ SourceCoding parseCoding(std::string_view option, std::string_view value) {
     if (name == "cp437" || name == "437") {
         return SourceCoding::Cp437;
     }
-    throw UsageError(std::string(option) + " takes utf-8 or cp437, not '" + std::string(value) +
-                     "'");
+    throw UsageError(std::string(option) + " takes utf-8 or cp437, not '" +
+                     escapeBytes(bytesOf(value)) + "'");
 }
 
 unsigned parseTabSize(const std::string& value) {
     const auto number = parseNumber(value);
     if (!number) {
-        throw UsageError("--tab-size: '" + value + "' is not a number");
+        throw UsageError("--tab-size: '" + escapeBytes(bytesOf(value)) + "' is not a number");
     }
     if (*number < 1 || *number > largestTabSize) {
-        throw Failure("--tab-size: " + value + " is not 1-" + std::to_string(largestTabSize));
+        throw Failure("--tab-size: " + escapeBytes(bytesOf(value)) + " is not 1-" +
+                      std::to_string(largestTabSize));
     }
     return static_cast<unsigned>(*number);
 }
@@ -59,7 +66,8 @@ uint8_t parseReplacement(const std::string& value) {
     const std::vector<uint8_t> bytes =
         about("--replace", [&] { return parseByteText(value, true); });
     if (bytes.size() != 1) {
-        throw UsageError("--replace takes one character, not '" + value + "'");
+        throw UsageError("--replace takes one character, not '" + escapeBytes(bytesOf(value)) +
+                         "'");
     }
     if (bytes[0] < 0x20) {
         throw Failure("--replace: byte " + byteName(bytes[0]) +
