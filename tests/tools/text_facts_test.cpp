@@ -10,7 +10,7 @@
 
 #include "config_tool/scrambling.h"
 #include "config_tool/text_preparation.h"
-#include "text/text_loader.h"
+#include "core/text/text_loader.h"
 
 namespace config_tool {
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/reader_config.h"
+#include "core/config/reader_config.h"
 #include "tool_test_files.h"
 
 namespace {

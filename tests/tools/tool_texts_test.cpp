@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/reader.h"
+#include "core/reader/reader.h"
+#include "core/text/text_buffer.h"
+#include "core/text/text_loader.h"
 #include "support/fake_pc.h"
-#include "text/text_buffer.h"
-#include "text/text_loader.h"
 #include "tool_test_files.h"
 
 namespace {
@@ -46,8 +46,8 @@ const std::string preparedText = "Caf\x82 au lait\r\n"
                                  "box \xCD\xCD\xCD \xB3\r\n" +
                                  longLine + "\r\n";
 
-frame::ReaderConfig configWithKey(uint16_t key) {
-    frame::ReaderConfig config = frame::defaultConfig;
+config::ReaderConfig configWithKey(uint16_t key) {
+    config::ReaderConfig config = config::defaultConfig;
     config.scrambleKeyBytes[0] = static_cast<uint8_t>(key & 0xFF);
     config.scrambleKeyBytes[1] = static_cast<uint8_t>(key >> 8);
     return config;
@@ -83,9 +83,9 @@ TEST_F(ToolTexts, AUtf8ReadMeScrambledLoadedAndShown) {
     fake::FakePc pc;
     pc.addFile("README.DAT", readBytes(folder.file("MANUAL.DAT")));
     pc.pressKeys({fake::keyEsc});
-    frame::ReaderConfig config = configWithKey(0xBEEF);
+    config::ReaderConfig config = configWithKey(0xBEEF);
     const auto buffer = std::make_unique<text::TextBuffer>();
-    frame::runReader(pc, config, *buffer);
+    reader::runReader(pc, config, *buffer);
     ASSERT_EQ(buffer->textEnd(), preparedText.size());
     EXPECT_EQ(std::string(buffer->hostBytes(), buffer->hostBytes() + buffer->textEnd()),
               preparedText);

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "frame/emulated/cp437.h"
+#include "pc/cp437.h"
 
 namespace config_tool {
 namespace {
@@ -67,7 +67,7 @@ Utf8Step decodeUtf8(std::span<const uint8_t> bytes, std::size_t at) {
 }
 
 std::optional<uint8_t> glyphByte(char32_t point) {
-    const int code = frame::emulated::unicodeToCp437(point);
+    const int code = pc::unicodeToCp437(point);
     if (code < 0) {
         return std::nullopt;
     }

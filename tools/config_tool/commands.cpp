@@ -17,7 +17,7 @@
 #include "config_tool/help_texts.h"
 #include "config_tool/text_commands.h"
 #include "config_tool/tool_errors.h"
-#include "frame/reader_config.h"
+#include "core/config/reader_config.h"
 
 namespace config_tool {
 namespace {
@@ -51,7 +51,7 @@ constexpr auto setOptions = [] {
     return specs;
 }();
 
-const frame::ConfigField& fieldOf(std::string_view option) {
+const config::ConfigField& fieldOf(std::string_view option) {
     for (const FieldOption& entry : fieldOptions) {
         if (entry.option == option) {
             return *findField(entry.field);
@@ -65,7 +65,7 @@ struct ProgramFile {
     std::size_t blockOffset;
 
     std::span<uint8_t> block() {
-        return std::span(bytes).subspan(blockOffset, frame::configBlockSize);
+        return std::span(bytes).subspan(blockOffset, config::configBlockSize);
     }
 };
 
@@ -80,8 +80,8 @@ int runShow(const ParsedArguments& arguments, std::ostream& out, std::ostream&) 
     const std::string& path = arguments.operands[0];
     ProgramFile file =
         about(path, [&] { return programFile(readWholeFile(path, largestFile, programTooLarge)); });
-    for (const frame::ConfigField& field : frame::configFields) {
-        if (field.kind != frame::FieldKind::Reserved) {
+    for (const config::ConfigField& field : config::configFields) {
+        if (field.kind != config::FieldKind::Reserved) {
             out << field.name << ": " << formatField(file.block(), field) << '\n';
         }
     }
@@ -89,7 +89,7 @@ int runShow(const ParsedArguments& arguments, std::ostream& out, std::ostream&) 
 }
 
 struct Change {
-    const frame::ConfigField* field;
+    const config::ConfigField* field;
     std::vector<uint8_t> bytes;
 };
 
@@ -98,13 +98,13 @@ struct Change {
 std::vector<Change> requestedChanges(const ParsedArguments& arguments) {
     std::vector<Change> changes;
     for (const auto& [option, value] : arguments.options) {
-        const frame::ConfigField& field = fieldOf(option);
+        const config::ConfigField& field = fieldOf(option);
         changes.push_back(
             {&field, about(std::string(option), [&] { return encodeField(field, value); })});
     }
     if (arguments.has("--title") && !arguments.has("--title-length")) {
         const auto title = std::find_if(changes.begin(), changes.end(), [](const Change& change) {
-            return change.field->kind == frame::FieldKind::Title;
+            return change.field->kind == config::FieldKind::Title;
         });
         const std::size_t shown = titleShownLength(title->bytes);
         if (shown > maxTitleLength) {
@@ -114,7 +114,7 @@ std::vector<Change> requestedChanges(const ParsedArguments& arguments) {
                           std::to_string(maxTitleLength) +
                           "; shorten it, or give --title-length to place it anyway");
         }
-        const frame::ConfigField& length = *findField("titleLength");
+        const config::ConfigField& length = *findField("titleLength");
         changes.push_back({&length, encodeField(length, std::to_string(shown))});
     }
     return changes;

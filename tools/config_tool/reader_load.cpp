@@ -6,20 +6,20 @@
 #include <algorithm>
 #include <memory>
 
-#include "frame/pc_services.h"
-#include "frame/reader_config.h"
-#include "text/text_buffer.h"
-#include "text/text_loader.h"
+#include "core/config/reader_config.h"
+#include "core/platform/pc_services.h"
+#include "core/text/text_buffer.h"
+#include "core/text/text_loader.h"
 
 namespace config_tool {
 namespace {
 
-constexpr frame::FileHandle fileHandle = 5;
+constexpr platform::FileHandle fileHandle = 5;
 // Where the loader writes its live line count on the start banner.
 constexpr uint8_t countRow = 8;
 constexpr uint8_t countColumn = 11;
 
-class LoaderStandIn final : public frame::PcServices {
+class LoaderStandIn final : public platform::PcServices {
   public:
     explicit LoaderStandIn(std::span<const uint8_t> file) : file_(file) {}
 
@@ -33,21 +33,21 @@ class LoaderStandIn final : public frame::PcServices {
             count_ = 0;
         }
     }
-    void scrollWindow(frame::ScrollDirection, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t,
+    void scrollWindow(platform::ScrollDirection, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t,
                       uint8_t) override {}
     void teletype(uint8_t character) override {
         if (counting_ && character >= '0' && character <= '9') {
             count_ = static_cast<uint16_t>(count_ * 10 + (character - '0'));
         }
     }
-    frame::Key readKey() override { return {0x01, 0x1B}; }
+    platform::Key readKey() override { return {0x01, 0x1B}; }
     bool keyWaiting() override { return false; }
-    uint8_t printChar(uint8_t) override { return frame::printerIoError; }
-    bool openFile(const char*, frame::FileHandle& handle) override {
+    uint8_t printChar(uint8_t) override { return platform::printerIoError; }
+    bool openFile(const char*, platform::FileHandle& handle) override {
         handle = fileHandle;
         return true;
     }
-    bool readFile(frame::FileHandle handle, uint16_t count, text::TextBuffer& into,
+    bool readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
                   uint16_t& bytesRead) override {
         if (handle != fileHandle) {
             return false;
@@ -57,7 +57,7 @@ class LoaderStandIn final : public frame::PcServices {
         bytesRead = static_cast<uint16_t>(n);
         return true;
     }
-    void closeFile(frame::FileHandle) override {}
+    void closeFile(platform::FileHandle) override {}
     void writeString(const char*) override {}
     uint8_t getSeconds() override {
         seconds_ = static_cast<uint8_t>((seconds_ + 2) % 60);
@@ -79,7 +79,7 @@ class LoaderStandIn final : public frame::PcServices {
 } // namespace
 
 LoadedText loadAsReader(std::span<const uint8_t> file, uint16_t key, uint8_t mask) {
-    frame::ReaderConfig config = frame::defaultConfig;
+    config::ReaderConfig config = config::defaultConfig;
     config.scrambleKeyBytes[0] = static_cast<uint8_t>(key & 0xFF);
     config.scrambleKeyBytes[1] = static_cast<uint8_t>(key >> 8);
     config.textMask = mask;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "config_tool/text_facts.h"
-#include "text/text_buffer.h"
-#include "text/text_loader.h"
+#include "core/text/text_buffer.h"
+#include "core/text/text_loader.h"
 
 namespace config_tool {
 namespace {

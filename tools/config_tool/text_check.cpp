@@ -11,7 +11,7 @@
 #include "config_tool/text_commands.h"
 #include "config_tool/text_facts.h"
 #include "config_tool/tool_errors.h"
-#include "text/text_loader.h"
+#include "core/text/text_loader.h"
 
 namespace config_tool {
 namespace {

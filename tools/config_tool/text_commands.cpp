@@ -17,8 +17,8 @@
 #include "config_tool/text_facts.h"
 #include "config_tool/text_preparation.h"
 #include "config_tool/tool_errors.h"
-#include "text/text_buffer.h"
-#include "text/text_loader.h"
+#include "core/text/text_buffer.h"
+#include "core/text/text_loader.h"
 
 namespace config_tool {
 namespace {

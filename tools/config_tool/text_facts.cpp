@@ -6,8 +6,8 @@
 #include <array>
 
 #include "config_tool/code_page.h"
-#include "text/text_buffer.h"
-#include "text/text_loader.h"
+#include "core/text/text_buffer.h"
+#include "core/text/text_loader.h"
 
 namespace config_tool {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "config_tool/code_page.h"
-#include "frame/emulated/cp437.h"
+#include "pc/cp437.h"
 
 namespace config_tool {
 namespace {
@@ -143,7 +143,7 @@ std::vector<uint8_t> preparedToUtf8(std::span<const uint8_t> prepared) {
             text.push_back(byte);
             continue;
         }
-        const std::string utf8 = frame::emulated::cp437ToUtf8(byte);
+        const std::string utf8 = pc::cp437ToUtf8(byte);
         text.insert(text.end(), utf8.begin(), utf8.end());
     }
     return text;
