@@ -437,7 +437,7 @@ def main():
             parser.error("no %s at %s (build it first)" % (what, path))
     for tool in ("less", "strace"):
         if shutil.which(tool) is None:
-            parser.error("%s is not installed (tools/install-dependencies --bench)" % tool)
+            parser.error("%s is not installed (tools/install-dependencies --tests or --bench)" % tool)
     started = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     load = [" ".join("%.1f" % v for v in os.getloadavg())]
     text = generate_text()
