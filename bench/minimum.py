@@ -292,11 +292,11 @@ class Builder:
         def next_dirty(position):
             index = bisect.bisect_left(dirty, position)
             return dirty[index] if index < len(dirty) else None
+
         bottom_margin = (model.margins or (0, lines - 1))[1]
         start_pen = cell_pen(model.cursor.attrs)
         start = (model.cursor.y, model.cursor.x)
         final_row, final_column = final_cursor
-
         margins = model.margins
 
         def move_to(r, c, position):
@@ -321,6 +321,15 @@ class Builder:
             if done[0] is None or cost < done[0][0]:
                 done[0] = (cost, back)
 
+        def after_erase(here, r, c, cost, text, pen, after):
+            """On from an erase at (r, c), which leaves the cursor there."""
+            if after is None:
+                tail = finish_from(r, c)
+                finish(cost + len(text) + len(tail), (here, text + tail))
+            else:
+                step = move_to(r, c, after)
+                relax(after, pen, cost + len(text) + len(step), (here, text + step))
+
         first = next_dirty(0)
         if first is None:
             text = finish_from(*start)
@@ -342,7 +351,7 @@ class Builder:
                 relax(following, pen, cost + len(step), (here, step))
                 if (s.caps.get("am") and r + 1 < lines and r != bottom_margin
                         and following < (r + 1) * width + REWRITE_SPAN):
-                    glyph, _, pens = targets[r + 1][0]
+                    glyph = targets[r + 1][0][0]
                     for q in self._writers(pen, targets[r + 1][0]):
                         text = self.pen_change(pen, q) + glyph
                         relax((r + 1) * width + 1, q, cost + len(text.encode()), (here, text))
@@ -373,16 +382,12 @@ class Builder:
                     continue
                 change = self.pen_change(pen, q)
                 if s.has("el") and c + run == PC_COLUMNS:
-                    after = next_dirty(r * width + PC_COLUMNS)
-                    tail = s.get("el")
-                    self._after_erase(r, c, after, cost, change + tail, q, here, relax, finish, move_to,
-                                      finish_from)
+                    after_erase(here, r, c, cost, change + s.get("el"), q, next_dirty(r * width + PC_COLUMNS))
                 if s.has("ech"):
                     last = max(d for d in range(c, c + run) if r * width + d in dirty_set)
                     for count in {run, last - c + 1}:
-                        after = next_dirty(r * width + c + count)
-                        self._after_erase(r, c, after, cost, change + s.get("ech", count), q, here, relax,
-                                          finish, move_to, finish_from)
+                        after_erase(here, r, c, cost, change + s.get("ech", count), q,
+                                    next_dirty(r * width + c + count))
             if s.has("rep"):
                 glyph = targets[r][c][0]
                 for q in self._writers(pen, targets[r][c]):
@@ -402,14 +407,6 @@ class Builder:
             pieces.append(text)
             back = best[node][1] if node is not None else None
         return "".join(reversed(pieces))
-
-    def _after_erase(self, r, c, after, cost, text, q, here, relax, finish, move_to, finish_from):
-        if after is None:
-            tail = finish_from(r, c)
-            finish(cost + len(text) + len(tail), (here, text + tail))
-        else:
-            step = move_to(r, c, after)
-            relax(after, q, cost + len(text) + len(step), (here, text + step))
 
     def _writers(self, pen, target):
         glyph, accepted, pens = target
@@ -536,7 +533,6 @@ def chain(term, looks, screens):
 
 def main():
     from expected_screens import expected_screens  # noqa: E402
-    from terminal_keys import KEY_CAPABILITIES  # noqa: E402,F401
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--generator", required=True)
     parser.add_argument("--term", default="xterm-256color")

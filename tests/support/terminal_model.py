@@ -36,7 +36,6 @@ What pyte 0.8 lacks or gets wrong, and what this model does instead:
 import collections
 import copy
 import json
-import os
 import subprocess
 import sys
 import unicodedata
