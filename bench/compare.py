@@ -291,14 +291,15 @@ METHOD = """\
 - **Keys** are sent as the terminal would send them: the TERM's terminfo
   strings, whose `ESC O x` forms an xterm-like terminal sends only once the
   program has turned the cursor-key application mode on (less does; the
-  reader does not and gets `ESC [ x`). One session per run: %(script)s; then
-  Esc (the reader) or `q` (less). A key's response is every byte until 30 ms
-  pass without one.
+  reader does not and gets `ESC [ x`). One session per run, then Esc (the
+  reader) or `q` (less):
+  %(script)s.
+  A key's response is every byte until 30 ms pass without one.
 - **less** runs as `less README.DAT` (plain; `-X` changes only its start and
   end, not its bytes per key). Its Down and Up include the bytes it writes
   while it collects a key's three bytes (shown on its prompt line, then
-  cleared). Right moves less half a screen (the reader one column), End and
-  Home the whole text for both: no target covers those three.
+  cleared). Right and Left move less half a screen (the reader one column);
+  no target covers them, nor End and Home.
 - **Minimum.** `bench/minimum.py` builds, for each key, the smallest stream
   it can from the emulated screens before and after the key (the core run on
   the test fake with the same text and keys) and the TERM's terminfo strings:
