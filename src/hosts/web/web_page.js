@@ -1,0 +1,217 @@
+// The browser side of the web host: keyboard events to the module, the text
+// fetched from the page's own folder, finished print jobs to the print dialog
+// and a download, the beep, and the note under the screen. The module calls
+// the functions of readerPage (see page_bridge.h); tests read its state.
+var readerPage = (function () {
+  'use strict';
+
+  // The reader reads at most 65,535 bytes; one more tells it the file went on.
+  const textLimit = 65536;
+  const folder = new URL('.', location.href);
+  const state = {
+    keyWaits: 0,         // times the reader began to wait for a key
+    waitingForKey: false,
+    ended: false,
+    jobs: [],            // finished print jobs: { bytes, text }
+    refused: [],         // names refused before any fetch, and why
+    // performance.now() times: the module's start, the first screen drawn (the
+    // banner), the first wait for a key (the first page of text is on screen),
+    // and each key's time from its event to its screen drawn.
+    timings: { moduleStart: 0, firstDraw: 0, firstKeyWait: 0, draws: 0, keyToDraw: [] },
+  };
+  let screen = null;
+  let text = null;
+  let wakeReader = null;
+  let pendingKeyTime = 0;
+  let audio = null;
+  let jobLink = null;
+
+  function element(id) { return document.getElementById(id); }
+  function say(message) { element('reader-note').textContent = message; }
+
+  function draw(cellsPointer, cursorRow, cursorColumn) {
+    screen.draw(HEAPU8.subarray(cellsPointer, cellsPointer + 4000), cursorRow, cursorColumn);
+    const now = performance.now();
+    if (state.timings.draws++ === 0) state.timings.firstDraw = now;
+    if (pendingKeyTime) {
+      state.timings.keyToDraw.push(now - pendingKeyTime);
+      pendingKeyTime = 0;
+    }
+  }
+
+  // The PC speaker's beep, where the browser lets the page make a sound.
+  function beep() {
+    try {
+      audio = audio || new AudioContext();
+      if (audio.state !== 'running') return;
+      const tone = audio.createOscillator();
+      const volume = audio.createGain();
+      tone.type = 'square';
+      tone.frequency.value = 880;
+      volume.gain.value = 0.05;
+      tone.connect(volume).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.15);
+    } catch (error) {
+      // No sound: the message on screen says what happened.
+    }
+  }
+
+  function requestedFile(buffer, capacity) {
+    const name = new URLSearchParams(location.search).get('file');
+    if (name === null) return -1;
+    if (lengthBytesUTF8(name) + 1 > capacity) return -2;
+    stringToUTF8(name, buffer, capacity);
+    return lengthBytesUTF8(name);
+  }
+
+  // An address the reader may fetch: this origin, inside the page's folder.
+  function insideFolder(url) {
+    return url.origin === folder.origin && url.pathname.startsWith(folder.pathname) &&
+           !url.search && !url.hash;
+  }
+
+  // Reads at most textLimit bytes of the body, so that no file can fill memory.
+  async function readBody(response) {
+    const kept = new Uint8Array(textLimit);
+    let length = 0;
+    const reader = response.body.getReader();
+    while (length < textLimit) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      const part = value.subarray(0, textLimit - length);
+      kept.set(part, length);
+      length += part.length;
+    }
+    reader.cancel().catch(() => {});
+    return kept.slice(0, length);
+  }
+
+  // DOS names ignore case and web servers do not: a name that is not found as
+  // written is tried in capitals and in small letters.
+  async function fetchText(path) {
+    const spellings = [...new Set([path, path.toUpperCase(), path.toLowerCase()])];
+    for (const spelling of spellings) {
+      const url = new URL(spelling, folder);
+      if (!insideFolder(url)) {
+        state.refused.push({ name: spelling, why: 'outside the page\'s folder' });
+        return -1;
+      }
+      try {
+        const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin' });
+        if (!insideFolder(new URL(response.url))) return -1;
+        if (response.status === 404) continue;
+        if (!response.ok) return -1;
+        text = await readBody(response);
+        return text.length;
+      } catch (error) {
+        return -1;
+      }
+    }
+    return -1;
+  }
+
+  function copyText(offset, count, into) {
+    const part = text.subarray(offset, offset + count);
+    HEAPU8.set(part, into);
+    return part.length;
+  }
+
+  function nextKey() {
+    if (state.keyWaits++ === 0) state.timings.firstKeyWait = performance.now();
+    state.waitingForKey = true;
+    return new Promise((resolve) => { wakeReader = resolve; });
+  }
+
+  function printerOnLine() { return element('reader-printer').checked; }
+
+  // The paper's text in a frame of its own, one <pre> per page, for the
+  // browser's print dialog. A cancelled dialog is simply a job not printed.
+  function openPrintDialog(paperText) {
+    const frame = document.createElement('iframe');
+    frame.setAttribute('aria-hidden', 'true');
+    frame.style.cssText = 'position:fixed;width:0;height:0;border:0;left:-10px';
+    document.body.appendChild(frame);
+    const page = frame.contentDocument;
+    const style = page.createElement('style');
+    style.textContent = 'pre{font:10pt monospace;margin:0;white-space:pre}' +
+                        'pre+pre{break-before:page}';
+    page.head.appendChild(style);
+    for (const part of paperText.split('\f')) {
+      const pre = page.createElement('pre');
+      pre.textContent = part;
+      page.body.appendChild(pre);
+    }
+    frame.contentWindow.addEventListener('afterprint', () => frame.remove());
+    frame.contentWindow.print();
+    setTimeout(() => frame.remove(), 60000);
+  }
+
+  function printJob(bytes, paperText) {
+    state.jobs.push({ bytes: Array.from(bytes), text: paperText });
+    if (jobLink) URL.revokeObjectURL(jobLink.href);
+    jobLink = element('reader-job');
+    jobLink.href = URL.createObjectURL(new Blob([paperText], { type: 'text/plain' }));
+    jobLink.hidden = false;
+    setTimeout(() => openPrintDialog(paperText), 0);
+  }
+
+  function ended() {
+    state.ended = true;
+    screen.stop();
+    say('The reader has ended. Reload the page to read the text again.');
+  }
+
+  // Keys the page's own controls need stay with them.
+  function forControl(event) {
+    const target = event.target;
+    return target instanceof Element && target.closest('input, button, a, select, textarea') &&
+           (event.key === ' ' || event.key === 'Enter' || event.key === 'Tab');
+  }
+
+  function onKeyDown(event) {
+    if (state.ended || !screen || event.ctrlKey || event.altKey || event.metaKey ||
+        event.isComposing || forControl(event)) {
+      return;
+    }
+    const names = _web_keyNames();
+    stringToUTF8(event.code || '', names, 32);
+    stringToUTF8(event.key || '', names + 32, 32);
+    const use = _web_pressKey(event.shiftKey ? 1 : 0);
+    if (use === 0) return;
+    if (use === 1) event.preventDefault();
+    if (wakeReader) {
+      pendingKeyTime = event.timeStamp;
+      state.waitingForKey = false;
+      const wake = wakeReader;
+      wakeReader = null;
+      wake();
+    }
+  }
+
+  function start() {
+    state.timings.moduleStart = performance.now();
+    const canvas = element('reader-screen');
+    const glyphs = HEAPU32.subarray(_web_glyphs() >> 2, (_web_glyphs() >> 2) + 256);
+    screen = readerScreen.create(canvas, glyphs);
+    window.addEventListener('keydown', onKeyDown);
+    element('reader-printer').addEventListener('change', () => canvas.focus());
+    canvas.addEventListener('pointerdown', () => canvas.focus());
+    canvas.focus();
+    say('');
+  }
+
+  Module.onRuntimeInitialized = start;
+  Module.onAbort = () => say(location.protocol === 'file:'
+    ? 'The reader must be opened through a web server, not as a file (see the README).'
+    : 'The reader could not start in this browser.');
+  Module.locateFile = (name) => new URL(name, folder).href;
+
+  return {
+    draw, beep, requestedFile, fetchText, copyText, nextKey, printerOnLine, printJob, ended,
+    dropText: () => { text = null; },
+    state,
+    screenCells: () => (screen ? screen.cells() : null),
+    cursor: () => (screen ? screen.cursor() : -1),
+  };
+})();
