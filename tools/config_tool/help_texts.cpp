@@ -15,7 +15,8 @@ Commands:
   scramble --key K IN OUT     write OUT so that a reader set to key K reads IN
   descramble --key K IN OUT   undo scramble
 
-FILE is the reader's Linux program file or its DOS .COM image.
+FILE is the reader's Linux program file, its DOS .COM image or its web
+module (reader.wasm).
 Numbers are decimal, 0x-prefixed hexadecimal (0x4F) or hexadecimal with a
 trailing h (4Fh).
 
@@ -35,8 +36,9 @@ hexadecimal with a trailing h, titleLength decimal. In fileName and titleText
 (which is quoted) a byte outside printable ASCII is shown as \xHH and a
 backslash as \\, the form that set takes.
 
-FILE must be a reader: a Linux program file with a .reader_config section
-or a DOS .COM image with the block after its entry jump, with the block's
+FILE must be a reader: a Linux program file with a .reader_config section,
+a DOS .COM image with the block after its entry jump, or a web module whose
+reader_config section names the block in its data, with the block's
 reserved bytes 00h 02h 0Ch 0Ah in place.
 )";
 

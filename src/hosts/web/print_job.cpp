@@ -58,7 +58,12 @@ std::string PrintJob::paperText() const {
             lines.emplace_back();
             break;
         case formFeed:
-            lines.emplace_back().startsPage = true;
+            // The head's line is the new page's first, unless something is on it.
+            if (!lines.back().cells.empty()) {
+                lines.emplace_back();
+            }
+            lines.back().startsPage = true;
+            column = 0;
             break;
         case backspace:
             column = column > 0 ? column - 1 : 0;

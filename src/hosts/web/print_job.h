@@ -20,7 +20,7 @@ class PrintJob {
     // head to column 0 and LF moves to the next line in the same column, as on
     // a printer (so the margin the reader sends after each CR indents the next
     // line); BS steps back, Tab goes to the next multiple of 8 and form feed
-    // starts a new page ("\f"). Other control codes print nothing; a character
+    // starts a new page ("\f") at column 0. Other control codes print nothing; a character
     // struck over another replaces it, a space leaves it. Lines end in "\n",
     // without trailing spaces.
     std::string paperText() const;

@@ -25,12 +25,14 @@ var readerPage = (function () {
   let pendingKeyTime = 0;
   let audio = null;
   let jobLink = null;
+  let drawnCursor = [0, 0];
 
   function element(id) { return document.getElementById(id); }
   function say(message) { element('reader-note').textContent = message; }
 
   function draw(cellsPointer, cursorRow, cursorColumn) {
     screen.draw(HEAPU8.subarray(cellsPointer, cellsPointer + 4000), cursorRow, cursorColumn);
+    drawnCursor = [cursorRow, cursorColumn];
     const now = performance.now();
     if (state.timings.draws++ === 0) state.timings.firstDraw = now;
     if (pendingKeyTime) {
@@ -98,8 +100,9 @@ var readerPage = (function () {
         return -1;
       }
       try {
-        const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin' });
-        if (!insideFolder(new URL(response.url))) return -1;
+        // A redirect is not followed: it could lead out of the folder.
+        const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin',
+                                            redirect: 'manual' });
         if (response.status === 404) continue;
         if (!response.ok) return -1;
         text = await readBody(response);
@@ -212,6 +215,6 @@ var readerPage = (function () {
     dropText: () => { text = null; },
     state,
     screenCells: () => (screen ? screen.cells() : null),
-    cursor: () => (screen ? screen.cursor() : -1),
+    drawnCursor: () => drawnCursor,
   };
 })();
