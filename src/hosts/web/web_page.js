@@ -13,11 +13,12 @@ var readerPage = (function () {
     waitingForKey: false,
     ended: false,
     jobs: [],            // finished print jobs: { bytes, text }
-    refused: [],         // names refused before any fetch, and why
     // performance.now() times: the module's start, the first screen drawn (the
     // banner), the first wait for a key (the first page of text is on screen),
-    // and each key's time from its event to its screen drawn.
-    timings: { moduleStart: 0, firstDraw: 0, firstKeyWait: 0, draws: 0, keyToDraw: [] },
+    // and each key's time from its event to its screen drawn and to the start
+    // of the frame that shows it.
+    timings: { moduleStart: 0, firstDraw: 0, firstKeyWait: 0, draws: 0, keyToDraw: [],
+               keyToFrame: [] },
   };
   let screen = null;
   let text = null;
@@ -25,6 +26,7 @@ var readerPage = (function () {
   let pendingKeyTime = 0;
   let audio = null;
   let jobLink = null;
+  let printFrame = null;
   let drawnCursor = [0, 0];
 
   function element(id) { return document.getElementById(id); }
@@ -36,7 +38,9 @@ var readerPage = (function () {
     const now = performance.now();
     if (state.timings.draws++ === 0) state.timings.firstDraw = now;
     if (pendingKeyTime) {
-      state.timings.keyToDraw.push(now - pendingKeyTime);
+      const keyTime = pendingKeyTime;
+      state.timings.keyToDraw.push(now - keyTime);
+      requestAnimationFrame(() => state.timings.keyToFrame.push(performance.now() - keyTime));
       pendingKeyTime = 0;
     }
   }
@@ -95,10 +99,7 @@ var readerPage = (function () {
     const spellings = [...new Set([path, path.toUpperCase(), path.toLowerCase()])];
     for (const spelling of spellings) {
       const url = new URL(spelling, folder);
-      if (!insideFolder(url)) {
-        state.refused.push({ name: spelling, why: 'outside the page\'s folder' });
-        return -1;
-      }
+      if (!insideFolder(url)) return -1;
       try {
         // A redirect is not followed: it could lead out of the folder.
         const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin',
@@ -131,7 +132,8 @@ var readerPage = (function () {
   // The paper's text in a frame of its own, one <pre> per page, for the
   // browser's print dialog. A cancelled dialog is simply a job not printed.
   function openPrintDialog(paperText) {
-    const frame = document.createElement('iframe');
+    if (printFrame) printFrame.remove();
+    const frame = printFrame = document.createElement('iframe');
     frame.setAttribute('aria-hidden', 'true');
     frame.style.cssText = 'position:fixed;width:0;height:0;border:0;left:-10px';
     document.body.appendChild(frame);
@@ -145,9 +147,7 @@ var readerPage = (function () {
       pre.textContent = part;
       page.body.appendChild(pre);
     }
-    frame.contentWindow.addEventListener('afterprint', () => frame.remove());
     frame.contentWindow.print();
-    setTimeout(() => frame.remove(), 60000);
   }
 
   function printJob(bytes, paperText) {
@@ -208,7 +208,6 @@ var readerPage = (function () {
   Module.onAbort = () => say(location.protocol === 'file:'
     ? 'The reader must be opened through a web server, not as a file (see the README).'
     : 'The reader could not start in this browser.');
-  Module.locateFile = (name) => new URL(name, folder).href;
 
   return {
     draw, beep, requestedFile, fetchText, copyText, nextKey, printerOnLine, printJob, ended,
