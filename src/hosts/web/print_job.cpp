@@ -43,11 +43,15 @@ std::string lineText(const PaperLine& line) {
 
 } // namespace
 
+// The head never goes back up, so each line is written out as soon as the
+// paper moves on, and only the head's line is held: a job of 65,535 line feeds
+// takes no more memory than its text.
 std::string PrintJob::paperText() const {
+    std::string text;
     if (bytes_.empty()) {
-        return {};
+        return text;
     }
-    std::vector<PaperLine> lines(1);
+    PaperLine line;
     std::size_t column = 0;
     for (const uint8_t byte : bytes_) {
         switch (byte) {
@@ -55,14 +59,16 @@ std::string PrintJob::paperText() const {
             column = 0;
             break;
         case lineFeed:
-            lines.emplace_back();
+            text += lineText(line);
+            line = PaperLine{};
             break;
         case formFeed:
             // The head's line is the new page's first, unless something is on it.
-            if (!lines.back().cells.empty()) {
-                lines.emplace_back();
+            if (!line.cells.empty()) {
+                text += lineText(line);
+                line = PaperLine{};
             }
-            lines.back().startsPage = true;
+            line.startsPage = true;
             column = 0;
             break;
         case backspace:
@@ -73,17 +79,13 @@ std::string PrintJob::paperText() const {
             break;
         default:
             if (byte >= space && byte != del) {
-                strike(lines.back(), column++, byte);
+                strike(line, column++, byte);
             }
             break;
         }
     }
     // The line the head stopped on ends the paper only if something is on it.
-    if (lines.size() > 1 && lines.back().cells.empty() && !lines.back().startsPage) {
-        lines.pop_back();
-    }
-    std::string text;
-    for (const PaperLine& line : lines) {
+    if (!line.cells.empty() || line.startsPage || text.empty()) {
         text += lineText(line);
     }
     return text;

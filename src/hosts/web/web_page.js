@@ -45,7 +45,8 @@ var readerPage = (function () {
     }
   }
 
-  // The PC speaker's beep, where the browser lets the page make a sound.
+  // The PC speaker's beep, where the browser lets the page make a sound: not
+  // before the visitor's first key press, which lets the sound on.
   function beep() {
     try {
       audio = audio || new AudioContext();
@@ -182,6 +183,7 @@ var readerPage = (function () {
     stringToUTF8(event.key || '', names + 32, 32);
     const use = _web_pressKey(event.shiftKey ? 1 : 0);
     if (use === 0) return;
+    if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
     if (use === 1) event.preventDefault();
     if (wakeReader) {
       pendingKeyTime = event.timeStamp;
@@ -195,7 +197,8 @@ var readerPage = (function () {
   function start() {
     state.timings.moduleStart = performance.now();
     const canvas = element('reader-screen');
-    const glyphs = HEAPU32.subarray(_web_glyphs() >> 2, (_web_glyphs() >> 2) + 256);
+    // A copy: the memory's views are replaced when it grows.
+    const glyphs = HEAPU32.slice(_web_glyphs() >> 2, (_web_glyphs() >> 2) + 256);
     screen = readerScreen.create(canvas, glyphs);
     window.addEventListener('keydown', onKeyDown);
     element('reader-printer').addEventListener('change', () => canvas.focus());
@@ -205,9 +208,16 @@ var readerPage = (function () {
   }
 
   Module.onRuntimeInitialized = start;
-  Module.onAbort = () => say(location.protocol === 'file:'
-    ? 'The reader must be opened through a web server, not as a file (see the README).'
-    : 'The reader could not start in this browser.');
+  Module.onAbort = () => {
+    if (screen) {
+      screen.stop();
+      say('The reader stopped on an internal error. Reload the page to read the text again.');
+    } else {
+      say(location.protocol === 'file:'
+        ? 'The reader must be opened through a web server, not as a file (see the README).'
+        : 'The reader could not start in this browser.');
+    }
+  };
 
   return {
     draw, beep, requestedFile, fetchText, copyText, nextKey, printerOnLine, printJob, ended,

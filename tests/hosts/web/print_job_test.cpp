@@ -47,6 +47,17 @@ TEST(PrintJob, PaperShowsWhatAPrinterWouldPrint) {
     }
 }
 
+TEST(PrintJob, TheLongestJobOfShortLinesBecomesTheirPaper) {
+    web::PrintJob job;
+    for (int i = 0; i < 65535; ++i) {
+        job.add('\n');
+    }
+    job.add('x');
+    const std::string paper = job.paperText();
+    EXPECT_EQ(paper.size(), 65535u + 2u);
+    EXPECT_EQ(paper.substr(paper.size() - 3), "\nx\n");
+}
+
 TEST(PrintJob, KeepsTheBytesAsSent) {
     web::PrintJob job;
     for (const uint8_t byte : std::vector<uint8_t>{0x20, 0x0D, 0x00, 0xFF}) {

@@ -202,6 +202,19 @@ class Printing(BrowserCase):
         self.assertEqual(fake["printed"], [])
 
 
+    def test_the_whole_of_the_longest_text_prints(self):
+        # 65,534 bytes of 65,531 lines; of what follows the reader reads one
+        # byte (65,535 in all) and cuts it off after the last line feed.
+        longest = b"\n" * 65530 + b"end\n"
+        self.site.folder("longest", files={"README.DAT": longest + b"not read"})
+        fake = expected(self.program, longest + b"not read", ("F10", "Escape"))
+        self.run_keys(self.site.origin + "/longest/reader.html", ("F10", "ESCAPE"), fake)
+        jobs = self.browser.state()["jobs"]
+        self.assertEqual([job["bytes"] for job in jobs], [fake["printed"]])
+        self.assertEqual(len(fake["printed"]), 2 + len(longest))
+        self.assertTrue(jobs[0]["text"].endswith("\n  end\n"), jobs[0]["text"][-20:])
+
+
 class Keys(BrowserCase):
     """Which keys reach the reader, and which keep their browser meaning."""
 
