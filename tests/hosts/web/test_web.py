@@ -10,6 +10,7 @@ missing."""
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 import web_harness as harness
@@ -20,7 +21,8 @@ README = open(os.path.join(os.path.dirname(__file__), "..", "..", "..", "README.
 OTHER_TEXT = b"".join(b"Line %02d of another text\r\n" % n
                       for n in range(1, 41))
 TEXT_FILE_ERROR = "-- TEXT FILE ERROR, Program abort !"
-PALETTE = {"black": "#000000", "blue": "#0000aa", "red": "#aa0000", "white": "#ffffff"}
+PALETTE = {"black": "#000000", "blue": "#0000aa", "green": "#00aa00", "red": "#aa0000",
+           "white": "#ffffff"}
 
 
 class BrowserCase(unittest.TestCase):
@@ -264,13 +266,13 @@ class ConfiguredCopy(BrowserCase):
         copy = os.path.join(folder, "reader.wasm")
         before = open(copy, "rb").read()
         self.tool("set", copy, "--file-name", "MANUAL.TXT", "--title", "Acme Manual",
-                  "--title-length", "11", "--window-attribute", "1Eh", "--title-attribute", "2Fh",
+                  "--title-length", "11", "--window-attribute", "1Eh", "--title-attribute", "AFh",
                   "--scramble-key", "0xBEEF")
         after = open(copy, "rb").read()
         self.assertEqual(len(after), len(before))
         self.assertLessEqual(sum(a != b for a, b in zip(before, after)), 105)
         shown = self.tool("show", copy)
-        for line in ("windowAttribute: 1Eh", "titleAttribute: 2Fh", "fileName: MANUAL.TXT",
+        for line in ("windowAttribute: 1Eh", "titleAttribute: AFh", "fileName: MANUAL.TXT",
                      'titleText: "Acme Manual"', "scrambleKey: BEEFh"):
             self.assertIn(line, shown)
         plain = os.path.join(folder, "manual.txt")
@@ -279,9 +281,21 @@ class ConfiguredCopy(BrowserCase):
         self.tool("scramble", "--key", "0xBEEF", plain, os.path.join(folder, "MANUAL.TXT"))
         scrambled = open(os.path.join(folder, "MANUAL.TXT"), "rb").read()
         fake = expected(copy, scrambled, ("PageDown", "Escape"))
+        self.assertIn(b"Acme Manual", bytes.fromhex(fake["screens"][0]["cells"])[0::2])
         self.run_keys(self.site.origin + "/copy/reader.html", ("PAGE_DOWN", "ESCAPE"), fake,
                       shots="configured-copy")
-        self.assertIn(b"Acme Manual", bytes.fromhex(fake["screens"][0]["cells"])[0::2])
+
+    def test_a_blinking_attribute_blinks(self):
+        folder = self.site.folder("blink", files={"README.DAT": README})
+        self.tool("set", os.path.join(folder, "reader.wasm"), "--title-attribute", "AFh")
+        self.browser.open(self.site.origin + "/blink/reader.html")
+        self.browser.wait_idle()
+        # The M of the default title, bright white on green, blinking.
+        lit = set()
+        for _ in range(16):
+            lit.add(self.browser.lit_pixels(0, 34, PALETTE["green"]) > 0)
+            time.sleep(0.05)
+        self.assertEqual(lit, {True, False})
 
 
 def main():
