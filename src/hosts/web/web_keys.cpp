@@ -1,64 +1,59 @@
 // The browser names keys by their meaning (KeyboardEvent.key: "PageDown", "a",
 // "Enter") and by their place (KeyboardEvent.code: "Numpad3"). The meaning
-// gives the PC key, as a terminal's bytes do; the place is needed only to tell
-// the keypad's digits and signs, which carry scan codes of their own.
+// gives the PC key, as a terminal's bytes do, and pc/keyboard its pair; the
+// place is needed only to tell the keypad's digits and signs, which carry scan
+// codes of their own.
 #include "hosts/web/web_keys.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "pc/keyboard.h"
 
 namespace web {
 namespace {
 
-// Runs of US-keyboard keys with consecutive scan codes, unshifted and shifted:
-// the shifted character keeps its key's scan code.
-struct KeyRun {
-    const char* characters;
-    uint8_t firstScan;
-};
-constexpr KeyRun keyRuns[] = {
-    {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02},  {"qwertyuiop[]", 0x10}, {"QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E}, {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},
-};
-
-constexpr std::array<uint8_t, 128> makeScanCodes() {
-    std::array<uint8_t, 128> scans{};
-    for (const KeyRun& run : keyRuns) {
-        for (std::size_t i = 0; run.characters[i] != '\0'; ++i) {
-            scans[static_cast<uint8_t>(run.characters[i])] =
-                static_cast<uint8_t>(run.firstScan + i);
-        }
-    }
-    scans[' '] = 0x39;
-    return scans;
-}
-constexpr std::array<uint8_t, 128> scanCodes = makeScanCodes();
-
-struct NamedKey {
-    std::string_view name;
+struct BrowserKey {
+    std::string_view name; // KeyboardEvent.key
     platform::Key key;
     bool browserKeepsMeaning;
 };
 
+platform::Key named(pc::NamedKey key) {
+    return pc::namedKey(key, pc::Modifier::none);
+}
+
 // Keys the browser names. The function keys other than the reader's F9 and
 // F10 keep their browser meaning (F5 reloads, F11 is full screen, F12 the
 // developer tools); they still reach the reader, which ignores them.
-constexpr NamedKey namedKeys[] = {
-    {"ArrowUp", {0x48, 0x00}, false},   {"ArrowDown", {0x50, 0x00}, false},
-    {"ArrowLeft", {0x4B, 0x00}, false}, {"ArrowRight", {0x4D, 0x00}, false},
-    {"Home", {0x47, 0x00}, false},      {"End", {0x4F, 0x00}, false},
-    {"PageUp", {0x49, 0x00}, false},    {"PageDown", {0x51, 0x00}, false},
-    {"Insert", {0x52, 0x00}, false},    {"Delete", {0x53, 0x00}, false},
-    {"Clear", {0x4C, 0x00}, false}, // keypad 5 without Num Lock
-    {"Escape", {0x01, 0x1B}, false},    {"Enter", {0x1C, 0x0D}, false},
-    {"Backspace", {0x0E, 0x08}, false}, {"Tab", {0x0F, 0x09}, true},
-    {"F1", {0x3B, 0x00}, true},         {"F2", {0x3C, 0x00}, true},
-    {"F3", {0x3D, 0x00}, true},         {"F4", {0x3E, 0x00}, true},
-    {"F5", {0x3F, 0x00}, true},         {"F6", {0x40, 0x00}, true},
-    {"F7", {0x41, 0x00}, true},         {"F8", {0x42, 0x00}, true},
-    {"F9", {0x43, 0x00}, false},        {"F10", {0x44, 0x00}, false},
-    {"F11", {0x85, 0x00}, true},        {"F12", {0x86, 0x00}, true},
+const BrowserKey browserKeys[] = {
+    {"ArrowUp", named(pc::upKey), false},
+    {"ArrowDown", named(pc::downKey), false},
+    {"ArrowLeft", named(pc::leftKey), false},
+    {"ArrowRight", named(pc::rightKey), false},
+    {"Home", named(pc::homeKey), false},
+    {"End", named(pc::endKey), false},
+    {"PageUp", named(pc::pageUpKey), false},
+    {"PageDown", named(pc::pageDownKey), false},
+    {"Insert", named(pc::insertKey), false},
+    {"Delete", named(pc::deleteKey), false},
+    {"Clear", named(pc::centreKey), false}, // keypad 5 without Num Lock
+    {"Escape", pc::escKey, false},
+    {"Enter", pc::plainKey('\r'), false},
+    {"Backspace", pc::plainKey('\b'), false},
+    {"Tab", pc::plainKey('\t'), true},
+    {"F1", named(pc::functionKey(1)), true},
+    {"F2", named(pc::functionKey(2)), true},
+    {"F3", named(pc::functionKey(3)), true},
+    {"F4", named(pc::functionKey(4)), true},
+    {"F5", named(pc::functionKey(5)), true},
+    {"F6", named(pc::functionKey(6)), true},
+    {"F7", named(pc::functionKey(7)), true},
+    {"F8", named(pc::functionKey(8)), true},
+    {"F9", named(pc::functionKey(9)), false},
+    {"F10", named(pc::functionKey(10)), false},
+    {"F11", named(pc::functionKey(11)), true},
+    {"F12", named(pc::functionKey(12)), true},
 };
 
 // The keypad with Num Lock on: the navigation key's scan code with the
@@ -90,13 +85,13 @@ std::size_t codePointsUpToTwo(std::string_view text) {
 } // namespace
 
 std::optional<WebKey> keyForEvent(std::string_view code, std::string_view key, bool shift) {
-    for (const NamedKey& named : namedKeys) {
-        if (named.name == key) {
+    for (const BrowserKey& browserKey : browserKeys) {
+        if (browserKey.name == key) {
             // Shift-Tab is the PC's back tab: Tab's scan code without a character.
             if (key == "Tab" && shift) {
-                return WebKey{{0x0F, 0x00}, true};
+                return WebKey{{browserKey.key.scan, 0x00}, true};
             }
-            return WebKey{named.key, named.browserKeepsMeaning};
+            return WebKey{browserKey.key, browserKey.browserKeepsMeaning};
         }
     }
     if (codePointsUpToTwo(key) != 1) {
@@ -111,7 +106,7 @@ std::optional<WebKey> keyForEvent(std::string_view code, std::string_view key, b
             return WebKey{{pad.scan, character}, false};
         }
     }
-    return WebKey{{scanCodes[character], character}, false};
+    return WebKey{pc::plainKey(character), false};
 }
 
 } // namespace web
