@@ -29,8 +29,14 @@ var readerPage = (function () {
   let printFrame = null;
   let drawnCursor = [0, 0];
 
+  // The page's elements: the canvas (reader-screen) is needed; the note
+  // (reader-note), the printer switch (reader-printer) and the job's download
+  // link (reader-job) are used where the page has them.
   function element(id) { return document.getElementById(id); }
-  function say(message) { element('reader-note').textContent = message; }
+  function say(message) {
+    const note = element('reader-note');
+    if (note) note.textContent = message;
+  }
 
   function draw(cellsPointer, cursorRow, cursorColumn) {
     screen.draw(HEAPU8.subarray(cellsPointer, cellsPointer + 4000), cursorRow, cursorColumn);
@@ -128,7 +134,10 @@ var readerPage = (function () {
     return new Promise((resolve) => { wakeReader = resolve; });
   }
 
-  function printerOnLine() { return element('reader-printer').checked; }
+  function printerOnLine() {
+    const printer = element('reader-printer');
+    return !printer || printer.checked;
+  }
 
   // The paper's text in a frame of its own, one <pre> per page, for the
   // browser's print dialog. A cancelled dialog is simply a job not printed.
@@ -153,10 +162,12 @@ var readerPage = (function () {
 
   function printJob(bytes, paperText) {
     state.jobs.push({ bytes: Array.from(bytes), text: paperText });
-    if (jobLink) URL.revokeObjectURL(jobLink.href);
-    jobLink = element('reader-job');
-    jobLink.href = URL.createObjectURL(new Blob([paperText], { type: 'text/plain' }));
-    jobLink.hidden = false;
+    jobLink = jobLink || element('reader-job');
+    if (jobLink) {
+      if (jobLink.href) URL.revokeObjectURL(jobLink.href);
+      jobLink.href = URL.createObjectURL(new Blob([paperText], { type: 'text/plain' }));
+      jobLink.hidden = false;
+    }
     setTimeout(() => openPrintDialog(paperText), 0);
   }
 
@@ -201,7 +212,8 @@ var readerPage = (function () {
     const glyphs = HEAPU32.slice(_web_glyphs() >> 2, (_web_glyphs() >> 2) + 256);
     screen = readerScreen.create(canvas, glyphs);
     window.addEventListener('keydown', onKeyDown);
-    element('reader-printer').addEventListener('change', () => canvas.focus());
+    const printer = element('reader-printer');
+    if (printer) printer.addEventListener('change', () => canvas.focus());
     canvas.addEventListener('pointerdown', () => canvas.focus());
     canvas.focus();
     say('');
