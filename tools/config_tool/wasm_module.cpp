@@ -141,8 +141,11 @@ std::optional<Mark> readMark(std::span<const uint8_t> file, const Section& secti
                       " section does not hold an address and a size");
     }
     const auto word = [&file](std::size_t at) {
-        return static_cast<uint32_t>(file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) |
-                                     (static_cast<uint32_t>(file[at + 3]) << 24));
+        uint32_t value = 0;
+        for (std::size_t i = 4; i > 0; --i) {
+            value = (value << 8) | file[at + i - 1];
+        }
+        return value;
     };
     return Mark{word(reader.at()), word(reader.at() + 4)};
 }
