@@ -9,6 +9,7 @@
 #include "config_tool/elf_sections.h"
 #include "config_tool/field_values.h"
 #include "config_tool/tool_errors.h"
+#include "config_tool/wasm_module.h"
 #include "core/config/reader_config.h"
 
 namespace config_tool {
@@ -101,14 +102,16 @@ BlockLocation locateBlock(std::span<const uint8_t> file) {
     BlockLocation location{};
     if (hasElfMagic(file)) {
         location = locateInElf(file);
+    } else if (hasWasmMagic(file)) {
+        location = {ProgramKind::WasmModule, locateInWasm(file)};
     } else if (!file.empty() && file[0] == nearJump) {
         location = locateInCom(file);
     } else if (file.size() < comMinimumSize) {
         throw Failure("it is too short to be a reader program file (" +
                       std::to_string(file.size()) + " bytes)");
     } else {
-        throw Failure("it is not a reader program file: neither an ELF file nor a DOS .COM image "
-                      "that starts with a jump");
+        throw Failure("it is not a reader program file: neither an ELF file, a WebAssembly "
+                      "module nor a DOS .COM image that starts with a jump");
     }
     checkReservedBytes(file.subspan(location.offset, config::configBlockSize));
     return location;
