@@ -107,9 +107,10 @@ void PrinterPort::close() {
         return;
     }
     // A command that has read no byte of the job has printed nothing of it;
-    // the job given up, it must not print the byte it was refused either.
-    const bool readNothing =
-        kind_ == Kind::Command && !commandReads_ && unreadBytes(descriptor_) > 0;
+    // the job given up, it must not print the byte it was refused either. That
+    // holds too for one that closed its input before the first byte went in
+    // (the write failed with EPIPE), which would otherwise run on unowned.
+    const bool readNothing = kind_ == Kind::Command && !commandReads_;
     ::close(descriptor_);
     descriptor_ = -1;
     if (readNothing) {
