@@ -3,7 +3,10 @@ user meet it: the layout, 8.3 upper-case names, the LSM's fields, texts in code
 page 437 with CR LF, the built DOS image, the tracked sources, and one time
 stamp, owner and set of permissions for every entry.
 
-Usage: freedos_package_test.py READER_ZIP VERSION SOURCE_DIR READER_COM
+Usage: freedos_package_test.py CMAKE BUILD_DIR READER_ZIP VERSION SOURCE_DIR READER_COM
+The package is brought up to date first (cmake --build BUILD_DIR --target
+freedos_package), as cpack does for the .deb, so that it is tested as the
+sources and the last commit stand now.
 """
 
 import datetime
@@ -16,6 +19,8 @@ import sys
 import unittest
 import zipfile
 
+CMAKE = ""
+BUILD_DIR = ""
 READER_ZIP = ""
 VERSION = ""
 SOURCE_DIR = ""
@@ -77,6 +82,8 @@ def local_extra(archive_bytes, info):
 class FreeDosPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        subprocess.run([CMAKE, "--build", BUILD_DIR, "--target", "freedos_package"], check=True,
+                       capture_output=True, timeout=240)
         with open(READER_ZIP, "rb") as file:
             cls.bytes = file.read()
         cls.zip = zipfile.ZipFile(io.BytesIO(cls.bytes))
@@ -161,7 +168,7 @@ class FreeDosPackage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 5:
+    if len(sys.argv) < 7:
         sys.exit(__doc__)
-    READER_ZIP, VERSION, SOURCE_DIR, READER_COM = sys.argv[1:5]
-    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)
+    CMAKE, BUILD_DIR, READER_ZIP, VERSION, SOURCE_DIR, READER_COM = sys.argv[1:7]
+    unittest.main(argv=sys.argv[:1] + sys.argv[7:], verbosity=2)
