@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/reader_config.h"
-#include "screen/layout.h"
-#include "screen/text_window.h"
+#include "core/config/reader_config.h"
+#include "core/screen/layout.h"
+#include "core/screen/text_window.h"
+#include "core/text/text_buffer.h"
+#include "core/text/text_loader.h"
+#include "core/viewer/key_loop.h"
 #include "support/fake_pc.h"
-#include "text/text_buffer.h"
-#include "text/text_loader.h"
-#include "viewer/key_loop.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ std::vector<uint8_t> scrambled(std::vector<uint8_t> bytes, uint16_t key) {
     return bytes;
 }
 
-frame::ReaderConfig configWithKey(uint16_t key) {
-    frame::ReaderConfig config = frame::defaultConfig;
+config::ReaderConfig configWithKey(uint16_t key) {
+    config::ReaderConfig config = config::defaultConfig;
     config.scrambleKeyBytes[0] = static_cast<uint8_t>(key & 0xFF);
     config.scrambleKeyBytes[1] = static_cast<uint8_t>(key >> 8);
     return config;
@@ -64,7 +64,7 @@ frame::ReaderConfig configWithKey(uint16_t key) {
 // the live line count on the banner, and the settle delay on the fake's clock.
 void loadText(benchmark::State& state) {
     const uint16_t key = state.range(0) != 0 ? benchKey : 0;
-    const frame::ReaderConfig config = configWithKey(key);
+    const config::ReaderConfig config = configWithKey(key);
     fake::FakePc pc;
     pc.addFile("README.DAT", key != 0 ? scrambled(sampleText(), key) : sampleText());
     auto buffer = std::make_unique<text::TextBuffer>();
@@ -84,7 +84,7 @@ BENCHMARK(loadText)->ArgName("keyed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 
 struct LoadedViewer {
     fake::FakePc pc;
-    frame::ReaderConfig config = frame::defaultConfig;
+    config::ReaderConfig config = config::defaultConfig;
     std::unique_ptr<text::TextBuffer> buffer = std::make_unique<text::TextBuffer>();
     screen::ViewContext context{pc, config, *buffer};
 
@@ -119,13 +119,13 @@ BENCHMARK(redrawPage)->ArgName("shifted")->Arg(0)->Arg(1)->Unit(benchmark::kMicr
 // A session of 10,000 navigation keys drawn from PgDn, PgUp, Down, Up, Right,
 // Left, Home and End (Down and Up most often), then Esc.
 void navigationSession(benchmark::State& state) {
-    static constexpr frame::Key keys[] = {fake::keyPgDn, fake::keyPgUp,  fake::keyDown,
-                                          fake::keyUp,   fake::keyRight, fake::keyLeft,
-                                          fake::keyHome, fake::keyEnd};
+    static constexpr platform::Key keys[] = {fake::keyPgDn, fake::keyPgUp,  fake::keyDown,
+                                             fake::keyUp,   fake::keyRight, fake::keyLeft,
+                                             fake::keyHome, fake::keyEnd};
     static constexpr int weights[] = {10, 8, 30, 25, 10, 10, 3, 4};
     std::mt19937 rng(10000);
     std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
-    std::vector<frame::Key> script;
+    std::vector<platform::Key> script;
     for (int i = 0; i < sessionKeys; ++i) {
         script.push_back(keys[pick(rng)]);
     }
@@ -133,7 +133,7 @@ void navigationSession(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         viewer.pc.keys.clear();
-        for (const frame::Key& key : script) {
+        for (const platform::Key& key : script) {
             viewer.pc.keys.push_back(fake::ScriptedKey{key, 0});
         }
         viewer.pc.keys.push_back(fake::ScriptedKey{fake::keyEsc, 0});

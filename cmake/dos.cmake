@@ -1,5 +1,5 @@
 # The DOS image build/dos/READER.COM: the same core sources as the Linux
-# binary, with the DOS backend, start-up code and runtime of src/frame/dos,
+# binary, with the DOS host's backend, start-up code and runtime (src/hosts/dos),
 # compiled by the host g++ for 16-bit real mode (-m16) and linked by our own
 # linker script into a .COM image. Built only when the compiler can do that.
 include(CheckCXXSourceCompiles)
@@ -53,12 +53,18 @@ function(reader_check_dos_toolchain result)
   set(${result} TRUE PARENT_SCOPE)
 endfunction()
 
-# Compiles `target`'s sources for DOS: `src` and `src/frame/dos` (for the DOS
-# <text_storage.h>) on the include path, never src/frame/host.
+# Compiles `target`'s sources for DOS: the core's include roots, the DOS
+# host's and src/hosts/dos itself (for the DOS <text_storage.h>), never the
+# flat-memory storage of the other hosts.
 function(reader_dos_compile target)
   target_compile_options(${target} PRIVATE ${READER_DOS_COMPILE_OPTIONS})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src
-                                               ${CMAKE_SOURCE_DIR}/src/frame/dos)
+  set(roots)
+  foreach(folder platform config text screen print viewer reader)
+    reader_include_root(root src/core/${folder})
+    list(APPEND roots ${root})
+  endforeach()
+  reader_include_root(root src/hosts/dos)
+  target_include_directories(${target} PRIVATE ${roots} ${root} ${CMAKE_SOURCE_DIR}/src/hosts/dos)
 endfunction()
 
 # A .COM program: its ELF link with `LINKER_SCRIPT`, and the raw image `IMAGE`
@@ -90,7 +96,7 @@ reader_check_dos_toolchain(reader_dos_possible)
 if(reader_dos_possible)
   # The core's own sources, taken from its libraries so the list is kept once.
   set(reader_dos_core_sources)
-  foreach(library text screen print viewer frame_entry reader_config_block)
+  foreach(library core_text core_screen core_print core_viewer core_reader core_config_block)
     get_target_property(sources ${library} SOURCES)
     get_target_property(folder ${library} SOURCE_DIR)
     foreach(source IN LISTS sources)
@@ -99,13 +105,15 @@ if(reader_dos_possible)
     endforeach()
   endforeach()
 
-  set(dos_folder ${CMAKE_SOURCE_DIR}/src/frame/dos)
+  set(dos_folder ${CMAKE_SOURCE_DIR}/src/hosts/dos)
   add_library(dos_runtime OBJECT ${dos_folder}/start.cpp ${dos_folder}/runtime.cpp)
   reader_dos_compile(dos_runtime)
 
-  add_executable(dos_image_seal ${dos_folder}/seal_image.cpp)
-  target_link_libraries(dos_image_seal PRIVATE reader_warnings)
-  target_include_directories(dos_image_seal PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  # The build-time tool that seals the checksum into the image.
+  add_executable(dos_image_seal ${CMAKE_SOURCE_DIR}/tools/dos_image_seal/seal_image.cpp)
+  target_link_libraries(dos_image_seal PRIVATE core_config reader_warnings)
+  reader_include_root(dos_root src/hosts/dos)
+  target_include_directories(dos_image_seal PRIVATE ${dos_root})
 
   set(READER_DOS_IMAGE ${READER_DOS_DIR}/READER.COM)
   reader_dos_program(reader_dos SEAL
@@ -116,9 +124,7 @@ if(reader_dos_possible)
   add_custom_target(dos_image ALL DEPENDS ${READER_DOS_IMAGE})
 endif()
 
-# The DOS tests: the image's layout and the DOSBox runs. This file is read
-# before the top-level list turns testing on, so it does that here.
-if(READER_TESTS)
-  enable_testing()
-  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/dos ${CMAKE_BINARY_DIR}/tests/dos)
+# The DOS tests: the image's layout and the DOSBox runs.
+if(READER_TESTS_ENABLED)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/hosts/dos ${CMAKE_BINARY_DIR}/tests/hosts/dos)
 endif()

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/screen/screen_grid.h"
 #include "fuzz_input.h"
-#include "screen/screen_grid.h"
 #include "support/fake_pc.h"
 
 namespace {
@@ -35,10 +35,10 @@ Case decode(const uint8_t* data, std::size_t size) {
 }
 
 void prepareGrid(fake::FakePc& pc, const std::vector<uint8_t>& attributes) {
-    for (uint8_t row = 0; row < frame::screenRows; ++row) {
-        for (uint8_t column = 0; column < frame::screenColumns; ++column) {
+    for (uint8_t row = 0; row < platform::screenRows; ++row) {
+        for (uint8_t column = 0; column < platform::screenColumns; ++column) {
             pc.storeCharacter(row, column, untouched);
-            const std::size_t cell = row * frame::screenColumns + column;
+            const std::size_t cell = row * platform::screenColumns + column;
             pc.storeAttribute(row, column,
                               attributes.empty() ? uint8_t{0x07}
                                                  : attributes[cell % attributes.size()]);
@@ -54,14 +54,14 @@ void checkGrid(const fake::FakePc& pc, const Case& c, uint8_t startAttribute) {
         std::find(c.text.begin(), c.text.end(), screen::attributeEscape) != c.text.end();
     fuzz::require(pc.video.outOfGridAccesses() == 0, "a cell outside the 80x25 grid");
     std::size_t changed = 0;
-    for (uint8_t row = 0; row < frame::screenRows; ++row) {
-        for (uint8_t column = 0; column < frame::screenColumns; ++column) {
+    for (uint8_t row = 0; row < platform::screenRows; ++row) {
+        for (uint8_t column = 0; column < platform::screenColumns; ++column) {
             const uint8_t character = pc.video.cell(row, column).character;
             if (character == untouched) {
                 continue;
             }
             ++changed;
-            fuzz::require(c.row < frame::screenRows && c.column < frame::screenColumns,
+            fuzz::require(c.row < platform::screenRows && c.column < platform::screenColumns,
                           "a string from outside the grid stored something");
             fuzz::require(row >= c.row, "a cell above the starting row");
             fuzz::require(character != screen::attributeEscape && character != 0x0A,
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::copy(c.text.begin(), c.text.end(), text.get());
     fake::FakePc pc;
     prepareGrid(pc, c.text);
-    const bool inGrid = c.row < frame::screenRows && c.column < frame::screenColumns;
+    const bool inGrid = c.row < platform::screenRows && c.column < platform::screenColumns;
     const uint8_t startAttribute = inGrid ? pc.video.cell(c.row, c.column).attribute : uint8_t{0};
     screen::writeAttrString(pc, c.row, c.column, text.get(), c.capacity);
     checkGrid(pc, c, startAttribute);

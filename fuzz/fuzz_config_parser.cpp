@@ -9,7 +9,7 @@
 #include "config_tool/block_locator.h"
 #include "config_tool/field_values.h"
 #include "config_tool/tool_errors.h"
-#include "frame/reader_config.h"
+#include "core/config/reader_config.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzz::require(failure.what()[0] != '\0', "a failure without a reason");
         return 0;
     }
-    fuzz::require(location.offset <= size && size - location.offset >= frame::configBlockSize,
+    fuzz::require(location.offset <= size && size - location.offset >= config::configBlockSize,
                   "the block found runs past the end of the file");
-    const auto block = file.subspan(location.offset, frame::configBlockSize);
-    const auto* defaults = reinterpret_cast<const uint8_t*>(&frame::defaultConfig);
-    for (const frame::ConfigField& field : frame::configFields) {
+    const auto block = file.subspan(location.offset, config::configBlockSize);
+    const auto* defaults = reinterpret_cast<const uint8_t*>(&config::defaultConfig);
+    for (const config::ConfigField& field : config::configFields) {
         for (std::size_t i = field.offset;
-             field.kind == frame::FieldKind::Reserved && i < field.offset + field.width; ++i) {
+             field.kind == config::FieldKind::Reserved && i < field.offset + field.width; ++i) {
             fuzz::require(block[i] == defaults[i], "a block found with other reserved bytes");
         }
         static_cast<void>(config_tool::formatField(block, field));

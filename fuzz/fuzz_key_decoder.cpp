@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame/terminal/key_decoder.h"
 #include "fuzz_input.h"
+#include "hosts/terminal/key_decoder.h"
 
 namespace {
 
-using frame::terminal::KeyDecoder;
+using terminal::KeyDecoder;
 
 struct Decoding {
     KeyDecoder decoder;
@@ -18,7 +18,7 @@ struct Decoding {
     std::size_t bytes = 0;
     std::size_t keys = 0;
 
-    void count(const std::optional<frame::Key>& key) { keys += key ? 1 : 0; }
+    void count(const std::optional<platform::Key>& key) { keys += key ? 1 : 0; }
 
     // As the terminal backend does once poll() says nothing more came: hand
     // over what is due. One key kept ready and one timed-out prefix at most.

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "frame/reader.h"
+#include "core/print/printing.h"
+#include "core/reader/reader.h"
+#include "core/screen/layout.h"
+#include "core/screen/screen_grid.h"
+#include "core/screen/text_window.h"
+#include "core/text/line_navigation.h"
+#include "core/text/text_loader.h"
+#include "core/viewer/commands.h"
 #include "fuzz_input.h"
-#include "print/printing.h"
-#include "screen/layout.h"
-#include "screen/screen_grid.h"
-#include "screen/text_window.h"
 #include "support/fake_pc.h"
-#include "text/line_navigation.h"
-#include "text/text_loader.h"
-#include "viewer/commands.h"
 
 namespace {
 
-using frame::emulated::Cell;
-using frame::emulated::PcVideo;
+using pc::Cell;
+using pc::PcVideo;
 
 constexpr std::size_t maxFileBytes = 70000;
 constexpr std::size_t maxKeys = 128;
@@ -45,7 +45,7 @@ constexpr uint8_t outsideMarker = 0xFF;
 // The keys a selector picks from: the table's keys, Enter both ways, keys no
 // entry holds, and the two halves of Esc apart (the loop looks at the scan
 // code, printing at the character code).
-constexpr std::array<frame::Key, 18> pressable{{
+constexpr std::array<platform::Key, 18> pressable{{
     fake::keyPgDn,
     fake::keyPgUp,
     fake::keyDown,
@@ -60,10 +60,10 @@ constexpr std::array<frame::Key, 18> pressable{{
     fake::keyEnter,
     fake::keyPadEnter,
     fake::keyA,
-    frame::Key{0x00, 0x00},
-    frame::Key{0x52, 0x00},
-    frame::Key{0x01, 0x00},
-    frame::Key{0x00, 0x1B},
+    platform::Key{0x00, 0x00},
+    platform::Key{0x52, 0x00},
+    platform::Key{0x01, 0x00},
+    platform::Key{0x00, 0x1B},
 }};
 
 enum class FileState : uint8_t { Present, Missing, ReadFails };
@@ -71,7 +71,7 @@ enum class FileState : uint8_t { Present, Missing, ReadFails };
 struct Scenario {
     bool monochrome = false;
     FileState file = FileState::Present;
-    frame::ReaderConfig config{};
+    config::ReaderConfig config{};
     std::vector<uint8_t> fileBytes;
     std::vector<uint8_t> clock;
     std::vector<uint8_t> printerStatuses;
@@ -88,14 +88,14 @@ fake::ScriptedKey decodeKey(fuzz::InputBytes& in) {
     const uint8_t second = in.byte();
     const uint8_t third = in.byte();
     if ((selector & 0x80) != 0) {
-        return {frame::Key{second, third}, 0};
+        return {platform::Key{second, third}, 0};
     }
     const std::size_t after =
         (selector & 0x40) != 0 ? static_cast<std::size_t>(second | third << 8) : 0;
     return {pressable[selector % pressable.size()], after};
 }
 
-bool isPrintKey(const frame::Key& key) {
+bool isPrintKey(const platform::Key& key) {
     return key.scan == scanF9 || key.scan == scanF10;
 }
 
@@ -140,7 +140,7 @@ std::vector<uint8_t> decodeText(fuzz::InputBytes& in, bool tiled) {
 // after the last line feed lie outside the text, so they become the marker, and
 // no text byte may turn into the marker under the mask. Then the file is
 // scrambled so that the loader's descrambling gives that text back.
-void prepareFile(std::vector<uint8_t>& bytes, const frame::ReaderConfig& config) {
+void prepareFile(std::vector<uint8_t>& bytes, const config::ReaderConfig& config) {
     const std::size_t readLength = std::min<std::size_t>(bytes.size(), text::maxTextBytes);
     std::size_t textLength = readLength;
     while (textLength > 0 && bytes[textLength - 1] != text::lineFeed) {
@@ -174,7 +174,7 @@ Scenario decode(const uint8_t* data, std::size_t size) {
              : fileBits == 3 ? FileState::ReadFails
                              : FileState::Present;
     auto* block = reinterpret_cast<uint8_t*>(&s.config);
-    for (std::size_t i = 0; i < frame::configBlockSize; ++i) {
+    for (std::size_t i = 0; i < config::configBlockSize; ++i) {
         block[i] = in.byte();
     }
     for (unsigned i = 0; i < (flags >> 4); ++i) {
@@ -190,9 +190,9 @@ Scenario decode(const uint8_t* data, std::size_t size) {
     return s;
 }
 
-std::string configuredName(const frame::ReaderConfig& config) {
+std::string configuredName(const config::ReaderConfig& config) {
     return std::string(reinterpret_cast<const char*>(config.fileName),
-                       frame::fileNameLength(config));
+                       config::fileNameLength(config));
 }
 
 // The fake with a hook on every key read, the last key it handed out, and a
@@ -217,13 +217,13 @@ class ScriptedPc : public fake::FakePc {
         clock.assign(s.clock.begin(), s.clock.end());
     }
 
-    frame::Key readKey() override {
+    platform::Key readKey() override {
         hook_.beforeRead();
         lastKey = FakePc::readKey();
         return lastKey;
     }
 
-    bool readFile(frame::FileHandle handle, uint16_t count, text::TextBuffer& into,
+    bool readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
                   uint16_t& bytesRead) override {
         if (emptyFile_) {
             ++reads;
@@ -233,7 +233,7 @@ class ScriptedPc : public fake::FakePc {
         return FakePc::readFile(handle, count, into, bytesRead);
     }
 
-    frame::Key lastKey{};
+    platform::Key lastKey{};
 
   private:
     ReadHook& hook_;
@@ -306,8 +306,8 @@ class SteppedRun final : public ScriptedPc::ReadHook {
     }
 
     void run() {
-        frame::initDisplay(pc, config);
-        frame::showBanner(pc, config);
+        reader::initDisplay(pc, config);
+        reader::showBanner(pc, config);
         if (text::loadText(pc, config, buffer_)) {
             loaded = true;
             screen::drawLayout(pc, config);
@@ -319,7 +319,7 @@ class SteppedRun final : public ScriptedPc::ReadHook {
                 std::memcmp(buffer_.hostBytes(), shadow_->hostBytes(), buffer_.textEnd()) == 0,
                 "a command changed the text");
         }
-        frame::shutdown(pc);
+        reader::shutdown(pc);
     }
 
     void beforeRead() override {
@@ -334,7 +334,7 @@ class SteppedRun final : public ScriptedPc::ReadHook {
     }
 
     ScriptedPc pc;
-    frame::ReaderConfig config;
+    config::ReaderConfig config;
     bool loaded = false;
     std::vector<Snapshot> snapshots; // one per key read
 
@@ -345,7 +345,7 @@ class SteppedRun final : public ScriptedPc::ReadHook {
         fuzz::require(viewer::PageDown(context_) == viewer::CommandResult::Continue, "first page");
         for (;;) {
             loopRead_ = true;
-            const frame::Key key = pc.readKey();
+            const platform::Key key = pc.readKey();
             loopRead_ = false;
             const viewer::Command command = viewer::findCommand(key.scan);
             if (command == nullptr) {
@@ -357,7 +357,7 @@ class SteppedRun final : public ScriptedPc::ReadHook {
         }
     }
 
-    viewer::CommandResult runCommand(const frame::Key& key, viewer::Command command) {
+    viewer::CommandResult runCommand(const platform::Key& key, viewer::Command command) {
         const screen::ViewState before = context_.view;
         if (!isPrintKey(key)) {
             const viewer::CommandResult result = command(context_);
@@ -420,7 +420,7 @@ class SteppedRun final : public ScriptedPc::ReadHook {
                       "startColumn above 4 only while skipCount is 1");
     }
 
-    using ShowStatus = void (*)(frame::PcServices&);
+    using ShowStatus = void (*)(platform::PcServices&);
 
     ShowStatus expectedStatus() const {
         if (loopRead_) {
@@ -479,7 +479,7 @@ class SteppedRun final : public ScriptedPc::ReadHook {
     uint32_t jobBeeps_ = 0;
 };
 
-// frame::runReader itself, checked at every key read against the stepped run:
+// reader::runReader itself, checked at every key read against the stepped run:
 // the same screen, cursor, printer and beeps at the same moment.
 class WholeRun final : public ScriptedPc::ReadHook {
   public:
@@ -497,7 +497,7 @@ class WholeRun final : public ScriptedPc::ReadHook {
     std::size_t reads() const { return reads_; }
 
     ScriptedPc pc;
-    frame::ReaderConfig config;
+    config::ReaderConfig config;
 
   private:
     const std::vector<Snapshot>& expected_;
@@ -514,7 +514,7 @@ void checkEnd(const Scenario& s, const SteppedRun& stepped, const WholeRun& whol
     fuzz::require(pc.printed == stepped.pc.printed, "the printer got other bytes");
     fuzz::require(pc.video.cursorRow() == 23 && pc.video.cursorColumn() == 0,
                   "cursor after shutdown");
-    fuzz::require(std::memcmp(&whole.config, &stepped.config, frame::configBlockSize) == 0,
+    fuzz::require(std::memcmp(&whole.config, &stepped.config, config::configBlockSize) == 0,
                   "the block after the run");
     // Once the script is used up every wait ends on the fake's Esc: one at a
     // printer prompt, one in the key loop.
@@ -537,7 +537,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     stepped.run();
     WholeRun whole(s, stepped.snapshots);
     text::TextBuffer& buffer = freshBuffer(wholeBuffer, outsideMarker);
-    frame::runReader(whole.pc, whole.config, buffer);
+    reader::runReader(whole.pc, whole.config, buffer);
     checkEnd(s, stepped, whole);
     fuzz::require(std::memcmp(buffer.hostBytes(), steppedBuffer->hostBytes(), bufferBytes) == 0 &&
                       buffer.textEnd() == steppedBuffer->textEnd(),

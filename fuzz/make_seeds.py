@@ -201,7 +201,7 @@ def parser_seeds():
         "too-short": b"\xe9\x10\x00",
         "elf-header-only": b"\x7fELF\x02\x01\x01" + bytes(57),
     }
-    unit = str(ROOT / "src/frame/reader_config_block.cpp")
+    unit = str(ROOT / "src/core/config/reader_config_block.cpp")
     with tempfile.TemporaryDirectory() as folder:
         objects = {
             "elf64-object": (unit, ["-x", "c++", "-std=c++20", "-I", str(ROOT / "src")]),

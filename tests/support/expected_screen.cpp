@@ -3,7 +3,7 @@
 
 namespace fake {
 
-void layRuns(frame::emulated::PcVideo& video, const std::vector<Run>& runs) {
+void layRuns(pc::PcVideo& video, const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         unsigned cell = run.row * 80u + run.column;
         for (const char character : run.text) {

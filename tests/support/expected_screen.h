@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/emulated/pc_video.h"
+#include "pc/pc_video.h"
 
 namespace fake {
 
@@ -19,7 +19,7 @@ struct Run {
     uint8_t attribute;
 };
 
-void layRuns(frame::emulated::PcVideo& video, const std::vector<Run>& runs);
+void layRuns(pc::PcVideo& video, const std::vector<Run>& runs);
 
 // A piece of a status text: code page 437 bytes in one attribute. The texts
 // are laid from column 2 of a row of 1Fh spaces; 18h-1Bh are the arrows.

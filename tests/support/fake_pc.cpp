@@ -16,13 +16,13 @@ void FakePc::addFile(const std::string& name, const std::string& bytes, bool rea
     addFile(name, bytesOf(bytes), readFails);
 }
 
-void FakePc::pressKeys(std::initializer_list<frame::Key> list) {
-    for (const frame::Key& key : list) {
+void FakePc::pressKeys(std::initializer_list<platform::Key> list) {
+    for (const platform::Key& key : list) {
         keys.push_back(ScriptedKey{key, 0});
     }
 }
 
-void FakePc::pressKeyAfterPrinted(frame::Key key, std::size_t printedBytes) {
+void FakePc::pressKeyAfterPrinted(platform::Key key, std::size_t printedBytes) {
     keys.push_back(ScriptedKey{key, printedBytes});
 }
 
@@ -48,7 +48,7 @@ void FakePc::setCursor(uint8_t row, uint8_t column) {
     video.setCursor(row, column);
 }
 
-void FakePc::scrollWindow(frame::ScrollDirection direction, uint8_t count, uint8_t fill,
+void FakePc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill,
                           uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     noteCall();
     video.scroll(direction, count, fill, top, left, bottom, right);
@@ -61,14 +61,14 @@ void FakePc::teletype(uint8_t character) {
 
 // A real BIOS read waits for ever; the fake answers Esc once the script is
 // used up, and says so, so that a test can't hang.
-frame::Key FakePc::readKey() {
+platform::Key FakePc::readKey() {
     noteCall();
     ++keyReads;
     if (keys.empty()) {
         keysRanOut = true;
         return keyEsc;
     }
-    const frame::Key key = keys.front().key;
+    const platform::Key key = keys.front().key;
     keys.pop_front();
     return key;
 }
@@ -86,13 +86,13 @@ uint8_t FakePc::printChar(uint8_t character) {
         status = printerStatuses.front();
         printerStatuses.pop_front();
     }
-    if ((status & frame::printerNotReadyMask) == 0) {
+    if ((status & platform::printerNotReadyMask) == 0) {
         printed.push_back(character);
     }
     return status;
 }
 
-bool FakePc::openFile(const char* name, frame::FileHandle& handle) {
+bool FakePc::openFile(const char* name, platform::FileHandle& handle) {
     noteCall();
     opened.emplace_back(name);
     if (files_.find(name) == files_.end() || openName_) {
@@ -103,7 +103,7 @@ bool FakePc::openFile(const char* name, frame::FileHandle& handle) {
     return true;
 }
 
-bool FakePc::readFile(frame::FileHandle handle, uint16_t count, text::TextBuffer& into,
+bool FakePc::readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
                       uint16_t& bytesRead) {
     noteCall();
     ++reads;
@@ -120,7 +120,7 @@ bool FakePc::readFile(frame::FileHandle handle, uint16_t count, text::TextBuffer
     return true;
 }
 
-void FakePc::closeFile(frame::FileHandle) {
+void FakePc::closeFile(platform::FileHandle) {
     noteCall();
     ++closes;
     openName_.reset();

@@ -9,27 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "frame/emulated/pc_video.h"
-#include "frame/pc_services.h"
-#include "frame/reader_config.h"
-#include "text/text_buffer.h"
+#include "core/config/reader_config.h"
+#include "core/platform/pc_services.h"
+#include "core/text/text_buffer.h"
+#include "pc/pc_video.h"
 
 namespace fake {
 
-inline constexpr frame::Key keyPgDn{0x51, 0x00};
-inline constexpr frame::Key keyPgUp{0x49, 0x00};
-inline constexpr frame::Key keyDown{0x50, 0x00};
-inline constexpr frame::Key keyUp{0x48, 0x00};
-inline constexpr frame::Key keyLeft{0x4B, 0x00};
-inline constexpr frame::Key keyRight{0x4D, 0x00};
-inline constexpr frame::Key keyHome{0x47, 0x00};
-inline constexpr frame::Key keyEnd{0x4F, 0x00};
-inline constexpr frame::Key keyF9{0x43, 0x00};
-inline constexpr frame::Key keyF10{0x44, 0x00};
-inline constexpr frame::Key keyEsc{0x01, 0x1B};
-inline constexpr frame::Key keyEnter{0x1C, 0x0D};
-inline constexpr frame::Key keyPadEnter{0xE0, 0x0D};
-inline constexpr frame::Key keyA{0x1E, 0x61};
+inline constexpr platform::Key keyPgDn{0x51, 0x00};
+inline constexpr platform::Key keyPgUp{0x49, 0x00};
+inline constexpr platform::Key keyDown{0x50, 0x00};
+inline constexpr platform::Key keyUp{0x48, 0x00};
+inline constexpr platform::Key keyLeft{0x4B, 0x00};
+inline constexpr platform::Key keyRight{0x4D, 0x00};
+inline constexpr platform::Key keyHome{0x47, 0x00};
+inline constexpr platform::Key keyEnd{0x4F, 0x00};
+inline constexpr platform::Key keyF9{0x43, 0x00};
+inline constexpr platform::Key keyF10{0x44, 0x00};
+inline constexpr platform::Key keyEsc{0x01, 0x1B};
+inline constexpr platform::Key keyEnter{0x1C, 0x0D};
+inline constexpr platform::Key keyPadEnter{0xE0, 0x0D};
+inline constexpr platform::Key keyA{0x1E, 0x61};
 
 struct FakeFile {
     std::vector<uint8_t> bytes;
@@ -39,25 +39,25 @@ struct FakeFile {
 // A key the user presses once the printer has taken `afterPrinted` bytes;
 // until then keyWaiting() does not see it.
 struct ScriptedKey {
-    frame::Key key;
+    platform::Key key;
     std::size_t afterPrinted = 0;
 };
 
-class FakePc : public frame::PcServices {
+class FakePc : public platform::PcServices {
   public:
     explicit FakePc(bool monochrome = false);
 
     // Script.
     void addFile(const std::string& name, std::vector<uint8_t> bytes, bool readFails = false);
     void addFile(const std::string& name, const std::string& bytes, bool readFails = false);
-    void pressKeys(std::initializer_list<frame::Key> keys);
-    void pressKeyAfterPrinted(frame::Key key, std::size_t printedBytes);
+    void pressKeys(std::initializer_list<platform::Key> keys);
+    void pressKeyAfterPrinted(platform::Key key, std::size_t printedBytes);
     std::deque<ScriptedKey> keys;
     std::deque<uint8_t> printerStatuses; // one per print attempt; ready once empty
     std::deque<uint8_t> clock;           // seconds readings; once empty each reading adds one
 
     // Record.
-    frame::emulated::PcVideo video;
+    pc::PcVideo video;
     std::vector<uint8_t> printed;
     std::size_t printAttempts = 0;
     std::vector<std::string> opened;
@@ -80,16 +80,16 @@ class FakePc : public frame::PcServices {
     uint16_t equipmentList() override;
     void setVideoMode(uint8_t mode) override;
     void setCursor(uint8_t row, uint8_t column) override;
-    void scrollWindow(frame::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top,
+    void scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top,
                       uint8_t left, uint8_t bottom, uint8_t right) override;
     void teletype(uint8_t character) override;
-    frame::Key readKey() override;
+    platform::Key readKey() override;
     bool keyWaiting() override;
     uint8_t printChar(uint8_t character) override;
-    bool openFile(const char* name, frame::FileHandle& handle) override;
-    bool readFile(frame::FileHandle handle, uint16_t count, text::TextBuffer& into,
+    bool openFile(const char* name, platform::FileHandle& handle) override;
+    bool readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
                   uint16_t& bytesRead) override;
-    void closeFile(frame::FileHandle handle) override;
+    void closeFile(platform::FileHandle handle) override;
     void writeString(const char* text) override;
     uint8_t getSeconds() override;
     void terminate(uint8_t exitCode) override;

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "config_tool/tool_errors.h"
-#include "frame/reader_config.h"
+#include "core/config/reader_config.h"
 #include "tool_test_files.h"
 
 namespace config_tool {
@@ -21,7 +21,7 @@ using tool_test::makeElf;
 
 Bytes blockAt(const Bytes& file, const BlockLocation& location) {
     return Bytes(file.begin() + static_cast<long>(location.offset),
-                 file.begin() + static_cast<long>(location.offset + frame::configBlockSize));
+                 file.begin() + static_cast<long>(location.offset + config::configBlockSize));
 }
 
 TEST(LocateBlock, FindsTheDefaultBlockInTheBuiltReader) {

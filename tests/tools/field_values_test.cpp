@@ -109,8 +109,8 @@ TEST(EscapeBytes, IsReadBackAsTheSameBytes) {
     }
 }
 
-const frame::ConfigField& field(std::string_view name) {
-    const frame::ConfigField* found = findField(name);
+const config::ConfigField& field(std::string_view name) {
+    const config::ConfigField* found = findField(name);
     if (found == nullptr) {
         throw std::logic_error("no field " + std::string(name));
     }
@@ -176,7 +176,7 @@ TEST(Fields, SetThenShowEachField) {
     };
     const Bytes defaults = tool_test::defaultBlock();
     for (const SetCase& test : cases) {
-        const frame::ConfigField& changed = field(test.field);
+        const config::ConfigField& changed = field(test.field);
         const Bytes block = blockWith(test.field, test.value);
         EXPECT_EQ(formatField(block, changed), test.shown) << test.field << " " << test.value;
         for (std::size_t i = 0; i < block.size(); ++i) {
@@ -189,7 +189,7 @@ TEST(Fields, SetThenShowEachField) {
 
 TEST(Fields, ShorterTextClearsTheRestOfTheField) {
     const Bytes block = blockWith("titleText", "Hi");
-    const frame::ConfigField& title = field("titleText");
+    const config::ConfigField& title = field("titleText");
     EXPECT_EQ(block[title.offset + 2u], 0);
     EXPECT_EQ(
         std::count(block.begin() + title.offset + 2, block.begin() + title.offset + title.width, 0),
@@ -199,7 +199,7 @@ TEST(Fields, ShorterTextClearsTheRestOfTheField) {
 
 TEST(Fields, LongestTitleKeepsItsZero) {
     const Bytes block = blockWith("titleText", std::string(79, 'x'));
-    const frame::ConfigField& title = field("titleText");
+    const config::ConfigField& title = field("titleText");
     EXPECT_EQ(block[title.offset + 78u], 'x');
     EXPECT_EQ(block[title.offset + 79u], 0);
 }
@@ -207,7 +207,7 @@ TEST(Fields, LongestTitleKeepsItsZero) {
 // A block patched by other means may lack the zero: show stops at the field's end.
 TEST(Fields, TextWithoutZeroShowsTheWholeField) {
     Bytes block = tool_test::defaultBlock();
-    const frame::ConfigField& name = field("fileName");
+    const config::ConfigField& name = field("fileName");
     std::fill(block.begin() + name.offset, block.begin() + name.offset + name.width, 'N');
     EXPECT_EQ(formatField(block, name), std::string(15, 'N'));
 }
@@ -242,7 +242,7 @@ TEST(Fields, RefusesValuesThatBreakTheBlock) {
         {"scrambleKey", "0xBEEFh", true},
     };
     for (const RefusedCase& test : cases) {
-        const frame::ConfigField& refused = field(test.field);
+        const config::ConfigField& refused = field(test.field);
         if (test.usageError) {
             EXPECT_THROW(encodeField(refused, test.value), UsageError)
                 << test.field << " " << test.value;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <random>
 
+#include "core/text/text_buffer.h"
+#include "core/text/text_loader.h"
 #include "support/fake_pc.h"
-#include "text/text_buffer.h"
-#include "text/text_loader.h"
 #include "tool_test_files.h"
 
 namespace config_tool {
@@ -103,7 +103,7 @@ TEST(Scramble, ReaderLoadsTheScrambledFile) {
     for (const std::size_t length : {1u, 2u, 3u, 1000u, 1001u, 65534u, 65535u, 70001u}) {
         Bytes plain = randomBytes(random, length);
         plain.back() = text::lineFeed;
-        frame::ReaderConfig config = frame::defaultConfig;
+        config::ReaderConfig config = config::defaultConfig;
         const uint16_t key = randomKey(random);
         config.scrambleKeyBytes[0] = static_cast<uint8_t>(key & 0xFF);
         config.scrambleKeyBytes[1] = static_cast<uint8_t>(key >> 8);

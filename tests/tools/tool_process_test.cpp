@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/reader_config.h"
+#include "core/config/reader_config.h"
 #include "tool_test_files.h"
 
 namespace {
@@ -141,7 +141,7 @@ TEST_F(ToolProcess, SetChangesOnlyTheNamedFields) {
         ASSERT_NE(start, before.end());
         const auto offset = static_cast<std::size_t>(start - before.begin());
         for (std::size_t i = 0; i < after.size(); ++i) {
-            if (i < offset || i >= offset + frame::configBlockSize) {
+            if (i < offset || i >= offset + config::configBlockSize) {
                 ASSERT_EQ(after[i], before[i]) << file << " byte " << i;
             }
         }

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "frame/reader_config.h"
+#include "core/config/reader_config.h"
 
 namespace tool_test {
 namespace {
@@ -71,8 +71,8 @@ void writeBytes(const std::string& path, const Bytes& bytes) {
 }
 
 Bytes defaultBlock() {
-    const auto* start = reinterpret_cast<const uint8_t*>(&frame::defaultConfig);
-    return Bytes(start, start + frame::configBlockSize);
+    const auto* start = reinterpret_cast<const uint8_t*>(&config::defaultConfig);
+    return Bytes(start, start + config::configBlockSize);
 }
 
 Bytes makeElf(bool is64, const std::vector<SectionSpec>& sections) {

@@ -8,14 +8,14 @@
 
 #include "config_tool/elf_sections.h"
 #include "config_tool/tool_errors.h"
-#include "frame/reader_config.h"
+#include "core/config/reader_config.h"
 
 namespace config_tool {
 namespace {
 
 constexpr uint8_t nearJump = 0xE9;
 constexpr std::size_t comBlockOffset = 3;
-constexpr std::size_t comMinimumSize = comBlockOffset + frame::configBlockSize;
+constexpr std::size_t comMinimumSize = comBlockOffset + config::configBlockSize;
 
 std::string hexByte(uint8_t value) {
     char text[4];
@@ -26,12 +26,12 @@ std::string hexByte(uint8_t value) {
 // The reserved bytes must hold what every reader's block holds; anything else
 // means these 105 bytes are not a configuration block.
 void checkReservedBytes(std::span<const uint8_t> block) {
-    const auto* defaults = reinterpret_cast<const uint8_t*>(&frame::defaultConfig);
+    const auto* defaults = reinterpret_cast<const uint8_t*>(&config::defaultConfig);
     std::string found;
     std::string expected;
     bool matches = true;
-    for (const frame::ConfigField& field : frame::configFields) {
-        if (field.kind != frame::FieldKind::Reserved) {
+    for (const config::ConfigField& field : config::configFields) {
+        if (field.kind != config::FieldKind::Reserved) {
             continue;
         }
         for (std::size_t i = field.offset; i < field.offset + field.width; ++i) {
@@ -59,10 +59,10 @@ BlockLocation locateInElf(std::span<const uint8_t> file) {
     if (section.type == elfNoBitsType) {
         throw Failure("its " + std::string(blockSectionName) + " section has no bytes in the file");
     }
-    if (section.size != frame::configBlockSize) {
+    if (section.size != config::configBlockSize) {
         throw Failure("its configuration block looks wrong: the " + std::string(blockSectionName) +
                       " section holds " + std::to_string(section.size) + " bytes, not " +
-                      std::to_string(frame::configBlockSize));
+                      std::to_string(config::configBlockSize));
     }
     if (section.offset > file.size() || file.size() - section.offset < section.size) {
         throw Failure("its " + std::string(blockSectionName) +
@@ -101,7 +101,7 @@ BlockLocation locateBlock(std::span<const uint8_t> file) {
         throw Failure("it is not a reader program file: neither an ELF file nor a DOS .COM image "
                       "that starts with a jump");
     }
-    checkReservedBytes(file.subspan(location.offset, frame::configBlockSize));
+    checkReservedBytes(file.subspan(location.offset, config::configBlockSize));
     return location;
 }
 

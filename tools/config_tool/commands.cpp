@@ -15,7 +15,7 @@
 #include "config_tool/help_texts.h"
 #include "config_tool/scrambling.h"
 #include "config_tool/tool_errors.h"
-#include "frame/reader_config.h"
+#include "core/config/reader_config.h"
 
 namespace config_tool {
 namespace {
@@ -47,7 +47,7 @@ constexpr auto setOptions = [] {
 }();
 constexpr std::array<OptionSpec, 1> keyOptions{{{"--key"}}};
 
-const frame::ConfigField& fieldOf(std::string_view option) {
+const config::ConfigField& fieldOf(std::string_view option) {
     for (const FieldOption& entry : fieldOptions) {
         if (entry.option == option) {
             return *findField(entry.field);
@@ -73,7 +73,7 @@ struct ProgramFile {
     std::size_t blockOffset;
 
     std::span<uint8_t> block() {
-        return std::span(bytes).subspan(blockOffset, frame::configBlockSize);
+        return std::span(bytes).subspan(blockOffset, config::configBlockSize);
     }
 };
 
@@ -105,8 +105,8 @@ void requireOperands(const ParsedArguments& arguments, std::size_t count, const 
 void runShow(const ParsedArguments& arguments, std::ostream& out, std::ostream&) {
     requireOperands(arguments, 1, "FILE");
     ProgramFile file = readProgramFile(arguments.operands[0]);
-    for (const frame::ConfigField& field : frame::configFields) {
-        if (field.kind != frame::FieldKind::Reserved) {
+    for (const config::ConfigField& field : config::configFields) {
+        if (field.kind != config::FieldKind::Reserved) {
             out << field.name << ": " << formatField(file.block(), field) << '\n';
         }
     }
@@ -118,12 +118,12 @@ void runSet(const ParsedArguments& arguments, std::ostream&, std::ostream&) {
         throw UsageError("nothing to set: give at least one field option");
     }
     struct Change {
-        const frame::ConfigField* field;
+        const config::ConfigField* field;
         std::vector<uint8_t> bytes;
     };
     std::vector<Change> changes;
     for (const auto& entry : arguments.options) {
-        const frame::ConfigField& field = fieldOf(entry.first);
+        const config::ConfigField& field = fieldOf(entry.first);
         const auto& value = entry.second;
         changes.push_back(
             {&field, about(std::string(entry.first), [&] { return encodeField(field, value); })});

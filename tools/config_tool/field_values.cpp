@@ -9,14 +9,14 @@
 #include <stdexcept>
 
 #include "config_tool/tool_errors.h"
-#include "frame/emulated/cp437.h"
+#include "pc/cp437.h"
 
 namespace config_tool {
 namespace {
 
 constexpr std::string_view countFieldName = "titleLength";
 
-bool isCount(const frame::ConfigField& field) {
+bool isCount(const config::ConfigField& field) {
     return field.name == countFieldName;
 }
 
@@ -108,7 +108,7 @@ std::string describeCharacter(std::string_view utf8, char32_t point) {
 
 // The code page 437 byte of a character of a title argument.
 uint8_t titleByte(std::string_view utf8, char32_t point) {
-    const int code = frame::emulated::unicodeToCp437(point);
+    const int code = pc::unicodeToCp437(point);
     if (code < 0) {
         throw Failure(describeCharacter(utf8, point) + " is not in code page 437");
     }
@@ -153,26 +153,26 @@ uint8_t characterByte(std::string_view argument, std::size_t& at, bool codePage4
 }
 
 // The number's limit: what the field's width holds, less for titleLength.
-uint64_t largestValue(const frame::ConfigField& field) {
+uint64_t largestValue(const config::ConfigField& field) {
     if (isCount(field)) {
         return maxTitleLength;
     }
     return (uint64_t{1} << (8 * field.width)) - 1;
 }
 
-std::string limitReason(const frame::ConfigField& field) {
+std::string limitReason(const config::ConfigField& field) {
     if (isCount(field)) {
         return "the title bar, titleLength + 2 cells, must fit on the 80-column row";
     }
     return field.width == 1 ? "the field is one byte" : "the field is 16 bits";
 }
 
-std::string formatLimit(const frame::ConfigField& field) {
+std::string formatLimit(const config::ConfigField& field) {
     return isCount(field) ? std::to_string(largestValue(field))
                           : hexText(largestValue(field), field.width * 2);
 }
 
-std::vector<uint8_t> encodeNumber(const frame::ConfigField& field, std::string_view value) {
+std::vector<uint8_t> encodeNumber(const config::ConfigField& field, std::string_view value) {
     const auto number = parseNumber(value);
     if (!number) {
         throw UsageError("'" + std::string(value) +
@@ -191,8 +191,8 @@ std::vector<uint8_t> encodeNumber(const frame::ConfigField& field, std::string_v
 }
 
 // A name or title: its bytes, then zero bytes to the field's width.
-std::vector<uint8_t> encodeText(const frame::ConfigField& field, std::string_view value) {
-    const bool isTitle = field.kind == frame::FieldKind::Title;
+std::vector<uint8_t> encodeText(const config::ConfigField& field, std::string_view value) {
+    const bool isTitle = field.kind == config::FieldKind::Title;
     const char* what = isTitle ? "the title" : "the file name";
     std::vector<uint8_t> bytes = parseByteText(value, isTitle);
     if (std::find(bytes.begin(), bytes.end(), uint8_t{0}) != bytes.end()) {
@@ -262,38 +262,38 @@ std::string escapeBytes(std::span<const uint8_t> bytes) {
     return text;
 }
 
-const frame::ConfigField* findField(std::string_view name) {
-    for (const frame::ConfigField& field : frame::configFields) {
-        if (field.kind != frame::FieldKind::Reserved && field.name == name) {
+const config::ConfigField* findField(std::string_view name) {
+    for (const config::ConfigField& field : config::configFields) {
+        if (field.kind != config::FieldKind::Reserved && field.name == name) {
             return &field;
         }
     }
     return nullptr;
 }
 
-std::vector<uint8_t> encodeField(const frame::ConfigField& field, std::string_view value) {
+std::vector<uint8_t> encodeField(const config::ConfigField& field, std::string_view value) {
     switch (field.kind) {
-    case frame::FieldKind::Byte:
-    case frame::FieldKind::Word:
+    case config::FieldKind::Byte:
+    case config::FieldKind::Word:
         return encodeNumber(field, value);
-    case frame::FieldKind::Name:
-    case frame::FieldKind::Title:
+    case config::FieldKind::Name:
+    case config::FieldKind::Title:
         return encodeText(field, value);
-    case frame::FieldKind::Reserved:
+    case config::FieldKind::Reserved:
         break;
     }
     throw std::logic_error("a reserved field is never set");
 }
 
-void storeField(std::span<uint8_t> block, const frame::ConfigField& field,
+void storeField(std::span<uint8_t> block, const config::ConfigField& field,
                 std::span<const uint8_t> bytes) {
-    if (bytes.size() != field.width || block.size() != frame::configBlockSize) {
+    if (bytes.size() != field.width || block.size() != config::configBlockSize) {
         throw std::logic_error("a field's bytes must fill the field");
     }
     std::copy(bytes.begin(), bytes.end(), block.begin() + field.offset);
 }
 
-std::string formatField(std::span<const uint8_t> block, const frame::ConfigField& field) {
+std::string formatField(std::span<const uint8_t> block, const config::ConfigField& field) {
     const auto bytes = block.subspan(field.offset, field.width);
     uint64_t number = 0;
     for (std::size_t i = bytes.size(); i > 0; --i) {
@@ -303,15 +303,15 @@ std::string formatField(std::span<const uint8_t> block, const frame::ConfigField
     const auto text = bytes.first(static_cast<std::size_t>(
         std::find(bytes.begin(), bytes.end(), uint8_t{0}) - bytes.begin()));
     switch (field.kind) {
-    case frame::FieldKind::Byte:
+    case config::FieldKind::Byte:
         return isCount(field) ? std::to_string(number) : hexText(number, 2);
-    case frame::FieldKind::Word:
+    case config::FieldKind::Word:
         return hexText(number, 4);
-    case frame::FieldKind::Name:
+    case config::FieldKind::Name:
         return escapeBytes(text);
-    case frame::FieldKind::Title:
+    case config::FieldKind::Title:
         return "\"" + escapeBytes(text) + "\"";
-    case frame::FieldKind::Reserved:
+    case config::FieldKind::Reserved:
         break;
     }
     return hexText(number, field.width * 2);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/reader_config.h"
+#include "core/config/reader_config.h"
 
 namespace config_tool {
 
@@ -32,20 +32,20 @@ std::vector<uint8_t> parseByteText(std::string_view argument, bool codePage437);
 std::string escapeBytes(std::span<const uint8_t> bytes);
 
 // The field of the block called `name`; nullptr when there is none.
-const frame::ConfigField* findField(std::string_view name);
+const config::ConfigField* findField(std::string_view name);
 
 // The field's bytes, its whole width, for the value given on the command line.
 // Throws UsageError for a malformed number, Failure for a value that breaks the
 // block's limits.
-std::vector<uint8_t> encodeField(const frame::ConfigField& field, std::string_view value);
+std::vector<uint8_t> encodeField(const config::ConfigField& field, std::string_view value);
 
 // Stores a field's bytes (from encodeField) into a 105-byte block.
-void storeField(std::span<uint8_t> block, const frame::ConfigField& field,
+void storeField(std::span<uint8_t> block, const config::ConfigField& field,
                 std::span<const uint8_t> bytes);
 
 // The field's value in the block as show prints it: attributes, mask and key in
 // hexadecimal with a trailing h, titleLength in decimal, fileName escaped, and
 // titleText escaped and in double quotes, each up to its zero byte.
-std::string formatField(std::span<const uint8_t> block, const frame::ConfigField& field);
+std::string formatField(std::span<const uint8_t> block, const config::ConfigField& field);
 
 } // namespace config_tool

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "text/text_buffer.h"
-#include "text/text_loader.h"
+#include "core/text/text_buffer.h"
+#include "core/text/text_loader.h"
 
 namespace config_tool {
 namespace {

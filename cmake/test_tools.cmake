@@ -1,0 +1,38 @@
+# What the tests need beyond the compiler: GoogleTest, tmux, groff and Python 3.
+# Without any of them the programs still configure and build; the tests are
+# left out, and the test command fails with one test that names what is
+# missing, so "no tests" never passes for "all tests passed".
+set(READER_TESTS_ENABLED OFF)
+if(NOT READER_TESTS)
+  message(STATUS "Tests: off (READER_TESTS=OFF)")
+  return()
+endif()
+enable_testing()
+
+set(missing)
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  list(APPEND missing "GoogleTest (libgtest-dev, libgmock-dev)")
+endif()
+find_program(TMUX_EXECUTABLE tmux)
+if(NOT TMUX_EXECUTABLE)
+  list(APPEND missing "tmux")
+endif()
+find_program(GROFF_EXECUTABLE groff)
+if(NOT GROFF_EXECUTABLE)
+  list(APPEND missing "groff (groff-base)")
+endif()
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(NOT Python3_Interpreter_FOUND)
+  list(APPEND missing "Python 3 (python3)")
+endif()
+
+if(missing)
+  list(JOIN missing ", " missing_text)
+  set(advice "tests left out, missing ${missing_text}; run tools/install-dependencies --tests")
+  message(STATUS "Tests: ${advice}")
+  add_test(NAME test_tools_missing COMMAND ${CMAKE_COMMAND} -E echo "The tests need ${missing_text}: run tools/install-dependencies --tests, then configure again.")
+  set_tests_properties(test_tools_missing PROPERTIES WILL_FAIL TRUE)
+  return()
+endif()
+set(READER_TESTS_ENABLED ON)

@@ -1,0 +1,164 @@
+// Every wait of the reader (a key read, a key check, the clock, the printer)
+// passes through here, so that is where the terminal is brought up to date
+// and where signals are acted on, outside their handlers.
+#include "hosts/terminal/terminal_pc.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "core/text/text_buffer.h"
+
+namespace terminal {
+namespace {
+
+// Equipment word: one printer (bits 14-15), initial video mode 80x25 colour
+// (bits 4-5 = 10b) or 80x25 monochrome (11b).
+constexpr uint16_t colourEquipment = 0x4020;
+constexpr uint16_t monoEquipment = 0x4030;
+// The banner's settle delay polls the clock; each reading waits this long so
+// the poll does not spin the processor.
+constexpr int clockPollMs = 10;
+
+} // namespace
+
+TerminalPc::TerminalPc(bool monochromeRequested)
+    : screen_(monochromeRequested), video_(screen_.monochrome()),
+      input_(STDIN_FILENO, escapeDelayFromEnvironment()), printer_(PrinterPort::fromEnvironment()) {
+}
+
+TerminalPc::~TerminalPc() {
+    screen_.abandon();
+}
+
+void TerminalPc::endBySignal(int signal) {
+    printer_.close();
+    screen_.abandon();
+    if (signal == SIGQUIT) {
+        // Raised again only so that the shell sees it: a core of this point
+        // would hold nothing of use and would be left in the text's folder.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    }
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
+
+void TerminalPc::serviceWait() {
+    drainWake();
+    if (const int signal = takeTerminateSignal()) {
+        endBySignal(signal);
+    }
+    if (takeResize()) {
+        screen_.resized();
+    }
+    screen_.show(video_);
+}
+
+uint16_t TerminalPc::equipmentList() {
+    return video_.monochromeAdapter() ? monoEquipment : colourEquipment;
+}
+void TerminalPc::setVideoMode(uint8_t mode) {
+    video_.setMode(mode);
+}
+void TerminalPc::setCursor(uint8_t row, uint8_t column) {
+    video_.setCursor(row, column);
+}
+
+void TerminalPc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill,
+                              uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
+    video_.scroll(direction, count, fill, top, left, bottom, right);
+}
+
+void TerminalPc::teletype(uint8_t character) {
+    video_.teletype(character);
+}
+void TerminalPc::writeString(const char* text) {
+    video_.writeDollarString(text);
+}
+
+// The printer is let go whenever the reader waits for a key, so it is never
+// held between jobs.
+platform::Key TerminalPc::readKey() {
+    printer_.close();
+    for (;;) {
+        serviceWait();
+        if (input_.hasKey()) {
+            return input_.popKey();
+        }
+        if (!input_.pump(-1)) {
+            endBySignal(SIGHUP); // the terminal has gone
+        }
+    }
+}
+
+bool TerminalPc::keyWaiting() {
+    serviceWait();
+    if (!input_.hasKey() && !input_.pump(0)) {
+        endBySignal(SIGHUP);
+    }
+    return input_.hasKey();
+}
+
+uint8_t TerminalPc::printChar(uint8_t character) {
+    serviceWait();
+    const uint8_t status = printer_.print(character);
+    serviceWait();
+    return status;
+}
+
+bool TerminalPc::openFile(const char* name, platform::FileHandle& handle) {
+    return files_.open(name, handle);
+}
+
+bool TerminalPc::readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
+                          uint16_t& bytesRead) {
+    return files_.read(handle, into.hostBytes(), count, bytesRead);
+}
+
+void TerminalPc::closeFile(platform::FileHandle handle) {
+    files_.close(handle);
+}
+
+uint8_t TerminalPc::getSeconds() {
+    serviceWait();
+    pollfd wake{wakeDescriptor(), POLLIN, 0};
+    poll(&wake, wakeDescriptor() >= 0 ? 1 : 0, clockPollMs);
+    serviceWait();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec); // a leap second reads as 59
+}
+
+void TerminalPc::terminate(uint8_t exitCode) {
+    printer_.close();
+    screen_.finish(video_);
+    std::exit(exitCode);
+}
+
+void TerminalPc::selectVideoSegment(uint16_t segment) {
+    video_.selectSegment(segment);
+}
+
+void TerminalPc::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
+    video_.storeCharacter(row, column, character);
+}
+
+void TerminalPc::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
+    video_.storeAttribute(row, column, attribute);
+}
+
+uint8_t TerminalPc::readAttribute(uint8_t row, uint8_t column) {
+    return video_.readAttribute(row, column);
+}
+
+} // namespace terminal

@@ -1,0 +1,77 @@
+// The emulated PC text video: 80x25 cells and a cursor, with the BIOS and DOS
+// video behaviour the reader relies on (mode set, cursor, window scrolls,
+// teletype, DOS string output). Shared by the terminal backend and the test fake.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/platform/pc_services.h"
+
+namespace pc {
+
+struct Cell {
+    uint8_t character = ' ';
+    uint8_t attribute = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+class PcVideo {
+  public:
+    explicit PcVideo(bool monochromeAdapter = false);
+
+    bool monochromeAdapter() const { return monochrome_; }
+    uint8_t mode() const { return mode_; }
+    uint16_t videoSegment() const { return segment_; }
+    uint8_t cursorRow() const { return cursorRow_; }
+    uint8_t cursorColumn() const { return cursorColumn_; }
+    // Beeps (BEL through teletype or DOS output) since the video was made.
+    uint32_t beeps() const { return beeps_; }
+    // Cell stores and reads that named a cell outside the 80x25 grid; always 0
+    // for a correct core.
+    uint32_t outOfGridAccesses() const { return outOfGrid_; }
+    // Changes on every alteration of a cell or the cursor, so a display can skip
+    // work when nothing changed.
+    uint32_t generation() const { return generation_; }
+
+    void setMode(uint8_t mode);
+    void setCursor(uint8_t row, uint8_t column);
+    void scroll(platform::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top,
+                uint8_t left, uint8_t bottom, uint8_t right);
+    void teletype(uint8_t character);
+    void writeDollarString(const char* text);
+
+    // Video memory. Stores to a segment other than the adapter's own reach no
+    // visible cell, as on a PC.
+    void selectSegment(uint16_t segment) { segment_ = segment; }
+    void storeCharacter(uint8_t row, uint8_t column, uint8_t character);
+    void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute);
+    uint8_t readAttribute(uint8_t row, uint8_t column);
+
+    const Cell& cell(uint8_t row, uint8_t column) const { return cells_[row][column]; }
+    bool operator==(const PcVideo& other) const { return cells_ == other.cells_; }
+
+    // The characters as 25 lines of UTF-8 (code page 437 glyphs), and the
+    // attributes as 25 lines of 80 two-digit hex numbers; for tests and tools.
+    std::string dumpCharacters() const;
+    std::string dumpAttributes() const;
+    std::string rowText(uint8_t row) const;
+
+  private:
+    bool segmentVisible() const;
+    void lineFeed();
+    void touch() { ++generation_; }
+
+    std::array<std::array<Cell, platform::screenColumns>, platform::screenRows> cells_{};
+    bool monochrome_;
+    uint8_t mode_;
+    uint16_t segment_;
+    uint8_t cursorRow_ = 0;
+    uint8_t cursorColumn_ = 0;
+    uint32_t beeps_ = 0;
+    uint32_t outOfGrid_ = 0;
+    uint32_t generation_ = 0;
+};
+
+} // namespace pc

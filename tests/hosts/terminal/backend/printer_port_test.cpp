@@ -1,0 +1,260 @@
+// Checks the Linux stand-in for the first parallel printer against real files,
+// /dev/full and FIFOs: the PC status byte it reports, that it never hangs, and
+// that a byte reported as not taken was not written.
+#include "hosts/terminal/printer_port.h"
+
+#include "core/platform/pc_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace terminal {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t ready = 0x90;
+constexpr uint8_t timeOut = 0x01;
+constexpr uint8_t ioError = 0x08;
+constexpr uint8_t outOfPaper = 0x20;
+
+long long millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every test works in a folder of its own under /tmp.
+class PrinterPortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/printer_port_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr) << std::strerror(errno);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder, ignored);
+    }
+
+    // Prints each byte, expecting every one taken.
+    static void printAll(PrinterPort& port, const std::string& bytes) {
+        for (const char byte : bytes) {
+            ASSERT_EQ(port.print(static_cast<uint8_t>(byte)), ready);
+        }
+    }
+
+    fs::path folder;
+};
+
+TEST_F(PrinterPortTest, FileIsAppendedToBytesExact) {
+    const fs::path path = folder / "printer.out";
+    writeFile(path, "old\n");
+    std::string all;
+    for (int value = 0; value < 256; ++value) {
+        all += static_cast<char>(value);
+    }
+    {
+        PrinterPort port(path.string(), true, 200);
+        printAll(port, all);
+        port.close(); // a later job opens it again and goes on at the end
+        printAll(port, "z");
+    }
+    {
+        PrinterPort port(path.string(), true, 200);
+        printAll(port, "\r\n");
+    }
+    EXPECT_EQ(contentsOf(path), "old\n" + all + "z\r\n");
+}
+
+TEST_F(PrinterPortTest, NamedFileIsCreatedWhenMissing) {
+    const fs::path path = folder / "new.prn";
+    {
+        PrinterPort port(path.string(), true, 200);
+        printAll(port, "ab");
+    }
+    EXPECT_EQ(contentsOf(path), "ab");
+}
+
+// The default device is only ever opened, so a machine without /dev/lp0
+// gets an I/O error and no stray file.
+TEST_F(PrinterPortTest, DeviceNotCreatedWhenMissing) {
+    const fs::path path = folder / "lp0";
+    PrinterPort port(path.string(), false, 200);
+
+    EXPECT_EQ(port.print('x'), ioError);
+    EXPECT_EQ(port.print('x'), ioError);
+
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(PrinterPortTest, DevFullIsOutOfPaper) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "/dev/full is missing on this machine";
+    }
+    PrinterPort port("/dev/full", false, 200);
+
+    EXPECT_EQ(port.print('x'), outOfPaper);
+    EXPECT_EQ(port.print('x'), outOfPaper) << "each attempt tries the device again";
+}
+
+// A byte that could not go out is sent again once the folder exists: nothing
+// is lost and nothing doubled.
+TEST_F(PrinterPortTest, MissingFolderIsIoErrorUntilItExists) {
+    const fs::path path = folder / "spool" / "printer.out";
+    PrinterPort port(path.string(), true, 200);
+
+    EXPECT_EQ(port.print('x'), ioError);
+    EXPECT_EQ(port.print('x'), ioError);
+    fs::create_directory(folder / "spool");
+    EXPECT_EQ(port.print('x'), ready);
+    EXPECT_EQ(port.print('y'), ready);
+
+    port.close();
+    EXPECT_EQ(contentsOf(path), "xy");
+}
+
+TEST_F(PrinterPortTest, ReadOnlyFileIsIoErrorUntilItBecomesWritable) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "running as root: file permissions do not stop writes";
+    }
+    const fs::path path = folder / "printer.out";
+    writeFile(path, "");
+    fs::permissions(path, fs::perms::owner_read);
+    PrinterPort port(path.string(), true, 200);
+
+    EXPECT_EQ(port.print('x'), ioError);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(port.print('x'), ready);
+
+    port.close();
+    EXPECT_EQ(contentsOf(path), "x");
+}
+
+// Opening a FIFO for writing without a reader fails at once (ENXIO) rather
+// than waiting for one.
+TEST_F(PrinterPortTest, FifoWithoutReaderIsIoErrorAtOnce) {
+    const fs::path path = folder / "fifo";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    PrinterPort port(path.string(), true, 2000);
+
+    alarm(10); // a blocking open ends the test program instead of hanging it
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(port.print('x'), ioError);
+    EXPECT_LT(millisecondsSince(start), 1000);
+    alarm(0);
+}
+
+// Reads whatever the FIFO holds without waiting.
+std::string drain(int descriptor) {
+    std::string bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = read(descriptor, chunk, sizeof chunk);
+        if (got <= 0) {
+            return bytes;
+        }
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+uint8_t patternByte(size_t index) {
+    return static_cast<uint8_t>(index * 7 + 3);
+}
+
+// A printer that stops taking bytes: a FIFO whose reader reads no more once
+// the pipe is full. The byte that times out is not written, and goes out when
+// it is sent again after the reader has caught up.
+TEST_F(PrinterPortTest, FifoThatStopsTakingBytesTimesOut) {
+    const fs::path path = folder / "fifo";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    constexpr uint32_t timeoutMs = 200;
+    PrinterPort port(path.string(), true, timeoutMs);
+
+    alarm(10); // a blocking write ends the test program instead of hanging it
+    size_t taken = 0;
+    uint8_t status = ready;
+    long long lastCallMs = 0;
+    while (taken < (size_t{1} << 22)) {
+        const Clock::time_point start = Clock::now();
+        status = port.print(patternByte(taken));
+        lastCallMs = millisecondsSince(start);
+        if (status != ready) {
+            break;
+        }
+        ++taken;
+    }
+    alarm(0);
+
+    EXPECT_EQ(status, timeOut);
+    EXPECT_GE(lastCallMs, timeoutMs - 20);
+    EXPECT_LT(lastCallMs, timeoutMs + 1500);
+    EXPECT_GT(taken, 0u);
+    const std::string first = drain(reader);
+    ASSERT_EQ(first.size(), taken) << "exactly the bytes reported as taken were written";
+    for (size_t i = 0; i < taken; ++i) {
+        ASSERT_EQ(static_cast<uint8_t>(first[i]), patternByte(i)) << "byte " << i;
+    }
+
+    EXPECT_EQ(port.print(patternByte(taken)), ready);
+    port.close();
+    EXPECT_EQ(drain(reader), std::string(1, static_cast<char>(patternByte(taken))));
+    close(reader);
+}
+
+// READER_PRINTER names a file, which is created when missing; a device path
+// that does not exist is never created, so a mistyped device can't become a
+// file in /dev.
+TEST_F(PrinterPortTest, EnvironmentNamesThePrinter) {
+    const char* before = std::getenv("READER_PRINTER");
+    const std::string saved = before != nullptr ? before : "";
+    const fs::path path = folder / "named.prn";
+    const fs::path absentDevice = "/dev/reader-test-absent-printer";
+    ASSERT_FALSE(fs::exists(absentDevice));
+    ASSERT_EQ(setenv("READER_PRINTER", path.c_str(), 1), 0);
+    {
+        PrinterPort port = PrinterPort::fromEnvironment();
+        printAll(port, "ok");
+    }
+    ASSERT_EQ(setenv("READER_PRINTER", absentDevice.c_str(), 1), 0);
+    uint8_t deviceStatus = 0;
+    {
+        PrinterPort port = PrinterPort::fromEnvironment();
+        deviceStatus = port.print('x');
+    }
+    if (before != nullptr) {
+        setenv("READER_PRINTER", saved.c_str(), 1);
+    } else {
+        unsetenv("READER_PRINTER");
+    }
+    EXPECT_EQ(contentsOf(path), "ok");
+    EXPECT_EQ(deviceStatus, platform::printerIoError);
+    EXPECT_FALSE(fs::exists(absentDevice));
+}
+
+} // namespace
+} // namespace terminal
