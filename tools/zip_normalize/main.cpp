@@ -1,7 +1,7 @@
 // zip-normalize EPOCH ZIP: gives every time in ZIP the Unix time EPOCH, and
 // its entries root as owner and 644 or 755 as permissions, in place. A build
 // step of the FreeDOS package.
-#include "zip_normalize.h"
+#include "zip_normalize/zip_normalize.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The archive is walked from its end: the end-of-central-directory record
 // names the central directory, and each central entry names its local header.
 // Every read is checked against the archive's size first.
-#include "zip_normalize.h"
+#include "zip_normalize/zip_normalize.h"
 
 #include <cstddef>
 
