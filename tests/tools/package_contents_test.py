@@ -225,7 +225,7 @@ class DebianPackage(unittest.TestCase):
                 data = file.read()
             for folder in folders:
                 with self.subTest(binary=binary, folder=folder):
-                    self.assertNotIn(folder, data)
+                    self.assertFalse(folder in data, "%s names %s" % (binary, folder.decode()))
 
     def test_packaged_programs_work_together(self):
         with tempfile.TemporaryDirectory(prefix="reader-deb-root-") as root:
