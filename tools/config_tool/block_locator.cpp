@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config_tool/elf_sections.h"
+#include "config_tool/field_values.h"
 #include "config_tool/tool_errors.h"
 #include "core/config/reader_config.h"
 
@@ -16,6 +17,9 @@ namespace {
 constexpr uint8_t nearJump = 0xE9;
 constexpr std::size_t comBlockOffset = 3;
 constexpr std::size_t comMinimumSize = comBlockOffset + config::configBlockSize;
+// DOS loads a .COM image into one 64 KiB segment after the 256-byte program
+// segment prefix.
+constexpr std::size_t comMaximumSize = 65536 - 256;
 
 std::string hexByte(uint8_t value) {
     char text[4];
@@ -76,6 +80,11 @@ BlockLocation locateInCom(std::span<const uint8_t> file) {
         throw Failure("it is too short for a DOS program with a configuration block (" +
                       std::to_string(file.size()) + " bytes, at least " +
                       std::to_string(comMinimumSize) + " needed)");
+    }
+    if (file.size() > comMaximumSize) {
+        throw Failure("it is " + withThousands(file.size()) +
+                      " bytes, more than the 65,280 that DOS loads as a .COM program: not a "
+                      "reader image");
     }
     // The jump must land behind the block and inside the image.
     const auto displacement = static_cast<uint16_t>(file[1] | (file[2] << 8));
