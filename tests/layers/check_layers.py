@@ -48,6 +48,9 @@ def allowed_prefixes(relative):
         # The tool prepares texts with the reader's own loader, so it sees the
         # core up to the text store, and the code page 437 table of pc/.
         return core_below("text") + ["pc/", "config_tool/"], False
+    if parts[:2] == ("tools", "zip_normalize"):
+        # A build step of the FreeDOS package, on zip archives only.
+        return ["zip_normalize/"], False
     if parts[:2] == ("tools", "dos_image_seal"):
         # Seals the DOS image with the checksum the DOS host checks at run time.
         return ["core/platform/", "core/config/", "hosts/dos/image_checksum.h"], False

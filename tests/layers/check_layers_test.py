@@ -32,6 +32,7 @@ class LayerCheck(unittest.TestCase):
             "src/pc/video.cpp": '#include "core/platform/pc_services.h"\n#include "core/text/text_buffer.h"\n',
             "src/hosts/dos/main.cpp": '#include "core/reader/reader.h"\n#include "hosts/terminal/terminal_pc.h"\n',
             "tools/config_tool/show.cpp": '#include "core/config/reader_config.h"\n#include "hosts/terminal/dos_files.h"\n',
+            "tools/zip_normalize/main.cpp": '#include "zip_normalize/zip_normalize.h"\n#include "pc/cp437.h"\n',
         })
         self.assertEqual(status, 1)
         for where, what in [
@@ -42,9 +43,10 @@ class LayerCheck(unittest.TestCase):
             ("src/pc/video.cpp:2", "core/text/text_buffer.h"),
             ("src/hosts/dos/main.cpp:2", "hosts/terminal/terminal_pc.h"),
             ("tools/config_tool/show.cpp:2", "hosts/terminal/dos_files.h"),
+            ("tools/zip_normalize/main.cpp:2", "pc/cp437.h"),
         ]:
             self.assertRegex(output, "(?m)^%s: .*%s" % (where, what.replace("<", "<")))
-        self.assertIn("7 include(s) against the layers", output)
+        self.assertIn("8 include(s) against the layers", output)
 
     def test_includes_down_the_layers_pass(self):
         status, output = run_check({

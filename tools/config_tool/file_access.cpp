@@ -175,7 +175,9 @@ void syncFolder(const std::string& folder) {
 // belong to. What could not be kept is said, not hidden.
 void carryOwner(int fd, const struct stat& old, std::vector<std::string>& notes) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        // The group alone, where the owner can't be kept; what neither call
+        // could keep shows in the check below.
+        [[maybe_unused]] const int groupKept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
     struct stat now {};
     if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
