@@ -1,31 +1,55 @@
 #!/usr/bin/env python3
-"""The reader against less, plain and with -X, on the same generated text
-and the same 80x25 terminal: bytes per key for each key script and their
-ratio, CPU per 1,000 keys, peak memory and the time to the first full screen.
-Each figure is the median of --runs runs. One command:
+"""The reader against less on the 65,000-byte benchmark text in an 80x25
+pseudo-terminal, under several terminal types, in one run: bytes per key for
+each key of the script beside less's and beside this screen's minimum
+(bench/minimum.py, checked in the terminal emulator model), CPU per key,
+system calls per key (strace) and peak resident memory beside less's, and the
+targets met or missed. Writes bench/RESULTS.md (or --out). One command, under
+the system's Python (Debian's python3-pyte):
 
-    python3 bench/compare.py --reader build/reader
+    /usr/bin/python3 bench/compare.py
+
+or `cmake --build build --target bench`, which also runs the core's in-process
+benchmarks into the same file.
 """
 
 import argparse
 import concurrent.futures
+import datetime
+import json
 import math
 import os
 import platform
 import random
+import re
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import term_meter  # noqa: E402
 
+try:
+    import minimum  # noqa: E402
+    from expected_screens import config_block, expected_screens  # noqa: E402
+    from terminal_looks import HostLooks  # noqa: E402
+    from terminal_model import capabilities  # noqa: E402
+except ImportError as problem:  # pyte is Debian's python3-pyte
+    sys.exit("compare.py: %s; run it with the system's Python, /usr/bin/python3, "
+             "with python3-pyte installed" % problem)
+
 TEXT_BYTES = 65000
-SCRIPTS = [("PgDn", 40), ("Down", 200), ("Up", 100), ("PgUp", 20), ("Right", 10), ("End", 1), ("Home", 1)]
-# A key whose response is at most this many bytes did nothing on the screen
-# (a beep, a prompt redrawn); its ratio would mean nothing.
+TERMS = ("xterm-256color", "xterm", "linux", "screen")
+SCRIPT = [("PgDn", 40), ("Down", 200), ("Up", 100), ("PgUp", 20), ("Right", 10), ("Left", 10),
+          ("End", 1), ("Home", 1)]
+SMOKE_SCRIPT = [("PgDn", 2), ("Down", 3), ("Up", 2), ("PgUp", 1)]
+# A key whose response is at most this many bytes did nothing on the screen.
 NO_EFFECT_BYTES = 40
 
 WORDS = (
@@ -36,7 +60,7 @@ WORDS = (
 ).split()
 
 
-def generate_text(ending, size=TEXT_BYTES, seed=8):
+def generate_text(ending=b"\n", size=TEXT_BYTES, seed=8):
     """Lines of words, most 20-72 columns, some empty, some up to 160 columns
     (longer than the terminal), cut so the text is exactly `size` bytes and
     ends in a line ending."""
@@ -69,70 +93,64 @@ def generate_text(ending, size=TEXT_BYTES, seed=8):
 
 
 PROGRAMS = {
-    # name: (argv given the text's path, start bursts, quit keys)
+    # name: (argv given the reader and the text's path, start bursts, quit keys)
     "reader": (lambda reader, path: [reader], 2, ("Esc",)),
     "less": (lambda reader, path: ["less", path], 1, ("q",)),
-    "less -X": (lambda reader, path: ["less", "-X", path], 1, ("q",)),
 }
 
 
-def script_keys():
-    keys = []
-    for name, count in SCRIPTS:
-        keys += [name] * count
-    return keys
+def script_keys(script):
+    return [name for name, count in script for _ in range(count)]
 
 
-def settle_end(first_reading):
-    """When the reader's settle delay ends, given the wall-clock time of its
-    first seconds reading: the first whole second whose reading differs from
-    that one by 2 or more (59 to 0 already differs by 59)."""
-    first = math.floor(first_reading)
-    s0 = first % 60
-    for k in range(1, 4):
-        now = (s0 + k) % 60
-        if abs(now - s0) >= 2:
-            return first + k
-    return first + 2
+# ------------------------------------------------------------- measuring
 
 
-def measure(program, reader, folder, term):
+def measure(program, reader, folder, term, script, trace=None):
+    """One run of a program on the text; with `trace` (a log path) under
+    strace, for its system calls."""
     make_argv, bursts, quit_keys = PROGRAMS[program]
-    env = {
-        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        "HOME": folder,
-        "TERM": term,
-        "LC_ALL": "C.UTF-8",
-        "LESSHISTFILE": "-",
-    }
-    measured = term_meter.run(make_argv(reader, os.path.join(folder, "README.DAT")), script_keys(),
-                              cwd=folder, env=env, quit_keys=quit_keys, start_bursts=bursts,
-                              keep_data=True)
-    return measured
+    argv = make_argv(reader, os.path.join(folder, "README.DAT"))
+    if trace:
+        argv = ["strace", "-f", "-qq", "-ttt", "-o", trace, "--"] + argv
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder, "TERM": term,
+           "LC_ALL": "C.UTF-8", "LESSHISTFILE": "-"}
+    return term_meter.run(argv, script_keys(script), cwd=folder, env=env, quit_keys=quit_keys,
+                          start_bursts=bursts, keep_data=False)
 
 
-def figures(program, measured):
+_STRACE_LINE = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()")
+
+
+def count_calls(trace, window):
+    """{system call: count} in an strace -f -ttt log, of the calls that began
+    within the wall-clock window (a call split by another process's counts once)."""
+    counts = {}
+    begin, end = window
+    with open(trace, errors="replace") as log:
+        for line in log:
+            match = _STRACE_LINE.match(line)
+            if not match or match.group(3):
+                continue
+            if begin <= float(match.group(2)) <= end:
+                counts[match.group(4)] = counts.get(match.group(4), 0) + 1
+    return counts
+
+
+def figures(measured, script):
     """The per-run numbers the report takes medians of."""
     out = {}
     index = 0
-    for name, count in SCRIPTS:
-        responses = measured.keys[index : index + count]
+    for name, count in script:
+        responses = measured.keys[index:index + count]
         index += count
         out[name] = sum(r.size for r in responses) / len(responses) if responses else float("nan")
         out["cpu_" + name] = sum(r.cpu for r in responses) / len(responses) if responses else float("nan")
-    # Whether End took less to the end of the text: its prompt says so.
-    out["end_shown"] = any(r.name == "End" and b"(END)" in r.data for r in measured.keys)
     keys = len(measured.keys)
-    out["cpu_per_1000"] = measured.key_cpu_seconds / keys * 1000 if keys else float("nan")
-    out["cpu_total"] = measured.cpu_seconds
+    out["keys"] = keys
+    out["cpu_per_key"] = measured.key_cpu_seconds / keys if keys else float("nan")
     out["peak_kib"] = measured.peak_rss_kib
     out["exit"] = measured.exit_status
-    start = measured.start
-    out["first_screen_ms"] = start[0].last * 1000 if start else float("nan")
-    if program == "reader" and len(start) >= 2:
-        # The first reading follows the banner after one 10 ms clock poll.
-        end = settle_end(measured.wall_origin + start[0].last + 0.010) - measured.wall_origin
-        out["viewer_after_settle_ms"] = (start[1].last - end) * 1000
     return out
 
 
@@ -141,106 +159,319 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
-def report(results, runs, term):
-    """results: {(variant, program): [figures per run]}."""
+def minimum_figures(term, screens_program, reader, text, script):
+    """This screen's minimum bytes per key for each key of the script."""
+    caps = capabilities(term)
+    looks = HostLooks(caps, None)
+    looks.glyphs, screens = expected_screens(screens_program, text, script_keys(script) + ["Esc"],
+                                             block=config_block(reader), monochrome=looks.monochrome)
+    streams = minimum.chain(term, looks, screens[:-1])
+    out, index = {}, 0
+    for name, count in script:
+        sizes = [len(s) for s in streams[index:index + count]]
+        index += count
+        out[name] = sum(sizes) / len(sizes)
+    return out
+
+
+# ------------------------------------------------------------- the report
+
+
+def ratio(a, b):
+    return a / b if b and not math.isnan(b) and not math.isnan(a) else float("nan")
+
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+# Bytes per key against less's: (TERM or None for every TERM, key, limit).
+LESS_TARGETS = [
+    ("xterm-256color", "PgDn", 0.85), ("xterm-256color", "PgUp", 0.85),
+    ("xterm-256color", "Down", 1.15), ("xterm-256color", "Up", 1.05),
+    ("xterm", "Down", 1.15), ("xterm", "Up", 1.05), ("linux", "Down", 1.15), ("linux", "Up", 1.05),
+    ("screen", "Down", 1.5), ("screen", "Up", 1.3),
+]
+# Bytes per key against the minimum.
+MINIMUM_TARGETS = [("xterm-256color", "PgDn", 1.05)] + [
+    (term, key, 1.05) for term in TERMS for key in ("Down", "Up")]
+
+
+def byte_table(term, med, least, script):
+    lines = ["| Key | reader bytes/key | less bytes/key | reader/less | minimum | reader/minimum | target |",
+             "|---|---:|---:|---:|---:|---:|---|"]
+    for name, count in script:
+        reader, less = med["reader"][name], med["less"][name]
+        floor = least.get(name, float("nan"))
+        targets = []
+        for target_term, key, limit in LESS_TARGETS:
+            if target_term == term and key == name:
+                targets.append("<= %.2f x less: %s" % (limit, verdict(ratio(reader, less) <= limit)))
+        for target_term, key, limit in MINIMUM_TARGETS:
+            if target_term == term and key == name:
+                targets.append("<= %.2f x minimum: %s" % (limit, verdict(ratio(reader, floor) <= limit)))
+        less_ratio = "did nothing" if less <= NO_EFFECT_BYTES else "%.2f" % ratio(reader, less)
+        lines.append("| %s x%d | %.1f | %.1f | %s | %.1f | %.2f | %s |" % (
+            name, count, reader, less, less_ratio, floor, ratio(reader, floor), "; ".join(targets) or "-"))
+    return lines
+
+
+def run_table(results, calls, terms):
+    lines = ["| TERM | CPU us/key reader | less | reader/less | system calls/key reader | less "
+             "| peak RSS KiB reader | less | reader/less |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for term in terms:
+        r, l = results[term]["reader"], results[term]["less"]
+        cr, cl = calls.get((term, "reader")), calls.get((term, "less"))
+        lines.append("| %s | %.0f | %.0f | %.2f | %s | %s | %.0f | %.0f | %.2f |" % (
+            term, r["cpu_per_key"] * 1e6, l["cpu_per_key"] * 1e6, ratio(r["cpu_per_key"], l["cpu_per_key"]),
+            "%.2f" % cr[0] if cr else "-", "%.2f" % cl[0] if cl else "-",
+            r["peak_kib"], l["peak_kib"], ratio(r["peak_kib"], l["peak_kib"])))
+    return lines
+
+
+def call_breakdown(calls, terms):
     lines = []
-    variants = sorted({v for v, _ in results}, key=lambda v: ["LF", "CRLF"].index(v))
-    for variant in variants:
-        med = {p: {k: median([r[k] for r in results[(variant, p)]]) for k in results[(variant, p)][0]}
-               for v, p in results if v == variant}
-        lines.append(f"### {variant} text ({TEXT_BYTES} bytes), TERM={term}, 80x25, median of {runs} runs")
-        lines.append("")
-        lines.append("| Script | reader bytes/key | less bytes/key | ratio | less -X bytes/key | ratio |")
-        lines.append("|---|---:|---:|---:|---:|---:|")
-        for name, count in SCRIPTS:
-            reader = med["reader"][name]
-            row = [f"{name} x{count}", f"{reader:.1f}"]
-            for other in ("less", "less -X"):
-                if other not in med:
-                    row += ["-", "-"]
-                    continue
-                value = med[other][name]
-                row.append(f"{value:.1f}")
-                row.append("did nothing" if value <= NO_EFFECT_BYTES else f"{reader / value:.2f}")
-            lines.append("| " + " | ".join(row) + " |")
-        lines.append("")
-        lines.append("| Program | CPU ms per 1,000 keys | CPU s whole run | peak RSS KiB | first full screen ms |")
-        lines.append("|---|---:|---:|---:|---:|")
-        for program in [p for p in ("reader", "less", "less -X") if p in med]:
-            m = med[program]
-            lines.append(f"| {program} | {m['cpu_per_1000'] * 1000:.0f} | {m['cpu_total']:.3f} | "
-                         f"{m['peak_kib']:.0f} | {m['first_screen_ms']:.1f} |")
-        m = med["reader"]
-        lines.append("")
-        lines.append("CPU microseconds per key, by script: " + "; ".join(
-            f"{name} " + " / ".join(f"{med[p]['cpu_' + name] * 1e6:.0f}" for p in ("reader", "less", "less -X") if p in med)
-            for name, _ in SCRIPTS) + " (" + " / ".join(p for p in ("reader", "less", "less -X") if p in med) + ")")
-        lines.append("")
-        lines.append(f"Reader: banner {m['first_screen_ms']:.1f} ms after start; viewer complete "
-                     f"{m['viewer_after_settle_ms']:.1f} ms after the settle delay ends "
-                     f"(the delay's clock is polled every 10 ms).")
-        for program in [p for p in ("less", "less -X") if p in med]:
-            shown = all(r["end_shown"] for r in results[(variant, program)])
-            lines.append(f"{program}: End {'showed' if shown else 'did NOT show'} the (END) prompt in every run.")
-        if "less" not in med:
-            continue
-        ratios = {name: med["reader"][name] / med["less"][name] for name, _ in SCRIPTS
-                  if med["less"][name] > NO_EFFECT_BYTES}
-        checks = [
-            ("PgDn <= less", ratios.get("PgDn", math.inf) <= 1.0),
-            ("PgUp <= less", ratios.get("PgUp", math.inf) <= 1.0),
-            ("Down <= 1.5 x less", ratios.get("Down", math.inf) <= 1.5),
-            ("Up <= 1.5 x less", ratios.get("Up", math.inf) <= 1.5),
-            ("peak memory <= less", m["peak_kib"] <= med["less"]["peak_kib"]),
-            ("CPU per 1,000 keys <= less", m["cpu_per_1000"] <= med["less"]["cpu_per_1000"]),
-        ]
-        lines.append("")
-        lines.append("Targets against plain less: " + "; ".join(
-            f"{what}: {'met' if ok else 'MISSED'}" for what, ok in checks))
-        lines.append("")
+    for term in terms:
+        for program in ("reader", "less"):
+            entry = calls.get((term, program))
+            if not entry:
+                continue
+            per_key, counts, keys = entry
+            top = [item for item in sorted(counts.items(), key=lambda item: -item[1])
+                   if item[1] / keys >= 0.005][:6]
+            lines.append("- %s, %s: %s" % (term, program, ", ".join(
+                "%s %.2f" % (name, count / keys) for name, count in top)))
+    return lines
+
+
+def linked_libraries(reader):
+    done = subprocess.run(["ldd", reader], capture_output=True, text=True)
+    return sorted({line.split()[0] for line in done.stdout.splitlines() if "=>" in line})
+
+
+def machine_lines(reader):
+    def first_line(command):
+        try:
+            done = subprocess.run(command, capture_output=True, text=True, timeout=10)
+            return (done.stdout or done.stderr).strip().splitlines()[0]
+        except (OSError, IndexError, subprocess.TimeoutExpired):
+            return "?"
+
+    model = "?"
+    try:
+        with open("/proc/cpuinfo") as info:
+            model = next(line.split(":", 1)[1].strip() for line in info if line.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    debian = "?"
+    if os.path.exists("/etc/debian_version"):
+        with open("/etc/debian_version") as version:
+            debian = version.read().strip()
+    import pyte
+    return [
+        "- %s, %d CPUs (%s); Debian %s, kernel %s" % (model, os.cpu_count(), platform.machine(), debian,
+                                                     platform.release()),
+        "- %s; %s; %s" % (first_line(["c++", "--version"]), first_line(["less", "--version"]),
+                          first_line(["strace", "-V"])),
+        "- ncurses %s; Python %s, pyte %s" % (
+            first_line(["dpkg-query", "-W", "-f", "${Version}", "libncursesw6"]), platform.python_version(),
+            getattr(pyte, "__version__", "0.8")),
+        "- the reader: `%s` (%s)" % (os.path.relpath(reader, ROOT), ", ".join(linked_libraries(reader))),
+    ]
+
+
+METHOD = """\
+## How it measures
+
+- **Terminal.** A pseudo-terminal of 80x25, `LC_ALL=C.UTF-8`, under each
+  TERM of the tables. The text: 65,000 bytes of words generated with a fixed
+  seed (1,254 lines; 12%% empty, most 20-72 columns, 10%% of 81-160 columns),
+  LF line ends, read by both programs as `README.DAT`.
+- **Keys** are sent as the terminal would send them: the TERM's terminfo
+  strings, whose `ESC O x` forms an xterm-like terminal sends only once the
+  program has turned the cursor-key application mode on (less does; the
+  reader does not and gets `ESC [ x`). One session per run, then Esc (the
+  reader) or `q` (less):
+  %(script)s.
+  A key's response is every byte until 30 ms pass without one.
+- **less** runs as `less README.DAT` (plain; `-X` changes only its start and
+  end, not its bytes per key). Its Down and Up include the bytes it writes
+  while it collects a key's three bytes (shown on its prompt line, then
+  cleared). Right and Left move less half a screen (the reader one column);
+  no target covers them, nor End and Home.
+- **Minimum.** `bench/minimum.py` builds, for each key, the smallest stream
+  it can from the emulated screens before and after the key (the core run on
+  the test fake with the same text and keys) and the TERM's terminfo strings:
+  cursor moves, attribute changes, a scroll region set once and kept with
+  `ind`/`ri` (or `indn`/`rin`), `il`/`dl`, `ech`/`el` with back-colour erase
+  where the entry has `bce`, and `rep`; each key's stream starts where the one
+  before left the terminal. Every stream is replayed through the terminal
+  emulator model of the replay walks and must give exactly the screen after
+  the key. It does not shift characters (`ich`/`dch`), so for Right and Left
+  it is a bound of line-by-line redrawing. It counts the bytes the terminal
+  receives: a line feed is one byte, as it is for a program that turns the
+  terminal's output processing (ONLCR) off.
+- **CPU** is the program's on-CPU time (user and kernel, from
+  `/proc/PID/schedstat`) from the first key to the last response, divided by
+  the keys. **Peak memory** is `VmHWM` just before the program is asked to
+  leave. Both are medians of %(runs)d runs; byte counts do not vary between
+  runs.
+- **System calls** per key: one more run of each program under
+  `strace -f -ttt`, counting the calls that began between the first key and
+  the end of the last response, divided by the keys.
+"""
+
+
+def report(args, results, calls, least, reader, started, ended, load):
+    script = args.script
+    script_text = ", ".join("%s x%d" % item for item in script)
+    lines = ["# Benchmarks", "",
+             "The reader against `less` on the same text in the same 80x25 terminal, under "
+             "%s: the bytes each key costs, beside this screen's minimum, and the CPU, system "
+             "calls and memory per key. Generated by `bench/compare.py` (%s to %s; load "
+             "average %s at the start, %s at the end): do not edit by hand." % (
+                 ", ".join(args.terms), started, ended, load[0], load[1]), "",
+             "## Machine", ""] + machine_lines(reader) + [
+             "", "## Regenerating", "",
+             "    cmake --build build --target bench          # core benchmarks and this file",
+             "    /usr/bin/python3 bench/compare.py           # this file alone (about 5 minutes)",
+             "", "`bench/term_meter.py` measures one program with any key script, and "
+                 "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
+             METHOD % {"script": script_text, "runs": args.runs}]
+    lines += ["## Bytes per key", ""]
+    for term in args.terms:
+        med = {p: {k: median([r[k] for r in results[term][p]]) for k in results[term][p][0]}
+               for p in PROGRAMS}
+        results[term] = med
+        lines += ["### TERM=%s" % term, ""] + byte_table(term, med, least.get(term, {}), script) + [""]
+    lines += ["## CPU, system calls and memory per key", ""] + run_table(results, calls, args.terms) + [""]
+    lines += ["System calls per key, the most frequent:", ""] + call_breakdown(calls, args.terms) + [""]
+    lines += ["CPU microseconds per key by key (reader / less): " + "; ".join(
+        "%s: " % term + ", ".join("%s %.0f/%.0f" % (name, results[term]["reader"]["cpu_" + name] * 1e6,
+                                                   results[term]["less"]["cpu_" + name] * 1e6)
+                                  for name, _ in script) for term in args.terms[:1]) + ".", ""]
+    main = args.terms[0]
+    r, l = results[main]["reader"], results[main]["less"]
+    libraries = linked_libraries(reader)
+    checks = []
+    for term, key, limit in LESS_TARGETS:
+        if term in results and term in args.terms and any(k == key for k, _ in script):
+            value = ratio(results[term]["reader"][key], results[term]["less"][key])
+            checks.append(("%s under %s at most %.2f x less's bytes" % (key, term, limit), value, value <= limit))
+    for term, key, limit in MINIMUM_TARGETS:
+        if term in least and any(k == key for k, _ in script):
+            value = ratio(results[term]["reader"][key], least[term][key])
+            checks.append(("%s under %s within %d%% of the minimum" % (key, term, round((limit - 1) * 100)),
+                           value, value <= limit))
+    cpu = ratio(r["cpu_per_key"], l["cpu_per_key"])
+    rss = ratio(r["peak_kib"], l["peak_kib"])
+    checks.append(("CPU per key at most 0.8 x less's (%s)" % main, cpu, cpu <= 0.8))
+    checks.append(("peak resident memory at most 0.9 x less's (%s)" % main, rss, rss <= 0.9))
+    ncurses = any("ncursesw" in name for name in libraries)
+    checks.append(("no libncursesw in `ldd`", None, not ncurses))
+    lines += ["## Targets", ""]
+    for what, value, ok in checks:
+        lines.append("- %s: %s%s" % (what, verdict(ok), "" if value is None else " (%.2f)" % value))
+    lines += ["", "Met %d of %d." % (sum(ok for _, _, ok in checks), len(checks)), ""]
+    if args.core_results:
+        lines += ["## The core in process", "",
+                  "Against the test fake, no terminal (`core_bench`, Google Benchmark, median of "
+                  "5 repetitions):", "", "| Benchmark | time | |", "|---|---:|---|"]
+        lines += core_rows(args.core_results) + [""]
     return "\n".join(lines)
+
+
+def core_rows(path):
+    with open(path) as data:
+        results = json.load(data)
+    rows = []
+    for entry in results.get("benchmarks", []):
+        if entry.get("aggregate_name") not in (None, "median"):
+            continue
+        extra = ""
+        if "bytes_per_second" in entry:
+            extra = "%.0f MB/s" % (entry["bytes_per_second"] / 1e6)
+        elif "items_per_second" in entry:
+            extra = "%.0f keys/s" % entry["items_per_second"]
+        rows.append("| `%s` | %.1f %s | %s |" % (entry["run_name"], entry["real_time"], entry["time_unit"], extra))
+    return rows
+
+
+# ------------------------------------------------------------- main
+
+
+def take(measured, term, program, trace, args, results, calls):
+    if measured.exit_status != 0:
+        print("warning: %s under %s ended with %s" % (program, term, measured.exit_status), file=sys.stderr)
+    keys = len(measured.keys)
+    if keys < len(script_keys(args.script)):
+        raise SystemExit("%s under %s took only %d keys" % (program, term, keys))
+    if trace:
+        counts = count_calls(trace, measured.key_window)
+        calls[(term, program)] = (sum(counts.values()) / keys, counts, keys)
+    else:
+        results.setdefault(term, {}).setdefault(program, []).append(figures(measured, args.script))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--reader", default="build/reader")
+    parser.add_argument("--reader", default=os.path.join(ROOT, "build", "reader"))
+    parser.add_argument("--screens", default=os.path.join(ROOT, "build", "tests", "hosts", "terminal", "replay",
+                                                          "terminal_expected_screens"),
+                        help="the expected-screens program (the core on the test fake)")
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
-    parser.add_argument("--term", default="xterm-256color")
-    parser.add_argument("--variants", default="LF,CRLF")
-    parser.add_argument("--programs", default="reader,less,less -X")
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--terms", default=",".join(TERMS))
+    parser.add_argument("--out", default=os.path.join(HERE, "RESULTS.md"))
+    parser.add_argument("--core-results", help="core_bench's JSON output, for its table")
+    parser.add_argument("--smoke", action="store_true",
+                        help="a short run (one TERM, a few keys, one run) to check the bench itself")
     args = parser.parse_args()
+    args.terms = args.terms.split(",")
+    args.script = SMOKE_SCRIPT if args.smoke else SCRIPT
+    if args.smoke:
+        args.runs, args.terms = 1, args.terms[:1]
     reader = os.path.abspath(args.reader)
-    if not os.access(reader, os.X_OK):
-        parser.error(f"no reader at {reader}")
-    if shutil.which("less") is None:
-        parser.error("less is not installed")
+    for path, what in ((reader, "reader"), (args.screens, "expected-screens program")):
+        if not os.access(path, os.X_OK):
+            parser.error("no %s at %s (build it first)" % (what, path))
+    for tool in ("less", "strace"):
+        if shutil.which(tool) is None:
+            parser.error("%s is not installed (tools/install-dependencies --tests or --bench)" % tool)
+    started = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+    load = [" ".join("%.1f" % v for v in os.getloadavg())]
+    text = generate_text()
     root = tempfile.mkdtemp(prefix="reader-bench-")
-    endings = {"LF": b"\n", "CRLF": b"\r\n"}
-    tasks = []
+    results, calls, least = {}, {}, {}
     try:
-        for variant in args.variants.split(","):
-            folder = os.path.join(root, variant)
-            os.mkdir(folder)
-            with open(os.path.join(folder, "README.DAT"), "wb") as out:
-                out.write(generate_text(endings[variant]))
-            for program in args.programs.split(","):
-                for _ in range(args.runs):
-                    tasks.append((variant, program, folder))
-        results = {}
-        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            futures = {pool.submit(measure, p, reader, f, args.term): (v, p) for v, p, f in tasks}
-            for future in concurrent.futures.as_completed(futures):
-                variant, program = futures[future]
-                measured = future.result()
-                if measured.exit_status != 0:
-                    print(f"warning: {program} ({variant}) ended with {measured.exit_status}", file=sys.stderr)
-                results.setdefault((variant, program), []).append(figures(program, measured))
+        with open(os.path.join(root, "README.DAT"), "wb") as out:
+            out.write(text)
+        # The measured runs first, then the traced ones, so that strace's own
+        # work never runs beside a run whose CPU is measured.
+        for traced in (False, True):
+            with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+                runs = {}
+                for term in args.terms:
+                    for program in PROGRAMS:
+                        for _ in range(1 if traced else args.runs):
+                            trace = os.path.join(root, "trace-%s-%s" % (term, program)) if traced else None
+                            future = pool.submit(measure, program, reader, root, term, args.script, trace)
+                            runs[future] = (term, program, trace)
+                for future in concurrent.futures.as_completed(runs):
+                    term, program, trace = runs[future]
+                    take(future.result(), term, program, trace, args, results, calls)
+        for term in args.terms:
+            least[term] = minimum_figures(term, args.screens, reader, text, args.script)
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print(f"Machine: {platform.machine()}, {os.cpu_count()} CPUs; Python {platform.python_version()}")
-    print()
-    print(report(results, args.runs, args.term))
+    ended = datetime.datetime.now().strftime("%H:%M")
+    load.append(" ".join("%.1f" % v for v in os.getloadavg()))
+    document = report(args, results, calls, least, reader, started, ended, load)
+    with open(args.out, "w") as out:
+        out.write(document)
+    print(document)
+    print("\nwritten to %s" % args.out, file=sys.stderr)
     return 0
 
 

@@ -13,54 +13,14 @@ import re
 import select
 import signal
 import struct
-import subprocess
 import sys
 import termios
 import time
 from dataclasses import dataclass, field
 
-# Key names to terminfo capabilities: the strings the terminal sends.
-KEY_CAPABILITIES = {
-    "Down": "kcud1", "Up": "kcuu1", "Right": "kcuf1", "Left": "kcub1",
-    "Home": "khome", "End": "kend", "PgDn": "knp", "PgUp": "kpp",
-}
-LITERAL_KEYS = {"Esc": b"\x1b", "q": b"q", "x": b"x", "Enter": b"\r", "Space": b" "}
-
-# DEC private modes set (h) or reset (l): mode 1 is the cursor-key mode that
-# keypad transmit (smkx) turns on on xterm-like terminals.
-_PRIVATE_MODE = re.compile(rb"\x1b\[\?([0-9;]*)([hl])")
-
-
-def terminfo_string(term, capability):
-    done = subprocess.run(["tput", "-T", term, capability], capture_output=True, timeout=5)
-    return done.stdout if done.returncode == 0 else b""
-
-
-class KeyForms:
-    """What the terminal sends for each key. With "terminal" forms a key whose
-    terminfo string is ESC O x is sent as ESC [ x until the program turns the
-    cursor-key mode on, as an xterm does; "terminfo" forms always send the
-    terminfo strings."""
-
-    def __init__(self, term, forms="terminal"):
-        self.forms = forms
-        self.application = False
-        self.strings = {name: terminfo_string(term, cap) for name, cap in KEY_CAPABILITIES.items()}
-
-    def watch(self, data):
-        for match in _PRIVATE_MODE.finditer(data):
-            if b"1" in match.group(1).split(b";"):
-                self.application = match.group(2) == b"h"
-
-    def bytes_for(self, name):
-        if name in LITERAL_KEYS:
-            return LITERAL_KEYS[name]
-        sent = self.strings.get(name) or b""
-        if not sent:
-            raise ValueError("the terminal type has no string for " + name)
-        if self.forms == "terminal" and not self.application and sent.startswith(b"\x1bO"):
-            sent = b"\x1b[" + sent[2:]
-        return sent
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from terminal_keys import KEY_CAPABILITIES, LITERAL_KEYS, KeyForms  # noqa: E402
 
 
 @dataclass
@@ -89,6 +49,7 @@ class Measurement:
     cpu_seconds: float = 0.0  # user + system CPU of the whole run
     peak_rss_kib: int = 0  # VmHWM just before the program is asked to leave
     wall_origin: float = 0.0  # wall-clock time that Burst times count from
+    key_window: tuple = (0.0, 0.0)  # wall-clock times of the first key and of the last response's end
     exit_status: object = None
     killed: bool = False
     wall_seconds: float = 0.0
@@ -192,6 +153,7 @@ def run(argv, script, cwd=".", env=None, rows=25, columns=80, forms="terminal", 
                 measured.start.append(burst)
         cpu_before = cpu_seconds_so_far(pid)
         cpu_at = cpu_before
+        first_key_at = time.time()
         for name in script:
             sent = keys.bytes_for(name)
             if terminal.closed:
@@ -209,6 +171,7 @@ def run(argv, script, cwd=".", env=None, rows=25, columns=80, forms="terminal", 
                                              burst.data if burst else b""))
             cpu_at = cpu_now
         measured.key_cpu_seconds = cpu_at - cpu_before
+        measured.key_window = (first_key_at, time.time())
         measured.peak_rss_kib = _proc_field(pid, "status", "VmHWM") or 0
         for name in quit_keys:
             if terminal.closed:

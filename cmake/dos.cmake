@@ -124,9 +124,7 @@ if(reader_dos_possible)
   add_custom_target(dos_image ALL DEPENDS ${READER_DOS_IMAGE})
 endif()
 
-# The DOS tests: the image's layout and the DOSBox runs. This file is read
-# before the top-level list turns testing on, so it does that here.
-if(READER_TESTS)
-  enable_testing()
+# The DOS tests: the image's layout and the DOSBox runs.
+if(READER_TESTS_ENABLED)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/hosts/dos ${CMAKE_BINARY_DIR}/tests/hosts/dos)
 endif()

@@ -193,8 +193,32 @@ def c_block_source(folder):
     return str(path)
 
 
+def uleb(value):
+    out = bytearray()
+    while True:
+        low, value = value & 0x7F, value >> 7
+        out.append(low | (0x80 if value else 0))
+        if not value:
+            return bytes(out)
+
+
+def wasm_module(block, address=4096):
+    """A WebAssembly module as the web build lays out the block: an active data
+    segment at `address` with the block after 8 other bytes, and the
+    reader_config section naming the block's address and size."""
+    def section(kind, payload):
+        return bytes([kind]) + uleb(len(payload)) + payload
+    segment = b"\x00\x41" + uleb(address) + b"\x0b"  # i32.const: 4096 reads the same signed
+    data = b"y" * 8 + block + b"z" * 5
+    name = b"reader_config"
+    mark = uleb(len(name)) + name + struct.pack("<II", address + 8, len(block))
+    return (b"\0asm\1\0\0\0" + section(10, b"\x00")
+            + section(11, uleb(1) + segment + uleb(len(data)) + data) + section(0, mark))
+
+
 def parser_seeds():
     seeds = {
+        "wasm-module": wasm_module(config()),
         "com-image": com_image(config()),
         "com-short-jump": com_image(config(), displacement=2),
         "com-wrong-reserved": com_image(b"\x01" + config()[1:]),

@@ -323,6 +323,7 @@ class ReaderRun:
         before_start=None,
         command_prefix=(),
         shell_setup="",
+        args=(),
     ):
         self.test = test
         self.width, self.height = width, height
@@ -348,6 +349,9 @@ class ReaderRun:
         # privileges); shell_setup: shell lines run before it (e.g. ulimit).
         self.command_prefix = list(command_prefix)
         self.shell_setup = shell_setup
+        # args: the reader's command line, str (bytes that are not UTF-8 as
+        # os.fsdecode gives them) or bytes.
+        self.args = [os.fsdecode(arg) for arg in args]
         self._write_script(self.binary, reader_env, job_control)
         self._start(count_bells)
 
@@ -369,19 +373,21 @@ if [ "$status" = 148 ]; then
   status=$?
 fi""" if job_control else ""
         prefix = " ".join(shlex.quote(word) for word in self.command_prefix)
+        arguments = " ".join(shlex.quote(arg) for arg in self.args)
         script = f"""\
 cd work || exit 99
 {prologue}
 {self.shell_setup}
 stty -g > ../stty.before
-sh -c 'echo $$ > ../reader.pid; exec "$@"' sh {prefix} env -i {assignments} {shlex.quote(binary)} 2> ../stderr.txt
+sh -c 'echo $$ > ../reader.pid; exec "$@"' sh {prefix} env -i {assignments} {shlex.quote(binary)} {arguments} 2> ../stderr.txt
 status=$?{suspended}
 stty -g > ../stty.after
 echo "$status" > ../status.tmp && mv ../status.tmp ../exit.status
 printf 'EXIT=%s' "$status"
 exec sleep 3600
 """
-        with open(os.path.join(self.root, "run.sh"), "w") as out:
+        script_path = os.path.join(self.root, "run.sh")
+        with open(script_path, "w", encoding="utf-8", errors="surrogateescape") as out:
             out.write(script)
 
     def _start(self, count_bells):

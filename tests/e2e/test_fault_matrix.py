@@ -9,6 +9,7 @@ import random
 import shutil
 import signal
 import struct
+import subprocess
 import tempfile
 import termios
 import time
@@ -97,15 +98,15 @@ def assert_terminal_restored(test, run):
     test.assertEqual(run.modes(), harness.RESTORED_MODES)
 
 
-def leave(test, run, screen=None):
+def leave(test, run, screen=None, stderr=""):
     """Esc from the viewer: exit status 0, the last screen one row higher, the
-    terminal as it was and nothing on stderr."""
+    terminal as it was and on stderr nothing (or `stderr`)."""
     run.keys("Escape")
     test.assertEqual(run.wait_exit(), 0)
     if screen is not None:
         run.wait_for_screen(harness.shifted_up(screen, "EXIT=0"), "the viewer one row higher")
     assert_terminal_restored(test, run)
-    test.assertEqual(run.stderr(), "")
+    test.assertEqual(run.stderr(), stderr)
 
 
 # ------------------------------------------------------------------- files
@@ -222,7 +223,13 @@ class LongFiles(unittest.TestCase):
                 self.assertEqual(harness.wait_for_length(path, len(stream)), stream)
                 first_page = harness.viewer_screen(lines, 0)
                 run.wait_for_screen(first_page, "the first page after printing")
-                leave(self, run, first_page)
+                # Once the terminal is the shell's again, a line says how much
+                # of a longer file was shown.
+                cut = "" if len(cases[name]) <= MAX_TEXT_BYTES else (
+                    "reader: showed the first {:,} of the {:,} bytes of 'README.DAT': the reader "
+                    "reads 65,535 bytes at most and shows them up to the last line end\n"
+                ).format(len(text), len(cases[name]))
+                leave(self, run, first_page, stderr=cut)
                 self.assertEqual(harness.file_bytes(path), stream)
 
 
@@ -310,7 +317,8 @@ class FailingPrinters(unittest.TestCase):
 
     def test_a_fifo_whose_reader_goes_away_mid_job_loses_no_byte(self):
         """The byte refused when the printer's FIFO loses its reader is sent
-        again after Enter: the new reader gets the job from exactly there."""
+        again after Enter. The reader holds the FIFO for the whole job, so the
+        bytes its buffer held are kept too: the new reader gets the whole job."""
         fifo_path = None
         fifo = []
 
@@ -339,7 +347,7 @@ class FailingPrinters(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "the printer's buffer never filled")
             time.sleep(harness.POLL_SECONDS)
         wait_for_status_row(run, PRINTING, "the printing notice while the printer is busy")
-        # The printer goes away with a full buffer: what it held is lost with it.
+        # The printer goes away with a full buffer, which the held FIFO keeps.
         close_fifo()
         wait_for_status_row(run, PRINTER_NOT_READY, "the prompt once the printer has gone")
         run.wait_for(lambda rows: run.bells() == 1, "the prompt's beep")
@@ -353,8 +361,89 @@ class FailingPrinters(unittest.TestCase):
             received += drain(fifo[0])
             time.sleep(0.001)
         received += drain(fifo[0])
-        self.assertEqual(received, stream[PIPE_SIZE:])
+        self.assertEqual(received, stream)
         leave(self, run, harness.viewer_screen(lines, 0))
+
+
+class PrinterHeldForTheJob(unittest.TestCase):
+    """Keys pressed during a job once made the reader close and reopen the
+    printer at every key check, so a FIFO's reader restarted mid-job and bytes
+    went missing. Now the printer is held for the whole job."""
+
+    def test_a_restarting_fifo_reader_and_300_enters_get_what_a_file_printer_gets(self):
+        lines = cr_lf_lines(1000)
+        text = b"".join(lines)
+        stream = harness.printer_stream(text)
+        loop = []
+
+        def start_fifo_reader(run):
+            os.mkfifo(os.path.join(run.root, "printer.fifo"))
+            # The FIFO's reader as a user would run it; each run of cat ends
+            # when the FIFO has no writer left, and writes a line to "runs".
+            script = "while :; do cat printer.fifo >> fifo.out; echo >> runs; done"
+            loop.append(subprocess.Popen(["sh", "-c", script], cwd=run.root, start_new_session=True))
+            self.addCleanup(stop_fifo_reader)
+
+        def stop_fifo_reader():
+            os.killpg(loop[0].pid, signal.SIGTERM)
+            loop[0].wait(5)
+
+        fifo_run = ReaderRun(self, files={"README.DAT": text}, before_start=start_fifo_reader,
+                             env={"READER_PRINTER": "../printer.fifo"})
+        file_run = ReaderRun(self, files={"README.DAT": text}, env={"READER_PRINTER": "../printer.out"})
+        fifo_out = os.path.join(fifo_run.root, "fifo.out")
+        page = harness.viewer_screen(lines, 0)
+        # F10, then 300 Enters while the job runs: each is taken and dropped by
+        # a key check between two bytes. The file printer's job is quick: its
+        # Enters come with the F10, so they too wait for the job.
+        file_run.wait_for_screen(page)
+        file_run.keys("F10", *["Enter"] * 300)
+        fifo_run.wait_for_screen(page)
+        fifo_run.keys("F10")
+        wait_for_status_row(fifo_run, PRINTING, "the printing notice")
+        fifo_run.keys(*["Enter"] * 300)
+        sent_at = len(harness.file_bytes(fifo_out))
+        for name, run in (("FIFO", fifo_run), ("file", file_run)):
+            with self.subTest(name):
+                wait_for_status_row(run, KEY_HELP, "the key help after the job")
+                run.wait_for_screen(page, "the window as it was: the Enters did nothing")
+        printed = harness.file_bytes(os.path.join(file_run.root, "printer.out"))
+        self.assertEqual(printed, stream)
+        self.assertLess(sent_at, len(stream) // 2, "the Enters came in the middle of the job")
+        self.assertEqual(harness.wait_for_length(fifo_out, len(stream)), printed,
+                         "the FIFO printer got what the file printer got")
+        runs = fifo_run.wait_for_file("runs")
+        self.assertEqual(runs, "\n", "one job, one run of cat")
+        for run in (fifo_run, file_run):
+            leave(self, run, page)
+
+
+class FileSizeLimit(unittest.TestCase):
+    """Printing to a file past `ulimit -f` once ended the reader by SIGXFSZ
+    with the terminal left raw. Now the write fails: out of paper, the
+    prompt, and Esc gives up the job."""
+
+    def test_printing_past_the_limit_prompts_and_esc_then_leaves_with_status_0(self):
+        lines = cr_lf_lines(200)
+        text = b"".join(lines)
+        stream = harness.printer_stream(text)
+        run = ReaderRun(self, files={"README.DAT": text}, env={"READER_PRINTER": "../printer.out"},
+                        shell_setup="ulimit -f 4", count_bells=True)
+        page = harness.viewer_screen(lines, 0)
+        run.wait_for_screen(page)
+        run.keys("F10")
+        wait_for_status_row(run, PRINTER_NOT_READY, "the prompt at the file size limit")
+        run.wait_for(lambda rows: run.bells() == 1, "the prompt's beep")
+        run.keys("Enter")
+        run.wait_for(lambda rows: run.bells() == 2, "the beep of the retry, still at the limit")
+        run.keys("Escape")
+        run.wait_for_screen(page, "the key help back and the window as it was")
+        printed = harness.file_bytes(os.path.join(run.root, "printer.out"))
+        self.assertGreater(len(printed), 0)
+        self.assertLess(len(printed), len(stream))
+        self.assertEqual(len(printed) % 512, 0, "the file stops at the limit")
+        self.assertEqual(printed, stream[: len(printed)], "nothing lost or doubled before it")
+        leave(self, run, page)
 
 
 def pending(descriptor):

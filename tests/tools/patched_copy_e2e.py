@@ -39,6 +39,10 @@ PLAIN_TEXT = (
 )
 ORIGINAL_TEXT = b"The plain README.DAT that the original opens\n"
 
+# A read-me as a UTF-8 editor writes it: a byte order mark, an accented letter,
+# a tab, box-drawing lines, LF line ends.
+UTF8_TEXT = ("\ufeffCafé au lait\n\tindented\nbox ═══ │\n" + "x" * 149 + "\n").encode()
+
 
 def attribute_of(parameters, state):
     """Applies one SGR sequence to state = [foreground, background, bold]."""
@@ -181,7 +185,8 @@ class PatchedCopy(unittest.TestCase):
         self.tool("set", self.copy, "--title", "Acme \u00b0 Docs", "--title-length", "11",
                   "--window-attribute", "1Eh", "--title-attribute", "0x2F",
                   "--file-name", "MANUAL.TXT", "--text-mask", "7Fh", "--scramble-key", "0xBEEF")
-        self.tool("scramble", "--key", "BEEFh", "plain.txt", "MANUAL.TXT")
+        # Byte for byte: the text is code page 437 with a top bit set for the mask.
+        self.tool("scramble", "--raw", "--key", "BEEFh", "plain.txt", "MANUAL.TXT")
 
     def write(self, name, data):
         with open(os.path.join(self.folder, name), "wb") as out:
@@ -210,6 +215,25 @@ class PatchedCopy(unittest.TestCase):
         self.assertEqual(attributes[0][46], 0x1F, "the top row after the bar")
         self.assertEqual(attributes[3][4], 0x1E, "the text")
         self.assertEqual(attributes[12][40], 0x1E, "the window's inside")
+        self.assertEqual(pane.leave(), 0)
+
+    def test_a_utf8_read_me_prepared_scrambled_and_shown(self):
+        self.write("readme.txt", UTF8_TEXT)
+        utf8_copy = os.path.join(self.folder, "cafe-manual")
+        shutil.copy2(READER, utf8_copy)
+        self.tool("set", utf8_copy, "--title", "Café Manual", "--file-name", "CAFE.DAT",
+                  "--scramble-key", "1234h")
+        done = subprocess.run([READER_CONFIG, "scramble", "--key", "1234h", "readme.txt",
+                               "CAFE.DAT"], cwd=self.folder, capture_output=True, text=True,
+                              timeout=30)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("line 4 is longer than 148 columns", done.stderr)
+        pane = Pane(self, self.folder, utf8_copy)
+        rows = pane.wait_for_viewer()
+        # The title alone set titleLength 11: centred as the 11 of the other copy.
+        self.assertEqual(rows[0], (" " * 34 + "Café Manual").ljust(80))
+        self.assertEqual([text_of(row) for row in rows[3:8]],
+                         ["Café au lait", "        indented", "box ═══ │", "x" * 72, ""])
         self.assertEqual(pane.leave(), 0)
 
     def test_original_still_shows_the_defaults(self):

@@ -3,12 +3,8 @@
 // and every refused value and file left byte for byte as it was.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,74 +14,14 @@
 namespace {
 
 using tool_test::Bytes;
+using tool_test::lineCount;
+using tool_test::Outcome;
 using tool_test::readBytes;
+using tool_test::runProgram;
+using tool_test::shownLine;
 using tool_test::TempFolder;
+using tool_test::tool;
 using tool_test::writeBytes;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string textOf(const std::string& path) {
-    const Bytes bytes = readBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs `program` with `arguments`, in `folder`, its output going to files there.
-// `prefix` is a shell command line run before it, such as a ulimit.
-Outcome runProgram(const TempFolder& folder, const std::string& program,
-                   const std::vector<std::string>& arguments, const std::string& prefix = "") {
-    const std::string outPath = folder.file(".out");
-    const std::string errPath = folder.file(".err");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (::chdir(folder.path().c_str()) != 0) {
-            ::_exit(126);
-        }
-        std::vector<std::string> line{"/bin/sh", "-c", prefix + " exec \"$0\" \"$@\"", program};
-        line.insert(line.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& part : line) {
-            argv.push_back(part.data());
-        }
-        argv.push_back(nullptr);
-        ::execv("/bin/sh", argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), textOf(outPath),
-                textOf(errPath)};
-    ::unlink(outPath.c_str());
-    ::unlink(errPath.c_str());
-    return run;
-}
-
-Outcome tool(const TempFolder& folder, const std::vector<std::string>& arguments,
-             const std::string& prefix = "") {
-    return runProgram(folder, READER_CONFIG_EXE, arguments, prefix);
-}
-
-int lineCount(const std::string& text) {
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-// The line of `show` output for a field.
-std::string shownLine(const std::string& shown, const std::string& name) {
-    const auto start = shown.find(name + ": ");
-    if (start == std::string::npos) {
-        return "";
-    }
-    return shown.substr(start, shown.find('\n', start) - start);
-}
 
 class ToolProcess : public ::testing::Test {
   protected:
@@ -154,8 +90,9 @@ TEST_F(ToolProcess, SetThenShowEachField) {
         {{"--window-attribute", "0x70"}, "windowAttribute: 70h"},
         {{"--title-attribute", "30"}, "titleAttribute: 1Eh"},
         {{"--file-name", "DOCS\\A.TXT"}, "fileName: DOCS\\\\A.TXT"},
-        {{"--title-length", "0x4E"}, "titleLength: 78"},
+        // A title alone sets titleLength too, so the title comes first.
         {{"--title", "\\x01\\x1EHi \u2665"}, "titleText: \"\\x01\\x1EHi \\x03\""},
+        {{"--title-length", "0x4E"}, "titleLength: 78"},
         {{"--text-mask", "255"}, "textMask: FFh"},
         {{"--scramble-key", "1h"}, "scrambleKey: 0001h"},
     };
@@ -269,7 +206,8 @@ TEST_F(ToolProcess, FailedWriteLeavesTheFileAsItWas) {
 TEST_F(ToolProcess, ScrambleRoundTripsAndWarns) {
     const std::string text = "first line\r\nsecond line\nno line feed";
     writeBytes(folder.file("plain.txt"), Bytes(text.begin(), text.end()));
-    const Outcome scramble = tool(folder, {"scramble", "--key", "BEEFh", "plain.txt", "TEXT.DAT"});
+    const Outcome scramble =
+        tool(folder, {"scramble", "--raw", "--key", "BEEFh", "plain.txt", "TEXT.DAT"});
     EXPECT_EQ(scramble.status, 0);
     EXPECT_EQ(scramble.err,
               "reader-config: warning: plain.txt: the last line has no line feed; the "
@@ -280,7 +218,7 @@ TEST_F(ToolProcess, ScrambleRoundTripsAndWarns) {
     EXPECT_EQ(descramble.err, "");
     EXPECT_EQ(readBytes(folder.file("back.txt")), readBytes(folder.file("plain.txt")));
 
-    EXPECT_EQ(tool(folder, {"scramble", "--key", "0", "plain.txt", "copy.txt"}).status, 0);
+    EXPECT_EQ(tool(folder, {"scramble", "--key", "0", "--raw", "plain.txt", "copy.txt"}).status, 0);
     EXPECT_EQ(readBytes(folder.file("copy.txt")), readBytes(folder.file("plain.txt")));
 }
 

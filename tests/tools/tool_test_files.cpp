@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/config/reader_config.h"
 
@@ -132,6 +135,66 @@ Bytes randomBytes(std::mt19937& random, std::size_t count) {
         value = static_cast<uint8_t>(byte(random));
     }
     return bytes;
+}
+
+namespace {
+
+std::string textOf(const std::string& path) {
+    const Bytes bytes = readBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+Outcome runProgram(const TempFolder& folder, const std::string& program,
+                   const std::vector<std::string>& arguments, const std::string& prefix) {
+    const std::string outPath = folder.file(".out");
+    const std::string errPath = folder.file(".err");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (::chdir(folder.path().c_str()) != 0) {
+            ::_exit(126);
+        }
+        std::vector<std::string> line{"/bin/sh", "-c", prefix + " exec \"$0\" \"$@\"", program};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& part : line) {
+            argv.push_back(part.data());
+        }
+        argv.push_back(nullptr);
+        ::execv("/bin/sh", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), textOf(outPath),
+                textOf(errPath)};
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    return run;
+}
+
+Outcome tool(const TempFolder& folder, const std::vector<std::string>& arguments,
+             const std::string& prefix) {
+    return runProgram(folder, READER_CONFIG_EXE, arguments, prefix);
+}
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string shownLine(const std::string& shown, const std::string& name) {
+    const auto start = shown.find(name + ": ");
+    if (start == std::string::npos) {
+        return "";
+    }
+    return shown.substr(start, shown.find('\n', start) - start);
 }
 
 } // namespace tool_test

@@ -1,6 +1,7 @@
 // Files for the tests of reader-config: a temporary folder, whole-file reads
-// and writes, and hand-made program files (ELF files with chosen sections, DOS
-// .COM images) that carry a configuration block or a damaged one.
+// and writes, hand-made program files (ELF files with chosen sections, DOS
+// .COM images) that carry a configuration block or a damaged one, and runs of
+// the built tool.
 #pragma once
 
 #include <cstdint>
@@ -50,5 +51,26 @@ Bytes makeElf(bool is64, const std::vector<SectionSpec>& sections);
 Bytes makeCom(const Bytes& block, std::size_t codeSize = 16);
 
 Bytes randomBytes(std::mt19937& random, std::size_t count);
+
+// A program's exit status (128 + N after signal N) and its two outputs.
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `arguments`, in `folder`, its output going to files there.
+// `prefix` is a shell command line run before it, such as a ulimit.
+Outcome runProgram(const TempFolder& folder, const std::string& program,
+                   const std::vector<std::string>& arguments, const std::string& prefix = "");
+
+// The built reader-config, run as runProgram does.
+Outcome tool(const TempFolder& folder, const std::vector<std::string>& arguments,
+             const std::string& prefix = "");
+
+int lineCount(const std::string& text);
+
+// The line of `show` output for a field.
+std::string shownLine(const std::string& shown, const std::string& name);
 
 } // namespace tool_test

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "config_tool/elf_sections.h"
+#include "config_tool/field_values.h"
 #include "config_tool/tool_errors.h"
+#include "config_tool/wasm_module.h"
 #include "core/config/reader_config.h"
 
 namespace config_tool {
@@ -16,6 +18,9 @@ namespace {
 constexpr uint8_t nearJump = 0xE9;
 constexpr std::size_t comBlockOffset = 3;
 constexpr std::size_t comMinimumSize = comBlockOffset + config::configBlockSize;
+// DOS loads a .COM image into one 64 KiB segment after the 256-byte program
+// segment prefix.
+constexpr std::size_t comMaximumSize = 65536 - 256;
 
 std::string hexByte(uint8_t value) {
     char text[4];
@@ -77,6 +82,11 @@ BlockLocation locateInCom(std::span<const uint8_t> file) {
                       std::to_string(file.size()) + " bytes, at least " +
                       std::to_string(comMinimumSize) + " needed)");
     }
+    if (file.size() > comMaximumSize) {
+        throw Failure("it is " + withThousands(file.size()) +
+                      " bytes, more than the 65,280 that DOS loads as a .COM program: not a "
+                      "reader image");
+    }
     // The jump must land behind the block and inside the image.
     const auto displacement = static_cast<uint16_t>(file[1] | (file[2] << 8));
     const std::size_t target = (comBlockOffset + displacement) & 0xFFFF;
@@ -92,14 +102,16 @@ BlockLocation locateBlock(std::span<const uint8_t> file) {
     BlockLocation location{};
     if (hasElfMagic(file)) {
         location = locateInElf(file);
+    } else if (hasWasmMagic(file)) {
+        location = {ProgramKind::WasmModule, locateInWasm(file)};
     } else if (!file.empty() && file[0] == nearJump) {
         location = locateInCom(file);
     } else if (file.size() < comMinimumSize) {
         throw Failure("it is too short to be a reader program file (" +
                       std::to_string(file.size()) + " bytes)");
     } else {
-        throw Failure("it is not a reader program file: neither an ELF file nor a DOS .COM image "
-                      "that starts with a jump");
+        throw Failure("it is not a reader program file: neither an ELF file, a WebAssembly "
+                      "module nor a DOS .COM image that starts with a jump");
     }
     checkReservedBytes(file.subspan(location.offset, config::configBlockSize));
     return location;

@@ -1,5 +1,6 @@
 // Finds the configuration block in a program file: the ELF section of the
-// Linux build, or the bytes after the entry jump of a DOS .COM image.
+// Linux build, the bytes after the entry jump of a DOS .COM image, or the data
+// of the web build's WebAssembly module.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 namespace config_tool {
 
-enum class ProgramKind : uint8_t { LinuxElf, DosCom };
+enum class ProgramKind : uint8_t { LinuxElf, DosCom, WasmModule };
 
 struct BlockLocation {
     ProgramKind kind;

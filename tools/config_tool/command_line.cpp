@@ -1,6 +1,6 @@
-// The option parser of reader-config's commands. Every option takes a value,
-// so a value that starts with "-" (a title such as "-- Help --") is taken as
-// the value, as getopt does.
+// The option parser of reader-config's commands. An option that takes a value
+// takes the next argument whatever it is, as getopt_long does, so a title such
+// as "-h" or "-- Help --" is a value, never an option.
 #include "config_tool/command_line.h"
 
 #include <algorithm>
@@ -14,19 +14,34 @@ bool isHelp(std::string_view argument) {
     return argument == "--help" || argument == "-h";
 }
 
+bool isOption(std::string_view argument) {
+    return argument.size() >= 2 && argument[0] == '-';
+}
+
 const OptionSpec* findSpec(std::span<const OptionSpec> specs, std::string_view name) {
     const auto found = std::find_if(specs.begin(), specs.end(),
                                     [name](const OptionSpec& spec) { return spec.name == name; });
     return found == specs.end() ? nullptr : &*found;
 }
 
-bool asksForHelp(std::span<const std::string_view> arguments) {
-    for (const std::string_view argument : arguments) {
+// Looks for a help option where options stand, stepping over the values of the
+// options that take one; unknown options are passed over, so that help still
+// wins over them.
+bool asksForHelp(std::span<const std::string_view> arguments, std::span<const OptionSpec> specs) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string_view argument = arguments[at];
         if (argument == "--") {
             return false;
         }
         if (isHelp(argument)) {
             return true;
+        }
+        if (!isOption(argument) || argument.find('=') != std::string_view::npos) {
+            continue;
+        }
+        const OptionSpec* spec = findSpec(specs, argument);
+        if (spec != nullptr && spec->takesValue) {
+            ++at;
         }
     }
     return false;
@@ -46,7 +61,7 @@ const std::string* ParsedArguments::find(std::string_view name) const {
 ParsedArguments parseArguments(std::span<const std::string_view> arguments,
                                std::span<const OptionSpec> specs) {
     ParsedArguments parsed;
-    if (asksForHelp(arguments)) {
+    if (asksForHelp(arguments, specs)) {
         parsed.help = true;
         return parsed;
     }
@@ -57,7 +72,7 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments,
                                    arguments.begin() + static_cast<long>(at) + 1, arguments.end());
             break;
         }
-        if (argument.size() < 2 || argument[0] != '-') {
+        if (!isOption(argument)) {
             parsed.operands.emplace_back(argument);
             continue;
         }
@@ -67,10 +82,15 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments,
         if (spec == nullptr) {
             throw UsageError("unknown option '" + std::string(name) + "'");
         }
-        if (parsed.find(spec->name) != nullptr) {
+        if (parsed.has(spec->name)) {
             throw UsageError("option '" + std::string(name) + "' given twice");
         }
-        if (equals != std::string_view::npos) {
+        if (!spec->takesValue) {
+            if (equals != std::string_view::npos) {
+                throw UsageError("option '" + std::string(name) + "' takes no value");
+            }
+            parsed.options.emplace_back(spec->name, std::string());
+        } else if (equals != std::string_view::npos) {
             parsed.options.emplace_back(spec->name, argument.substr(equals + 1));
         } else if (at + 1 < arguments.size()) {
             parsed.options.emplace_back(spec->name, arguments[++at]);

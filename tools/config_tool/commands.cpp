@@ -1,10 +1,12 @@
-// The command table of reader-config and the four commands. Every check that
-// can refuse a request runs before a file is written, and files are only ever
-// replaced whole, so a refused or failed command leaves them as they were.
+// The command table of reader-config, its dispatch, and the two commands on a
+// program file. Every check that can refuse a request runs before a file is
+// written, and files are only ever replaced whole, so a refused or failed
+// command leaves them as they were.
 #include "config_tool/commands.h"
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@
 #include "config_tool/field_values.h"
 #include "config_tool/file_access.h"
 #include "config_tool/help_texts.h"
-#include "config_tool/scrambling.h"
+#include "config_tool/text_commands.h"
 #include "config_tool/tool_errors.h"
 #include "core/config/reader_config.h"
 
@@ -21,6 +23,9 @@ namespace config_tool {
 namespace {
 
 constexpr std::string_view toolName = "reader-config";
+
+const std::string programTooLarge =
+    "far larger than any reader program (they are under 64 MiB): not a reader program file";
 
 // set's options and the fields they change.
 struct FieldOption {
@@ -45,7 +50,6 @@ constexpr auto setOptions = [] {
     }
     return specs;
 }();
-constexpr std::array<OptionSpec, 1> keyOptions{{{"--key"}}};
 
 const config::ConfigField& fieldOf(std::string_view option) {
     for (const FieldOption& entry : fieldOptions) {
@@ -54,18 +58,6 @@ const config::ConfigField& fieldOf(std::string_view option) {
         }
     }
     throw std::logic_error("every field option names a field");
-}
-
-// Runs `action`, naming `what` (a file or an option) in any failure or usage
-// error it raises.
-template <typename Action> auto about(const std::string& what, Action action) {
-    try {
-        return action();
-    } catch (const UsageError& error) {
-        throw UsageError(what + ": " + error.what());
-    } catch (const Failure& failure) {
-        throw Failure(what + ": " + failure.what());
-    }
 }
 
 struct ProgramFile {
@@ -77,104 +69,94 @@ struct ProgramFile {
     }
 };
 
-ProgramFile readProgramFile(const std::string& path) {
-    return about(path, [&] {
-        ProgramFile file{readWholeFile(path), 0};
-        file.blockOffset = locateBlock(file.bytes).offset;
-        return file;
-    });
+ProgramFile programFile(std::vector<uint8_t> bytes) {
+    ProgramFile file{std::move(bytes), 0};
+    file.blockOffset = locateBlock(file.bytes).offset;
+    return file;
 }
 
-uint16_t parseKey(const ParsedArguments& arguments) {
-    const std::string* value = arguments.find("--key");
-    if (value == nullptr) {
-        throw UsageError("--key is required");
-    }
-    const auto bytes =
-        about("--key", [&] { return encodeField(*findField("scrambleKey"), *value); });
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-void requireOperands(const ParsedArguments& arguments, std::size_t count, const char* names) {
-    if (arguments.operands.size() != count) {
-        throw UsageError(std::string(arguments.operands.size() < count ? "missing " : "too many ") +
-                         "operands: expected " + names);
-    }
-}
-
-void runShow(const ParsedArguments& arguments, std::ostream& out, std::ostream&) {
+int runShow(const ParsedArguments& arguments, std::ostream& out, std::ostream&) {
     requireOperands(arguments, 1, "FILE");
-    ProgramFile file = readProgramFile(arguments.operands[0]);
+    const std::string& path = arguments.operands[0];
+    ProgramFile file =
+        about(path, [&] { return programFile(readWholeFile(path, largestFile, programTooLarge)); });
     for (const config::ConfigField& field : config::configFields) {
         if (field.kind != config::FieldKind::Reserved) {
             out << field.name << ": " << formatField(file.block(), field) << '\n';
         }
     }
+    return exitSuccess;
 }
 
-void runSet(const ParsedArguments& arguments, std::ostream&, std::ostream&) {
+struct Change {
+    const config::ConfigField* field;
+    std::vector<uint8_t> bytes;
+};
+
+// The fields the options ask for. A title given without --title-length also
+// sets titleLength to the characters it shows, so that it is centred.
+std::vector<Change> requestedChanges(const ParsedArguments& arguments) {
+    std::vector<Change> changes;
+    for (const auto& [option, value] : arguments.options) {
+        const config::ConfigField& field = fieldOf(option);
+        changes.push_back(
+            {&field, about(std::string(option), [&] { return encodeField(field, value); })});
+    }
+    if (arguments.has("--title") && !arguments.has("--title-length")) {
+        const auto title = std::find_if(changes.begin(), changes.end(), [](const Change& change) {
+            return change.field->kind == config::FieldKind::Title;
+        });
+        const std::size_t shown = titleShownLength(title->bytes);
+        if (shown > maxTitleLength) {
+            throw Failure("--title: the title shows " + std::to_string(shown) +
+                          " characters, and the title bar, its length + 2 cells, fits on the "
+                          "80-column row only up to " +
+                          std::to_string(maxTitleLength) +
+                          "; shorten it, or give --title-length to place it anyway");
+        }
+        const config::ConfigField& length = *findField("titleLength");
+        changes.push_back({&length, encodeField(length, std::to_string(shown))});
+    }
+    return changes;
+}
+
+int runSet(const ParsedArguments& arguments, std::ostream&, std::ostream& err) {
     requireOperands(arguments, 1, "FILE");
     if (arguments.options.empty()) {
         throw UsageError("nothing to set: give at least one field option");
     }
-    struct Change {
-        const config::ConfigField* field;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Change> changes;
-    for (const auto& entry : arguments.options) {
-        const config::ConfigField& field = fieldOf(entry.first);
-        const auto& value = entry.second;
-        changes.push_back(
-            {&field, about(std::string(entry.first), [&] { return encodeField(field, value); })});
-    }
+    const std::vector<Change> changes = requestedChanges(arguments);
     const std::string& path = arguments.operands[0];
-    ProgramFile file = readProgramFile(path);
-    const std::vector<uint8_t> before = file.bytes;
-    for (const Change& change : changes) {
-        storeField(file.block(), *change.field, change.bytes);
-    }
-    if (file.bytes != before) {
-        about(path, [&] { replaceFile(path, file.bytes); });
-    }
-}
-
-void transformText(const ParsedArguments& arguments, std::ostream& err, bool scramble) {
-    const uint16_t key = parseKey(arguments);
-    requireOperands(arguments, 2, "IN OUT");
-    const std::string& in = arguments.operands[0];
-    const std::string& out = arguments.operands[1];
-    const std::vector<uint8_t> input = about(in, [&] { return readWholeFile(in); });
-    if (scramble) {
-        for (const std::string& warning : textWarnings(input)) {
-            err << toolName << ": warning: " << in << ": " << warning << '\n';
+    about(path, [&] {
+        // Locked from the read to the rename: a set running at the same time
+        // waits, then reads what this one wrote.
+        TargetFile target(path, false);
+        ProgramFile file = programFile(target.read(largestFile, programTooLarge));
+        const std::vector<uint8_t> before = file.bytes;
+        for (const Change& change : changes) {
+            storeField(file.block(), *change.field, change.bytes);
         }
-    }
-    const std::vector<uint8_t> output =
-        scramble ? scrambleText(input, key) : descrambleText(input, key);
-    about(out, [&] { replaceFile(out, output); });
-}
-
-void runScramble(const ParsedArguments& arguments, std::ostream&, std::ostream& err) {
-    transformText(arguments, err, true);
-}
-
-void runDescramble(const ParsedArguments& arguments, std::ostream&, std::ostream& err) {
-    transformText(arguments, err, false);
+        if (file.bytes != before) {
+            printWarnings(err, path, target.replace(file.bytes));
+        }
+    });
+    return exitSuccess;
 }
 
 struct Command {
     std::string_view name;
     std::span<const OptionSpec> options;
     const std::string_view* help;
-    void (*run)(const ParsedArguments&, std::ostream& out, std::ostream& err);
+    int (*run)(const ParsedArguments&, std::ostream& out, std::ostream& err);
 };
 
-const std::array<Command, 4> commands{{
+const std::array<Command, 6> commands{{
     {"show", {}, &showHelp, runShow},
     {"set", setOptions, &setHelp, runSet},
-    {"scramble", keyOptions, &scrambleHelp, runScramble},
-    {"descramble", keyOptions, &descrambleHelp, runDescramble},
+    {"prepare", prepareOptions, &prepareHelp, runPrepare},
+    {"scramble", scrambleOptions, &scrambleHelp, runScramble},
+    {"descramble", descrambleOptions, &descrambleHelp, runDescramble},
+    {"check", checkOptions, &checkHelp, runCheck},
 }};
 
 const Command* findCommand(std::string_view name) {
@@ -200,17 +182,33 @@ int runCommand(const Command& command, std::span<const std::string_view> argumen
             out << *command.help;
             return exitSuccess;
         }
-        command.run(parsed, out, err);
-        return exitSuccess;
+        return command.run(parsed, out, err);
     } catch (const UsageError& error) {
         return usageError(err, where, error.what());
     } catch (const Failure& failure) {
         err << toolName << ": " << failure.what() << '\n';
         return exitFailure;
+    } catch (const std::bad_alloc&) {
+        err << toolName << ": " << where << "out of memory; no file was changed\n";
+        return exitFailure;
     }
 }
 
 } // namespace
+
+void requireOperands(const ParsedArguments& arguments, std::size_t count, const char* names) {
+    if (arguments.operands.size() != count) {
+        throw UsageError(std::string(arguments.operands.size() < count ? "missing " : "too many ") +
+                         "operands: expected " + names);
+    }
+}
+
+void printWarnings(std::ostream& err, const std::string& what,
+                   const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        err << toolName << ": warning: " << what << ": " << warning << '\n';
+    }
+}
 
 int runTool(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
     if (arguments.empty()) {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "config_tool/code_page.h"
 #include "config_tool/tool_errors.h"
-#include "pc/cp437.h"
 
 namespace config_tool {
 namespace {
@@ -63,55 +63,28 @@ std::string hexText(uint64_t value, int digits) {
 
 // One UTF-8 character from `text` at `at`, which is moved past it. Throws on
 // bytes that are not UTF-8 (a byte of another code page, a cut sequence).
-char32_t decodeUtf8(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    int length = 0;
-    char32_t point = 0;
-    if (lead < 0x80) {
-        length = 1;
-        point = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        point = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        point = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        point = lead & 0x07u;
-    } else {
-        throw Failure("it is not UTF-8 text (write a byte as \\xHH)");
+char32_t decodeCharacter(std::string_view text, std::size_t& at) {
+    const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    const Utf8Step step = decodeUtf8(bytes, at);
+    if (!step.valid) {
+        throw Failure(step.cut ? "it ends inside a UTF-8 character"
+                               : "it is not UTF-8 text (write a byte as \\xHH)");
     }
-    if (text.size() - at < static_cast<std::size_t>(length)) {
-        throw Failure("it ends inside a UTF-8 character");
-    }
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(text[at + static_cast<std::size_t>(i)]);
-        if ((next & 0xC0u) != 0x80u) {
-            throw Failure("it is not UTF-8 text (write a byte as \\xHH)");
-        }
-        point = (point << 6) | (next & 0x3Fu);
-    }
-    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-        throw Failure("it is not UTF-8 text (write a byte as \\xHH)");
-    }
-    at += static_cast<std::size_t>(length);
-    return point;
+    at += step.length;
+    return step.point;
 }
 
 std::string describeCharacter(std::string_view utf8, char32_t point) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(point));
-    return "'" + std::string(utf8) + "' (" + code + ")";
+    return "'" + std::string(utf8) + "' (" + codePointName(point) + ")";
 }
 
 // The code page 437 byte of a character of a title argument.
 uint8_t titleByte(std::string_view utf8, char32_t point) {
-    const int code = pc::unicodeToCp437(point);
-    if (code < 0) {
+    const std::optional<uint8_t> glyph = glyphByte(point);
+    if (!glyph) {
         throw Failure(describeCharacter(utf8, point) + " is not in code page 437");
     }
+    const uint8_t code = *glyph;
     struct Meaning {
         uint8_t code;
         const char* what;
@@ -128,12 +101,12 @@ uint8_t titleByte(std::string_view utf8, char32_t point) {
                           "; write " + escape + " if that is meant");
         }
     }
-    return static_cast<uint8_t>(code);
+    return code;
 }
 
 uint8_t characterByte(std::string_view argument, std::size_t& at, bool codePage437) {
     const std::size_t start = at;
-    const char32_t point = decodeUtf8(argument, at);
+    const char32_t point = decodeCharacter(argument, at);
     const std::string_view utf8 = argument.substr(start, at - start);
     if (point < 0x20 || point == 0x7F) {
         char message[80];
@@ -244,6 +217,30 @@ std::vector<uint8_t> parseByteText(std::string_view argument, bool codePage437) 
         }
     }
     return bytes;
+}
+
+std::size_t titleShownLength(std::span<const uint8_t> title) {
+    std::size_t shown = 0;
+    for (std::size_t at = 0; at < title.size() && title[at] != 0; ++at) {
+        if (title[at] == 0x01) {
+            ++at; // the attribute byte
+        } else if (title[at] != 0x0A) {
+            ++shown;
+        }
+    }
+    return shown;
+}
+
+std::string withThousands(uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) {
+            text += ',';
+        }
+        text += digits[at];
+    }
+    return text;
 }
 
 std::string escapeBytes(std::span<const uint8_t> bytes) {

@@ -28,6 +28,14 @@ std::optional<uint64_t> parseNumber(std::string_view text);
 // it only printable ASCII is taken. Throws Failure saying what is wrong.
 std::vector<uint8_t> parseByteText(std::string_view argument, bool codePage437);
 
+// How many characters a title's bytes (from encodeField) show: every byte up
+// to the first zero except an attribute escape 01h with its attribute byte
+// and the row move 0Ah. This is the titleLength that centres the title.
+std::size_t titleShownLength(std::span<const uint8_t> title);
+
+// "1,234": a count as messages give it.
+std::string withThousands(uint64_t value);
+
 // Printable ASCII as it is, a backslash doubled, every other byte as \xHH.
 std::string escapeBytes(std::span<const uint8_t> bytes);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "config_tool/text_facts.h"
 #include "core/text/text_buffer.h"
 #include "core/text/text_loader.h"
 
@@ -27,14 +28,6 @@ void descramblePiece(std::span<uint8_t> piece, uint16_t key, text::TextBuffer& b
     std::copy(piece.begin(), piece.end(), buffer.hostBytes());
     text::descramble(buffer, static_cast<uint16_t>(piece.size()), key);
     std::copy(buffer.hostBytes(), buffer.hostBytes() + piece.size(), piece.begin());
-}
-
-std::string withThousands(std::size_t value) {
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
-    }
-    return digits;
 }
 
 std::string bytesText(std::size_t count) {

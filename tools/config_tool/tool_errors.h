@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace config_tool {
 
@@ -17,5 +18,17 @@ struct Failure : std::runtime_error {
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Runs `action`, naming `what` (a file or an option) in any failure or usage
+// error it raises.
+template <typename Action> auto about(const std::string& what, Action action) {
+    try {
+        return action();
+    } catch (const UsageError& error) {
+        throw UsageError(what + ": " + error.what());
+    } catch (const Failure& failure) {
+        throw Failure(what + ": " + failure.what());
+    }
+}
 
 } // namespace config_tool

@@ -1,5 +1,6 @@
-// Opening uses O_NONBLOCK so that a FIFO or device never holds the reader up,
-// and fstat() so that only a regular file counts as opened.
+// Only a regular file opens: one that is not is never opened at all (opening a
+// device may act on it), and O_NONBLOCK with fstat() after the open keeps a
+// file swapped for a FIFO or device meanwhile from holding the reader up.
 #include "hosts/terminal/dos_files.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "hosts/terminal/file_names.h"
 
 namespace terminal {
 namespace {
@@ -43,6 +46,31 @@ std::string join(const std::string& folder, const std::string& part) {
         return part;
     }
     return folder.back() == '/' ? folder + part : folder + "/" + part;
+}
+
+int openRegularFile(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return -1;
+    }
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// 65535 as "65,535".
+std::string withThousands(uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
 }
 
 } // namespace
@@ -97,19 +125,23 @@ bool DosFiles::open(const char* dosName, platform::FileHandle& handle) {
     if (free == descriptors_.end()) {
         return false;
     }
-    const std::string path = resolveDosName(dosName);
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (linuxPath_ && !isUtf8(*linuxPath_)) {
+        return false;
+    }
+    const std::string path = linuxPath_ ? *linuxPath_ : resolveDosName(dosName);
+    const int descriptor = openRegularFile(path);
     if (descriptor < 0) {
         return false;
     }
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return false;
-    }
     *free = descriptor;
-    handle = static_cast<platform::FileHandle>(firstHandle + (free - descriptors_.begin()));
+    const auto index = static_cast<std::size_t>(free - descriptors_.begin());
+    paths_[index] = path;
+    handle = static_cast<platform::FileHandle>(firstHandle + index);
     return true;
+}
+
+void DosFiles::openInstead(std::string linuxPath) {
+    linuxPath_ = std::move(linuxPath);
 }
 
 bool DosFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t count,
@@ -133,7 +165,28 @@ bool DosFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t count,
         total += static_cast<std::size_t>(got);
     }
     bytesRead = static_cast<uint16_t>(total);
+    struct stat info {};
+    if (total == count && fstat(*descriptor, &info) == 0 &&
+        static_cast<uint64_t>(info.st_size) > total) {
+        cut_ = Cut{paths_[static_cast<std::size_t>(descriptor - descriptors_.data())],
+                   static_cast<uint64_t>(info.st_size), count};
+    }
     return true;
+}
+
+std::optional<std::string> DosFiles::cutNotice(uint16_t shownBytes) const {
+    if (!cut_) {
+        return std::nullopt;
+    }
+    const std::string name = "'" + printableName(cut_->path) + "'";
+    if (shownBytes == 0) {
+        return "reader: " + name + " holds " + withThousands(cut_->size) +
+               " bytes and no line end in the first " + withThousands(cut_->count) +
+               ", which are all the reader reads";
+    }
+    return "reader: showed the first " + withThousands(shownBytes) + " of the " +
+           withThousands(cut_->size) + " bytes of " + name + ": the reader reads " +
+           withThousands(cut_->count) + " bytes at most and shows them up to the last line end";
 }
 
 void DosFiles::close(platform::FileHandle handle) {

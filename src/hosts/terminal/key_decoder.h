@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/platform/pc_services.h"
+#include "hosts/terminal/key_sequences.h"
 
 namespace terminal {
 
@@ -96,8 +97,5 @@ class KeyDecoder {
     uint64_t readyMs_ = 0;
     uint32_t escapeDelayMs_;
 };
-
-// The pair that no command table holds: the answer for a key the decoder can't map.
-inline constexpr platform::Key unmappedKey{0x00, 0x00};
 
 } // namespace terminal

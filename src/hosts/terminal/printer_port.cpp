@@ -1,7 +1,10 @@
 // Writes are non-blocking with a deadline: a printer that takes no byte within
-// the time-out reports a time-out instead of hanging the reader.
+// the time-out reports a time-out instead of hanging the reader. The printer
+// stays open for the whole job, so a FIFO's reader never sees the end of its
+// input in the middle of a job.
 #include "hosts/terminal/printer_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,26 +17,64 @@
 #include <unistd.h>
 
 #include "core/platform/pc_services.h"
+#include "hosts/terminal/print_command.h"
 #include "hosts/terminal/terminal_input.h"
 
 namespace terminal {
 namespace {
 
 constexpr unsigned parallelPortMajor = 6; // Linux's lp devices
+// How often the wait for a command's first read looks at the pipe.
+constexpr int firstReadPollMs = 2;
+
+// Waits for `events` on `descriptor` (0: only for its errors) until
+// `deadline`, at most `sliceMs`; false when a signal that ends the reader
+// arrived.
+bool waitFor(int descriptor, short events, uint64_t deadline, int sliceMs, short& revents) {
+    const uint64_t now = monotonicMs();
+    const int left = deadline > now ? static_cast<int>(deadline - now) : 0;
+    const int wait = sliceMs < 0 ? left : std::min(left, sliceMs);
+    pollfd watched[2] = {{descriptor, events, 0}, {wakeDescriptor(), POLLIN, 0}};
+    const int ready = poll(watched, wakeDescriptor() >= 0 ? 2 : 1, wait);
+    revents = ready > 0 ? watched[0].revents : 0;
+    // A signal that ends the reader ends the wait; a resize does not.
+    if (ready > 0 && (watched[1].revents & POLLIN) != 0) {
+        drainWake();
+        return !terminatePending();
+    }
+    return true;
+}
+
+// Bytes written to a pipe that its reader has not read yet.
+int unreadBytes(int descriptor) {
+    int count = 0;
+    return ioctl(descriptor, FIONREAD, &count) == 0 ? count : 0;
+}
 
 } // namespace
 
+PrinterPort::PrinterPort(Kind kind, std::string target, bool createIfMissing, uint32_t timeoutMs)
+    : kind_(kind), target_(std::move(target)), createIfMissing_(createIfMissing),
+      timeoutMs_(timeoutMs) {}
+
 PrinterPort::PrinterPort(std::string path, bool createIfMissing, uint32_t timeoutMs)
-    : path_(std::move(path)), createIfMissing_(createIfMissing), timeoutMs_(timeoutMs) {}
+    : PrinterPort(Kind::Path, std::move(path), createIfMissing, timeoutMs) {}
+
+PrinterPort PrinterPort::command(std::string command, uint32_t timeoutMs) {
+    return PrinterPort(Kind::Command, std::move(command), false, timeoutMs);
+}
 
 PrinterPort::~PrinterPort() {
     close();
 }
 
 PrinterPort PrinterPort::fromEnvironment() {
+    const char* named = std::getenv("READER_PRINTER");
+    if (named != nullptr && *named == '|') {
+        return command(named + 1);
+    }
     // A file the user names is created when missing; a device path is not, so
     // a mistyped device never turns into a file in /dev.
-    const char* named = std::getenv("READER_PRINTER");
     if (named != nullptr && *named != '\0') {
         const bool device = std::string_view(named).rfind("/dev/", 0) == 0;
         return PrinterPort(named, !device);
@@ -45,19 +86,37 @@ bool PrinterPort::open() {
     if (descriptor_ >= 0) {
         return true;
     }
+    if (kind_ == Kind::Command) {
+        const StartedCommand started = startPrintCommand(target_);
+        command_ = started.pid;
+        descriptor_ = started.input;
+        commandReads_ = false;
+        firstByteInPipe_ = false;
+        return descriptor_ >= 0;
+    }
     int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (createIfMissing_) {
         flags |= O_CREAT;
     }
-    descriptor_ = ::open(path_.c_str(), flags, 0644);
+    descriptor_ = ::open(target_.c_str(), flags, 0644);
     return descriptor_ >= 0;
 }
 
 void PrinterPort::close() {
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
-        descriptor_ = -1;
+    if (descriptor_ < 0) {
+        return;
     }
+    // A command that has read no byte of the job has printed nothing of it;
+    // the job given up, it must not print the byte it was refused either. That
+    // holds too for one that closed its input before the first byte went in
+    // (the write failed with EPIPE), which would otherwise run on unowned.
+    const bool readNothing = kind_ == Kind::Command && !commandReads_;
+    ::close(descriptor_);
+    descriptor_ = -1;
+    if (readNothing) {
+        stopPrintCommand(command_);
+    }
+    command_ = -1;
 }
 
 // A parallel port reports paper out and errors on its own status lines; other
@@ -81,42 +140,74 @@ uint8_t PrinterPort::portStatus() const {
     return 0;
 }
 
+// A full disk (/dev/full) or the file size limit is out of paper. A FIFO
+// whose reader went away stays open, so a new reader gets the job from the
+// refused byte on; a command that ended, or a device that is gone, is let go
+// and opened again by the next attempt.
+uint8_t PrinterPort::writeFailed(int error) {
+    if (error == ENOSPC || error == EFBIG) {
+        return platform::printerOutOfPaper;
+    }
+    const uint8_t port = portStatus();
+    const bool gone = kind_ == Kind::Command ? error == EPIPE
+                                             : (error == EIO || error == ENODEV || error == ENXIO);
+    if (gone) {
+        close();
+    }
+    return port != 0 ? port : platform::printerIoError;
+}
+
+// The command's first byte is taken once the pipe is empty again: a command
+// that ends without reading it (one that can't run, or exits at once) is an
+// I/O error, one that does not read it in time a time-out.
+uint8_t PrinterPort::awaitFirstRead(uint64_t deadline) {
+    for (;;) {
+        if (unreadBytes(descriptor_) == 0) {
+            commandReads_ = true;
+            firstByteInPipe_ = false;
+            return printerReady;
+        }
+        short revents = 0;
+        if (!waitFor(descriptor_, 0, deadline, firstReadPollMs, revents)) {
+            return platform::printerTimeout;
+        }
+        if ((revents & (POLLERR | POLLHUP)) != 0 && unreadBytes(descriptor_) != 0) {
+            close();
+            return platform::printerIoError;
+        }
+        if (monotonicMs() >= deadline) {
+            return platform::printerTimeout;
+        }
+    }
+}
+
 uint8_t PrinterPort::print(uint8_t byte) {
     if (!open()) {
         return platform::printerIoError;
     }
     const uint64_t deadline = monotonicMs() + timeoutMs_;
+    if (firstByteInPipe_) {
+        return awaitFirstRead(deadline);
+    }
     for (;;) {
         const ssize_t written = ::write(descriptor_, &byte, 1);
         if (written == 1) {
+            if (kind_ == Kind::Command && !commandReads_) {
+                firstByteInPipe_ = true;
+                return awaitFirstRead(deadline);
+            }
             return printerReady;
         }
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written < 0 && errno != EAGAIN) {
-            const uint8_t status =
-                errno == ENOSPC ? platform::printerOutOfPaper : platform::printerIoError;
-            const uint8_t port = portStatus();
-            close();
-            return port != 0 ? port : status;
+            return writeFailed(errno);
         }
-        const uint64_t now = monotonicMs();
-        if (now >= deadline) {
+        short revents = 0;
+        if (monotonicMs() >= deadline || !waitFor(descriptor_, POLLOUT, deadline, -1, revents)) {
             const uint8_t port = portStatus();
-            close();
             return port != 0 ? port : platform::printerTimeout;
-        }
-        // A signal that ends the reader ends the wait; a resize does not.
-        pollfd watched[2] = {{descriptor_, POLLOUT, 0}, {wakeDescriptor(), POLLIN, 0}};
-        const int ready =
-            poll(watched, wakeDescriptor() >= 0 ? 2 : 1, static_cast<int>(deadline - now));
-        if (ready > 0 && (watched[1].revents & POLLIN) != 0) {
-            drainWake();
-            if (terminatePending()) {
-                close();
-                return platform::printerTimeout;
-            }
         }
     }
 }

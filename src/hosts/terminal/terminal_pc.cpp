@@ -4,6 +4,7 @@
 #include "hosts/terminal/terminal_pc.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
@@ -75,14 +76,18 @@ void TerminalPc::writeString(const char* text) {
     video_.writeDollarString(text);
 }
 
-// The printer is let go whenever the reader waits for a key, so it is never
-// held between jobs.
+// The printer is held for the whole job and let go when the key loop next
+// waits for a command key, so it is never held between jobs.
 platform::Key TerminalPc::readKey() {
-    printer_.close();
+    if (printJob_.readLetsPrinterGo()) {
+        printer_.close();
+    }
     for (;;) {
         serviceWait();
         if (input_.hasKey()) {
-            return input_.popKey();
+            const platform::Key key = input_.popKey();
+            printJob_.keyRead(key);
+            return key;
         }
         if (!input_.pump(-1)) {
             endBySignal(SIGHUP); // the terminal has gone
@@ -95,12 +100,14 @@ bool TerminalPc::keyWaiting() {
     if (!input_.hasKey() && !input_.pump(0)) {
         endBySignal(SIGHUP);
     }
+    printJob_.keyChecked(input_.hasKey());
     return input_.hasKey();
 }
 
 uint8_t TerminalPc::printChar(uint8_t character) {
     serviceWait();
     const uint8_t status = printer_.print(character);
+    printJob_.printed(status);
     serviceWait();
     return status;
 }
@@ -111,6 +118,7 @@ bool TerminalPc::openFile(const char* name, platform::FileHandle& handle) {
 
 bool TerminalPc::readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
                           uint16_t& bytesRead) {
+    text_ = &into;
     return files_.read(handle, into.hostBytes(), count, bytesRead);
 }
 
@@ -129,9 +137,14 @@ uint8_t TerminalPc::getSeconds() {
     return static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec); // a leap second reads as 59
 }
 
+// A text cut at the read's limit is told once the terminal is the shell's
+// again.
 void TerminalPc::terminate(uint8_t exitCode) {
     printer_.close();
     screen_.finish(video_);
+    if (const auto notice = files_.cutNotice(text_ != nullptr ? text_->textEnd() : 0)) {
+        std::fprintf(stderr, "%s\n", notice->c_str());
+    }
     std::exit(exitCode);
 }
 

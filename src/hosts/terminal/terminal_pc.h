@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/dos_files.h"
+#include "hosts/terminal/print_job.h"
 #include "hosts/terminal/printer_port.h"
 #include "hosts/terminal/terminal_input.h"
 #include "hosts/terminal/terminal_screen.h"
@@ -18,6 +20,9 @@ class TerminalPc final : public platform::PcServices {
   public:
     explicit TerminalPc(bool monochromeRequested);
     ~TerminalPc();
+
+    // Shows `linuxPath` (the command line's FILE) in place of the configured file.
+    void showFile(std::string linuxPath) { files_.openInstead(std::move(linuxPath)); }
 
     uint16_t equipmentList() override;
     void setVideoMode(uint8_t mode) override;
@@ -50,6 +55,8 @@ class TerminalPc final : public platform::PcServices {
     TerminalInput input_;
     DosFiles files_;
     PrinterPort printer_;
+    PrintJob printJob_;
+    const text::TextBuffer* text_ = nullptr; // the buffer the text was read into
 };
 
 } // namespace terminal

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "core/reader/reader.h"
 #include "hosts/dos/image_checksum.h"
 #include "screen_record.h"
+#include "support/case_input.h"
 #include "support/fake_pc.h"
 
 namespace {
@@ -86,24 +86,12 @@ bool damagedImage(platform::PcServices& pc) {
 }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::vector<uint8_t>> bytes = fake::readFileBytes(path);
+    if (!bytes) {
         std::fprintf(stderr, "dos_expected_screens: cannot read %s\n", path.c_str());
         std::exit(2);
     }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<platform::Key> parseKeys(const std::string& list) {
-    std::vector<platform::Key> keys;
-    std::size_t start = 0;
-    while (start < list.size()) {
-        const std::size_t end = std::min(list.find(',', start), list.size());
-        const auto word = std::stoul(list.substr(start, end - start), nullptr, 16);
-        keys.push_back({static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF)});
-        start = end + 1;
-    }
-    return keys;
+    return std::move(*bytes);
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -122,7 +110,12 @@ Options parseOptions(int argc, char** argv) {
         } else if (name == "--text" && hasValue) {
             options.text = argv[++i];
         } else if (name == "--keys" && hasValue) {
-            options.keys = parseKeys(argv[++i]);
+            const std::optional<std::vector<platform::Key>> keys = fake::parseKeyList(argv[++i]);
+            if (!keys) {
+                std::fprintf(stderr, "dos_expected_screens: keys are four hex digits each\n");
+                std::exit(2);
+            }
+            options.keys = *keys;
         } else if (name == "--read" && hasValue) {
             options.read = static_cast<unsigned>(std::stoul(argv[++i]));
         } else if (name == "--out" && hasValue) {

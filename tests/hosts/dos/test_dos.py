@@ -5,8 +5,11 @@ reader has ended. One test class is one DOSBox run:
     python3 test_dos.py ClassName
 exits 77 (skipped) when DOSBox is not installed."""
 
+import os
 import sys
+import tempfile
 import unittest
+import zipfile
 
 import dosbox_harness as harness
 from dosbox_harness import Case
@@ -179,6 +182,43 @@ class Monochrome(DosBatch):
 
     def test_the_text_file_error_in_mode_7(self):
         self.check_parity("MONOERR")
+
+
+class FreeDosPackage(DosBatch):
+    """BIN\\READER.COM as the FreeDOS package holds it, run in the folder of the
+    sample read-me that the package brings along in DOC\\READER."""
+
+    cases = ()
+
+    @classmethod
+    def setUpClass(cls):
+        with zipfile.ZipFile(os.environ["READER_ZIP"]) as package:
+            image = package.read("BIN/READER.COM")
+            cls.sample = package.read("DOC/READER/README.DAT")
+        cls.folder = tempfile.TemporaryDirectory(prefix="reader-freedos-")
+        path = os.path.join(cls.folder.name, "READER.COM")
+        with open(path, "wb") as file:
+            file.write(image)
+        cls.cases = (Case("FREEDOS", cls.sample, read=2, keys=("PgDn", "End", "Esc")),)
+        cls.tools = harness.Tools()
+        cls.tools.image = path
+        cls.batch = harness.Batch(cls.tools, cls.cases, cls.machine)
+        cls.batch.run()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.folder.cleanup()
+
+    def test_the_packaged_program_shows_the_packaged_read_me(self):
+        dos = self.check_parity("FREEDOS")
+        banner = [dos.at_time_read.text(row) for row in range(25)]
+        count = "Lines: %d" % self.sample.count(b"\n")
+        self.assertTrue(any(count in row for row in banner), "\n".join(banner))
+        # After PgDn the window shows the text's lines 20 to 38.
+        second_page = [line.decode("cp437").rstrip() for line in self.sample.split(b"\r\n")[19:38]]
+        shown = [dos.at_key_read.text(row)[4:76].rstrip() for row in range(3, 22)]
+        self.assertEqual(shown, [line[:72] for line in second_page])
 
 
 def main():

@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace terminal {
@@ -239,6 +240,87 @@ TEST_F(DosFilesTest, EightOpenAtOnce) {
     ASSERT_TRUE(files.open("a.txt", handle));
     EXPECT_EQ(handle, handles[3]);
 }
+
+// A FILE from the command line is opened as the Linux path it is, whatever
+// DOS name the loader asks for, with the same rule: only a regular file; and
+// a path that is not UTF-8 does not open even where such a file exists.
+TEST_F(DosFilesTest, CommandLineFileOpensInPlaceOfTheDosName) {
+    makeFile("README.DAT", "configured\n");
+    makeFile("notes/Mixed Case.txt", "given\n");
+    makeFile("caf\xE9.txt", "latin-1 name\n");
+    fs::create_directory("folder");
+    fs::create_symlink("nowhere", "dangling");
+    // (path given, what the open gives)
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"notes/Mixed Case.txt", "given\n"},
+        {(folder / "notes" / "Mixed Case.txt").string(), "given\n"},
+        {"notes/mixed case.txt", std::nullopt}, // as given: case counts
+        {"folder", std::nullopt},
+        {"dangling", std::nullopt},
+        {"/dev/zero", std::nullopt},
+        {"caf\xE9.txt", std::nullopt},
+        {"", std::nullopt},
+    };
+    alarm(10);
+    for (const auto& [path, expected] : cases) {
+        DosFiles instead;
+        instead.openInstead(path);
+        platform::FileHandle handle = 0;
+        std::optional<std::string> got;
+        if (instead.open("README.DAT", handle)) {
+            std::vector<uint8_t> bytes(100);
+            uint16_t count = 0;
+            EXPECT_TRUE(instead.read(handle, bytes.data(), 100, count));
+            got = std::string(bytes.begin(), bytes.begin() + count);
+            instead.close(handle);
+        }
+        EXPECT_EQ(got, expected) << path;
+    }
+    alarm(0);
+}
+
+struct CutCase {
+    const char* name;
+    size_t fileSize;
+    uint16_t shown; // the text's end after the load
+    const char* notice;
+};
+
+// A read that stops at its count with more of the file left is told after the
+// exit, with how much was shown; a file that fits is not.
+const std::vector<CutCase> cutCases = {
+    {"FitsExactly", 65535, 65535, nullptr},
+    {"Shorter", 100, 99, nullptr},
+    {"Longer", 200000, 65480,
+     "reader: showed the first 65,480 of the 200,000 bytes of 'BIG.TXT': the reader reads 65,535 "
+     "bytes at most and shows them up to the last line end"},
+    {"NoLineEndInTheFirstPart", 70000, 0,
+     "reader: 'BIG.TXT' holds 70,000 bytes and no line end in the first 65,535, which are all "
+     "the reader reads"},
+};
+
+class CutTest : public DosFilesTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutTest, NoticeSaysHowMuchWasShown) {
+    const CutCase& c = GetParam();
+    makeFile("BIG.TXT", patternBytes(c.fileSize));
+    platform::FileHandle handle = 0;
+    ASSERT_TRUE(files.open("big.txt", handle));
+    std::vector<uint8_t> buffer(65536);
+    uint16_t got = 0;
+    ASSERT_TRUE(files.read(handle, buffer.data(), 65535, got));
+    files.close(handle);
+
+    const std::optional<std::string> notice = files.cutNotice(c.shown);
+    if (c.notice == nullptr) {
+        EXPECT_EQ(notice, std::nullopt);
+    } else {
+        EXPECT_EQ(notice, std::optional<std::string>(c.notice));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CutTest, ::testing::ValuesIn(cutCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
 } // namespace terminal

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -52,8 +54,11 @@ class PrinterPortTest : public ::testing::Test {
         char pattern[] = "/tmp/printer_port_test.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr) << std::strerror(errno);
         folder = pattern;
+        // As the reader does: a write to a pipe without a reader fails instead.
+        savedPipeHandler = std::signal(SIGPIPE, SIG_IGN);
     }
     void TearDown() override {
+        std::signal(SIGPIPE, savedPipeHandler);
         std::error_code ignored;
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(folder, ignored);
@@ -67,6 +72,7 @@ class PrinterPortTest : public ::testing::Test {
     }
 
     fs::path folder;
+    void (*savedPipeHandler)(int) = SIG_DFL;
 };
 
 TEST_F(PrinterPortTest, FileIsAppendedToBytesExact) {
@@ -224,6 +230,88 @@ TEST_F(PrinterPortTest, FifoThatStopsTakingBytesTimesOut) {
     port.close();
     EXPECT_EQ(drain(reader), std::string(1, static_cast<char>(patternByte(taken))));
     close(reader);
+}
+
+// Whether the FIFO's reader would see the end of its input: only once no
+// writer holds the FIFO and nothing is left to read.
+bool readerSeesEnd(int descriptor) {
+    char byte = 0;
+    return read(descriptor, &byte, 1) == 0;
+}
+
+// A FIFO printer is held open from the job's first byte through a time-out,
+// its reader going away and coming back, until close(): its reader never sees
+// the end of its input in the middle of a job, and the bytes the pipe held
+// when the reader went reach the next reader, none lost, none doubled.
+TEST_F(PrinterPortTest, FifoIsHeldForTheWholeJob) {
+    const fs::path path = folder / "fifo";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    PrinterPort port(path.string(), true, 100);
+
+    alarm(10);
+    size_t sent = 0;
+    while (port.print(patternByte(sent)) == ready) { // until the pipe is full
+        ++sent;
+    }
+    std::string received = drain(reader);
+    EXPECT_FALSE(readerSeesEnd(reader)) << "held through the time-out";
+    ASSERT_EQ(port.print(patternByte(sent++)), ready) << "the refused byte, sent again";
+    ASSERT_EQ(port.print(patternByte(sent++)), ready);
+    close(reader); // the reader goes away with two bytes unread
+    EXPECT_EQ(port.print(patternByte(sent)), ioError);
+    reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    ASSERT_EQ(port.print(patternByte(sent++)), ready);
+    received += drain(reader);
+    EXPECT_FALSE(readerSeesEnd(reader)) << "held through the I/O error";
+    port.close();
+    EXPECT_TRUE(readerSeesEnd(reader)) << "let go at the job's end";
+    alarm(0);
+    close(reader);
+
+    ASSERT_EQ(received.size(), sent);
+    for (size_t i = 0; i < sent; ++i) {
+        ASSERT_EQ(static_cast<uint8_t>(received[i]), patternByte(i)) << "byte " << i;
+    }
+}
+
+// Past the file size limit a write fails with EFBIG (SIGXFSZ ignored, as the
+// reader does): out of paper, and the byte refused is not in the file.
+TEST_F(PrinterPortTest, FileSizeLimitIsOutOfPaper) {
+    const fs::path path = folder / "printer.out";
+    constexpr rlim_t limit = 4096;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < limit) {
+        GTEST_SKIP() << "the hard file size limit is below the test's";
+    }
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    std::vector<uint8_t> statuses;
+    {
+        PrinterPort port(path.string(), true, 200);
+        for (size_t i = 0; i < limit; ++i) {
+            if (port.print(patternByte(i)) != ready) {
+                statuses.push_back(0);
+                break;
+            }
+        }
+        statuses.push_back(port.print('x'));
+        statuses.push_back(port.print('x'));
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_EQ(statuses, (std::vector<uint8_t>{outOfPaper, outOfPaper}));
+    const std::string bytes = contentsOf(path);
+    ASSERT_EQ(bytes.size(), limit);
+    for (size_t i = 0; i < limit; ++i) {
+        ASSERT_EQ(static_cast<uint8_t>(bytes[i]), patternByte(i)) << "byte " << i;
+    }
 }
 
 // READER_PRINTER names a file, which is created when missing; a device path

@@ -1,0 +1,565 @@
+#!/usr/bin/env python3
+"""This screen's minimum: the smallest stream this script can build that turns
+the terminal's screen before a key into the screen after it, from the
+terminfo strings of the terminal type, with the cursor left where the reader
+leaves it. Each stream is fed to the terminal emulator model
+(tests/support/terminal_model.py) and must give exactly the screen after the
+key (tests/support/terminal_looks.py), or the script stops: a minimum is never
+reported that the model did not confirm.
+
+What a stream may use: cursor moves (cup, hpa, vpa, relative moves, cr, home,
+tabs, the line feed, and rewriting the cells in between), attribute changes
+(sgr0, sgr, setaf, setab, op, bold, blink, rev, smul, rmul) with the current
+attribute tracked, a scroll region (csr) set when first needed and kept, with
+ind/ri or indn/rin, the line edits il/dl, the erases ech and el with the
+background they fill in on a bce terminal, and rep. Not used: inserting or
+deleting characters (a horizontal shift), so the figures for Right and Left
+are a bound the line edits alone give. The states before and after a key
+chain: the minimum for a key starts where the minimum for the key before it
+left the terminal (cursor, attribute, scroll region). Blanks are judged as the
+replay walks judge them: by their background and underline only.
+
+    /usr/bin/python3 bench/minimum.py --generator build/tests/hosts/terminal/replay/terminal_expected_screens \\
+        --term xterm-256color --text README.DAT --keys PgDn*5,Down*20
+"""
+
+import argparse
+import bisect
+import collections
+import heapq
+import itertools
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+sys.dont_write_bytecode = True
+import curses  # noqa: E402
+
+from terminal_looks import (HostLooks, PC_COLUMNS, differences, shown_rows,  # noqa: E402
+                            expected_cursor, visible, visible_cell)
+from terminal_model import ModelStream, TerminalModel, capabilities, without_padding  # noqa: E402
+
+Pen = collections.namedtuple("Pen", "fg bg bold underline blink reverse")
+PLAIN = Pen(None, None, False, False, False, False)
+# Rewriting cells between two changes stands in for a move over at most this many.
+REWRITE_SPAN = 6
+# Row moves tried for a key: the blocks that spare the most rows.
+ROW_MOVE_CANDIDATES = 2
+
+_tparm_ready = False
+
+
+def tparm(string, *args):
+    global _tparm_ready
+    if not _tparm_ready:
+        curses.setupterm("dumb", os.open(os.devnull, os.O_RDWR))
+        _tparm_ready = True
+    return curses.tparm(string.encode("latin-1"), *args).decode("latin-1")
+
+
+class Strings:
+    """A terminal type's strings as the terminal gets them (padding acted on
+    as tputs does at a pseudo-terminal's speed: no pad characters)."""
+
+    def __init__(self, caps):
+        self.caps = caps
+        self._cache = {}
+
+    def has(self, name):
+        return isinstance(self.caps.get(name), str)
+
+    def get(self, name, *args):
+        key = (name, args)
+        if key not in self._cache:
+            value = self.caps.get(name)
+            if not isinstance(value, str):
+                self._cache[key] = None
+            else:
+                self._cache[key] = without_padding(tparm(value, *args) if args else value)
+        return self._cache[key]
+
+
+def cell_pen(cell):
+    return Pen(cell.fg, cell.bg, cell.bold, cell.underscore, cell.blink, cell.reverse)
+
+
+class Builder:
+    """Builds and checks the minimal streams for one terminal type, in a chain."""
+
+    def __init__(self, caps, looks, lines=25):
+        self.s = Strings(caps)
+        self.looks = looks
+        self.bce = bool(caps.get("bce"))
+        self.model = TerminalModel(PC_COLUMNS, lines, bce=self.bce)
+        self.stream = ModelStream(self.model, utf8=True)
+        self._pen_cache = {}
+        self._move_cache = {}
+        if not caps.get("msgr"):
+            raise ValueError("moves with attributes set are not safe on this terminal type")
+
+    # -- strings
+
+    def pen_change(self, a, b):
+        """The shortest string that turns attribute a into b."""
+        key = (a, b)
+        if key in self._pen_cache:
+            return self._pen_cache[key]
+        s = self.s
+        options = []
+        if a == b:
+            options.append("")
+
+        def colours(pen, base):
+            out = ""
+            if pen.fg != base.fg or pen.bg != base.bg:
+                if (pen.fg is None and base.fg is not None) or (pen.bg is None and base.bg is not None):
+                    if not s.has("op"):
+                        return None
+                    out += s.get("op")
+                    base = base._replace(fg=None, bg=None)
+                if pen.fg != base.fg:
+                    if not s.has("setaf"):
+                        return None
+                    out += s.get("setaf", pen.fg)
+                if pen.bg != base.bg:
+                    if not s.has("setab"):
+                        return None
+                    out += s.get("setab", pen.bg)
+            return out
+
+        flags = [("bold", "bold"), ("blink", "blink"), ("reverse", "rev"), ("underline", "smul")]
+        # From the normal attribute: sgr0, then each flag and the colours.
+        if s.has("sgr0"):
+            out = s.get("sgr0")
+            ok = True
+            for field, cap in flags:
+                if getattr(b, field):
+                    ok = ok and s.has(cap)
+                    out += s.get(cap) or ""
+            rest = colours(b, PLAIN)
+            if ok and rest is not None:
+                options.append(out + rest)
+        # sgr sets every flag at once and leaves the colours normal.
+        if s.has("sgr"):
+            out = s.get("sgr", 0, int(b.underline), int(b.reverse), int(b.blink), 0, int(b.bold), 0, 0, 0)
+            rest = colours(b, PLAIN)
+            if rest is not None:
+                options.append(out + rest)
+        # From a: flags turned on, underline off, colours changed.
+        if all(getattr(b, f) or not getattr(a, f) for f in ("bold", "blink", "reverse")):
+            out, ok = "", True
+            for field, cap in flags:
+                if getattr(b, field) and not getattr(a, field):
+                    ok = ok and s.has(cap)
+                    out += s.get(cap) or ""
+            if a.underline and not b.underline:
+                ok = ok and s.has("rmul")
+                out += s.get("rmul") or ""
+            rest = colours(b, a)
+            if ok and rest is not None:
+                options.append(out + rest)
+        if not options:
+            raise ValueError("no way from %r to %r on this terminal type" % (a, b))
+        self._pen_cache[key] = best = min(options, key=len)
+        return best
+
+    def _vertical(self, row, to, margins):
+        """(string, clears the pending wrap) ways from row to row `to`."""
+        s = self.s
+        top, bottom = margins if margins else (0, self.model.lines - 1)
+        out = []
+        if to == row:
+            return [("", False)]
+        if s.has("vpa"):
+            out.append((s.get("vpa", to), True))
+        inside = top <= row <= bottom
+        if to > row:
+            n = to - row
+            stops = inside and to > bottom  # CUD stops at the region's bottom
+            if s.has("cud") and not stops:
+                out.append((s.get("cud", n), True))
+            if s.has("cud1"):
+                one = s.get("cud1")
+                if one == "\n":  # a line feed scrolls at the region's bottom
+                    if not (row <= bottom < to):
+                        out.append((one * n, True))
+                elif not stops:
+                    out.append((one * n, True))
+        else:
+            n = row - to
+            stops = inside and to < top
+            if s.has("cuu") and not stops:
+                out.append((s.get("cuu", n), True))
+            if s.has("cuu1"):
+                one = s.get("cuu1")
+                if one == "\x1bM":  # reverse index scrolls at the region's top
+                    if not (to < top <= row):
+                        out.append((one * n, True))
+                elif not stops:
+                    out.append((one * n, True))
+        return out
+
+    def _horizontal(self, column, pending, to):
+        s = self.s
+        out = []
+        if column == to and not pending:
+            return [""]
+        if to == 0 and s.has("cr"):
+            out.append(s.get("cr"))
+        if s.has("hpa"):
+            out.append(s.get("hpa", to))
+        if s.has("cr") and to > 0:
+            if s.has("cuf"):
+                out.append(s.get("cr") + s.get("cuf", to))
+            if s.has("cuf1") and to <= 8:
+                out.append(s.get("cr") + s.get("cuf1") * to)
+        if to > column and not pending:
+            n = to - column
+            if s.has("cuf"):
+                out.append(s.get("cuf", n))
+            if s.has("cuf1") and n <= 8:
+                out.append(s.get("cuf1") * n)
+            if s.has("ht") and self.caps_it():
+                tabs, at = "", column
+                while (at // 8 + 1) * 8 <= to and (at // 8 + 1) * 8 < PC_COLUMNS:
+                    at = (at // 8 + 1) * 8
+                    tabs += s.get("ht")
+                if tabs:
+                    rest = to - at
+                    if rest == 0:
+                        out.append(tabs)
+                    elif s.has("cuf"):
+                        out.append(tabs + (s.get("cuf1") * rest if s.has("cuf1") and rest <= 2 else s.get("cuf", rest)))
+        if to < column or (pending and to < PC_COLUMNS - 1):
+            n = (PC_COLUMNS - 1 if pending else column) - to
+            if s.has("cub"):
+                out.append(s.get("cub", n))
+            if s.has("cub1") and n <= 8:
+                out.append(s.get("cub1") * n)
+        return out or [None]
+
+    def caps_it(self):
+        return self.s.caps.get("it") == 8
+
+    def move(self, row, column, pending, to_row, to_column, margins):
+        """The cheapest string that takes the cursor from (row, column, pending
+        wrap) to (to_row, to_column) with the scroll region `margins`."""
+        key = (row, column, pending, to_row, to_column, margins)
+        if key in self._move_cache:
+            return self._move_cache[key]
+        options = [self.s.get("cup", to_row, to_column)]
+        if (to_row, to_column) == (0, 0) and self.s.has("home"):
+            options.append(self.s.get("home"))
+        for vertical, clears in self._vertical(row, to_row, margins):
+            still_pending = pending and not clears
+            for horizontal in self._horizontal(min(column, PC_COLUMNS - 1), still_pending, to_column):
+                if horizontal is not None:
+                    options.append(vertical + horizontal)
+        self._move_cache[key] = best = min(options, key=len)
+        return best
+
+    # -- one screen
+
+    def _targets(self, screen):
+        lines = self.model.lines
+        rows = shown_rows(lines)
+        targets = []
+        for terminal_row, pc_row in enumerate(rows):
+            row = []
+            for code, attribute in screen.cells[pc_row]:
+                hidden, options = self.looks.looks(attribute)
+                glyph = " " if hidden else self.looks.glyph(code)
+                pens = [Pen(*look) for look in options]
+                row.append((glyph, self.looks.expected(code, attribute), pens))
+            targets.append(row)
+        return targets
+
+    def _erase_look(self, pen):
+        if self.bce:
+            return visible(" ", pen.fg, pen.bg, False, False, False, False)
+        return visible(" ", None, None, False, False, False, False)
+
+    def _cells(self, model, targets, final_cursor):
+        """The cheapest stream of writes, erases and moves that makes every
+        cell of `model` acceptable to `targets`, ending at final_cursor."""
+        s = self.s
+        lines = model.lines
+        width = PC_COLUMNS + 1  # column 80 is the pending wrap after the last column
+        dirty = [r * width + c for r in range(lines) for c in range(PC_COLUMNS)
+                 if visible_cell(model.cell(r, c)) not in targets[r][c][1]]
+        dirty_set = set(dirty)
+
+        def next_dirty(position):
+            index = bisect.bisect_left(dirty, position)
+            return dirty[index] if index < len(dirty) else None
+
+        bottom_margin = (model.margins or (0, lines - 1))[1]
+        start_pen = cell_pen(model.cursor.attrs)
+        start = (model.cursor.y, model.cursor.x)
+        final_row, final_column = final_cursor
+        margins = model.margins
+
+        def move_to(r, c, position):
+            return self.move(r, min(c, PC_COLUMNS - 1), c >= PC_COLUMNS, position // width, position % width,
+                             margins)
+
+        def finish_from(r, c):
+            return self.move(r, min(c, PC_COLUMNS - 1), c >= PC_COLUMNS, final_row, final_column, margins)
+
+        best = {}
+        heap = []
+        done = [None]
+        serial = itertools.count()
+
+        def relax(position, pen, cost, back):
+            key = (position, pen)
+            if key not in best or cost < best[key][0]:
+                best[key] = (cost, back)
+                heapq.heappush(heap, (position, cost, next(serial), pen))
+
+        def finish(cost, back):
+            if done[0] is None or cost < done[0][0]:
+                done[0] = (cost, back)
+
+        def after_erase(here, r, c, cost, text, pen, after):
+            """On from an erase at (r, c), which leaves the cursor there."""
+            if after is None:
+                tail = finish_from(r, c)
+                finish(cost + len(text) + len(tail), (here, text + tail))
+            else:
+                step = move_to(r, c, after)
+                relax(after, pen, cost + len(text) + len(step), (here, text + step))
+
+        first = next_dirty(0)
+        if first is None:
+            text = finish_from(*start)
+            return text
+        r0, c0 = start
+        relax(first, start_pen, len(move_to(r0, c0, first)), (None, move_to(r0, c0, first)))
+        while heap:
+            position, cost, _, pen = heapq.heappop(heap)
+            if best[(position, pen)][0] != cost:
+                continue
+            r, c = divmod(position, width)
+            here = (position, pen)
+            if c == PC_COLUMNS:  # after the last column, the wrap pending
+                following = next_dirty(position)
+                if following is None:
+                    finish(cost + len(finish_from(r, c)), (here, finish_from(r, c)))
+                    continue
+                step = move_to(r, c, following)
+                relax(following, pen, cost + len(step), (here, step))
+                if (s.caps.get("am") and r + 1 < lines and r != bottom_margin
+                        and following < (r + 1) * width + REWRITE_SPAN):
+                    glyph = targets[r + 1][0][0]
+                    for q in self._writers(pen, targets[r + 1][0]):
+                        text = self.pen_change(pen, q) + glyph
+                        relax((r + 1) * width + 1, q, cost + len(text.encode()), (here, text))
+                continue
+            following = next_dirty(position)
+            if following is None:
+                text = finish_from(r, c)
+                finish(cost + len(text), (here, text))
+                continue
+            is_dirty = position in dirty_set
+            if not is_dirty:
+                step = move_to(r, c, following)
+                relax(following, pen, cost + len(step), (here, step))
+            if is_dirty or following < position + REWRITE_SPAN and following // width == r:
+                glyph = targets[r][c][0]
+                for q in self._writers(pen, targets[r][c]):
+                    text = self.pen_change(pen, q) + glyph
+                    relax(position + 1, q, cost + len(text.encode()), (here, text))
+            if not is_dirty:
+                continue
+            # Erases and repeats from a changed cell.
+            for q in self._erasers(pen, targets[r][c]):
+                erase = self._erase_look(q)
+                run = 0
+                while c + run < PC_COLUMNS and erase in targets[r][c + run][1]:
+                    run += 1
+                if run == 0:
+                    continue
+                change = self.pen_change(pen, q)
+                if s.has("el") and c + run == PC_COLUMNS:
+                    after_erase(here, r, c, cost, change + s.get("el"), q, next_dirty(r * width + PC_COLUMNS))
+                if s.has("ech"):
+                    last = max(d for d in range(c, c + run) if r * width + d in dirty_set)
+                    for count in {run, last - c + 1}:
+                        after_erase(here, r, c, cost, change + s.get("ech", count), q,
+                                    next_dirty(r * width + c + count))
+            if s.has("rep"):
+                glyph = targets[r][c][0]
+                for q in self._writers(pen, targets[r][c]):
+                    run = 0
+                    while (c + run < PC_COLUMNS and targets[r][c + run][0] == glyph
+                           and visible(glyph, *q) in targets[r][c + run][1]):
+                        run += 1
+                    if run < 3:
+                        continue
+                    tail = s.get("rep", ord("x"), run)[1:]  # the glyph, then CSI n b
+                    text = self.pen_change(pen, q) + glyph + tail
+                    relax(position + run, q, cost + len(text.encode()), (here, text))
+        cost, back = done[0]
+        pieces = []
+        while back is not None:
+            node, text = back
+            pieces.append(text)
+            back = best[node][1] if node is not None else None
+        return "".join(reversed(pieces))
+
+    def _writers(self, pen, target):
+        glyph, accepted, pens = target
+        out = [pen] if visible(glyph, *pen) in accepted else []
+        return out + [p for p in pens if p != pen]
+
+    def _erasers(self, pen, target):
+        _, accepted, pens = target
+        out = [pen] if self._erase_look(pen) in accepted and not (pen.reverse or pen.underline) else []
+        return out + [p for p in pens if p != pen and not (p.reverse or p.underline)]
+
+    # -- row moves
+
+    def _row_moves(self, model, targets):
+        """Blocks of rows the terminal shows that the next screen shows a few
+        rows higher or lower: (top, bottom, count), rows top..bottom of the
+        region moving `count` rows up (down when negative)."""
+        lines = model.lines
+        now = [[visible_cell(model.cell(r, c)) for c in range(PC_COLUMNS)] for r in range(lines)]
+
+        def same(row, source):
+            return all(now[source][c] in targets[row][c][1] for c in range(PC_COLUMNS))
+
+        changed = [not same(r, r) for r in range(lines)]
+        found = []
+        for count in list(range(1, lines)) + list(range(-1, -lines, -1)):
+            row = max(0, -count)
+            last = min(lines - 1, lines - 1 - count)
+            while row <= last:
+                if not (changed[row] and same(row, row + count)):
+                    row += 1
+                    continue
+                first = row
+                while row <= last and same(row, row + count):
+                    row += 1
+                gain = sum(changed[first:row])
+                if count > 0:
+                    block = (first, row - 1 + count, count)
+                else:
+                    block = (first + count, row - 1, count)
+                found.append((gain, block))
+        found.sort(key=lambda item: -item[0])
+        return [block for gain, block in found[:ROW_MOVE_CANDIDATES] if gain >= 2]
+
+    def _move_prefixes(self, model, block, targets):
+        """Ways to make a row move: (string,) for each."""
+        s = self.s
+        top, bottom, count = block
+        pen = cell_pen(model.cursor.attrs)
+        at = (model.cursor.y, model.cursor.x)
+        opened = range(bottom - count + 1, bottom + 1) if count > 0 else range(top, top - count)
+        pens = {pen}
+        for r in opened:
+            for c in (2, 40):
+                pens.update(targets[r][c][2])
+        prefixes = []
+        n = abs(count)
+        for q in pens:
+            change = self.pen_change(pen, q)
+            # A scroll region kept from an earlier key, or set now.
+            if s.has("csr"):
+                region = "" if model.margins == (top, bottom) else s.get("csr", top, bottom)
+                cursor = (0, 0) if region else at
+                edge = bottom if count > 0 else top
+                one, counted = ("ind", "indn") if count > 0 else ("ri", "rin")
+                ways = []
+                if s.has(one):
+                    ways.append(s.get(one) * n)
+                if s.has(counted):
+                    ways.append(s.get(counted, n))
+                if ways:
+                    where = self.move(cursor[0], min(cursor[1], PC_COLUMNS - 1),
+                                      cursor[1] >= PC_COLUMNS and not region, edge, 0, (top, bottom))
+                    prefixes.append(region + change + where + min(ways, key=len))
+            # Line edits: delete at one end of the block and insert at the other.
+            delete = [s.get("dl1") * n] if s.has("dl1") else []
+            insert = [s.get("il1") * n] if s.has("il1") else []
+            if s.has("dl"):
+                delete.append(s.get("dl", n))
+            if s.has("il"):
+                insert.append(s.get("il", n))
+            if delete and insert and model.margins is None:
+                first, second = (top, bottom - n + 1) if count > 0 else (bottom - n + 1, top)
+                edits = (min(delete, key=len), min(insert, key=len))
+                go = self.move(at[0], min(at[1], PC_COLUMNS - 1), at[1] >= PC_COLUMNS, first, 0, None)
+                then = self.move(first, 0, False, second, 0, None)
+                prefixes.append(change + go + edits[0] + then + edits[1])
+        return prefixes
+
+    def transition(self, screen):
+        """The minimal stream to `screen` from what the model shows; it is fed
+        to the model, which must then show `screen`."""
+        targets = self._targets(screen)
+        cursor = expected_cursor(screen, self.model.lines)
+        if cursor is None:
+            raise ValueError("a hidden cursor is not handled here")
+        visibility = ""
+        if self.model.cursor.hidden:
+            visibility = self.s.get("cnorm") or ""
+        best = visibility + self._cells(self.model, targets, cursor)
+        for block in self._row_moves(self.model, targets):
+            for prefix in self._move_prefixes(self.model, block, targets):
+                trial = self.model.clone()
+                ModelStream(trial, utf8=True).feed(prefix.encode())
+                text = visibility + prefix + self._cells(trial, targets, cursor)
+                if len(text.encode()) < len(best.encode()):
+                    best = text
+        self.stream.feed(best.encode())
+        problems = differences(self.model, screen, self.looks)
+        if problems:
+            raise AssertionError("the minimal stream %r does not give the screen:\n%s" % (
+                best, "\n".join(problems)))
+        return best.encode()
+
+
+def chain(term, looks, screens):
+    """The minimal stream for each screen after the first (the first painted
+    on a cleared screen, not counted): a list of byte strings."""
+    builder = Builder(capabilities(term), looks)
+    builder.stream.feed(((builder.s.get("clear") or "") + (builder.s.get("sgr0") or "")).encode())
+    builder.transition(screens[0])
+    return [builder.transition(screen) for screen in screens[1:]]
+
+
+def main():
+    from expected_screens import expected_screens  # noqa: E402
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--generator", required=True)
+    parser.add_argument("--term", default="xterm-256color")
+    parser.add_argument("--text", required=True)
+    parser.add_argument("--keys", default="PgDn*5,Down*20,Up*10,PgUp*3")
+    parser.add_argument("--dump", action="store_true", help="print each key's stream")
+    args = parser.parse_args()
+    keys = []
+    for item in args.keys.split(","):
+        name, _, count = item.partition("*")
+        keys += [name] * int(count or 1)
+    with open(args.text, "rb") as source:
+        text = source.read()
+    caps = capabilities(args.term)
+    looks = HostLooks(caps, None)
+    looks.glyphs, screens = expected_screens(args.generator, text, keys + ["Esc"], monochrome=looks.monochrome)
+    streams = chain(args.term, looks, screens[:-1])
+    totals = collections.OrderedDict()
+    for key, data in zip(keys, streams):
+        totals.setdefault(key, []).append(len(data))
+        if args.dump:
+            print("%s %d: %r" % (key, len(data), data))
+    for key, sizes in totals.items():
+        print("%-6s x%3d: %7.1f bytes/key (min %d, max %d)" % (key, len(sizes), sum(sizes) / len(sizes),
+                                                             min(sizes), max(sizes)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,34 @@
+// The page's side of the web host: the functions of web_page.js that the
+// module calls. The ones marked "yields" suspend the reader (Asyncify) and let
+// the browser run until they have an answer, so the page never hangs.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Draws the screen: 4000 bytes of character and attribute pairs, and the cursor.
+void page_draw(const uint8_t* cells, int cursorRow, int cursorColumn);
+void page_beep();
+// The text's name from the page's query string (?file=NAME) as UTF-8 with a
+// zero after it: its length, -1 when the query names none, or -2 when it does
+// not fit in `capacity` bytes.
+int page_requestedFile(char* buffer, int capacity);
+// Yields. Fetches `path` from the page's folder; the number of bytes kept (at
+// most 65,536), or -1 when it is refused or can't be fetched.
+int page_fetchText(const char* path);
+// Copies up to `count` bytes of the fetched text from `offset` into `into`;
+// the number copied.
+int page_copyText(int offset, int count, uint8_t* into);
+void page_dropText();
+// Yields until a key arrives (or at once when one is waiting).
+void page_waitForKey();
+// Whether the page's printer switch is on line.
+int page_printerOnLine();
+// A finished print job: its bytes, and the paper's text as UTF-8.
+void page_printJob(const uint8_t* bytes, int length, const char* text, int textLength);
+// The reader has ended: the page says so and keeps the last screen.
+void page_ended();
+// Yields for good.
+void page_waitForever();
+}

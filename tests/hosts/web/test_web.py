@@ -1,0 +1,315 @@
+"""The web copy in headless Chromium against the core in the test fake: the same
+block (read from reader.wasm), text and keys must leave the same screens, cell
+for cell and attribute for attribute, each time the reader waits for a key and
+after it has ended; and the same bytes printed. One test class is one CTest
+test:
+    python3 test_web.py ClassName
+exits 77 (skipped) when the web copy, Chromium, chromedriver or selenium is
+missing."""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+import web_harness as harness
+from web_harness import expected
+
+README = open(os.path.join(os.path.dirname(__file__), "..", "..", "..", "README.DAT"),
+              "rb").read()
+OTHER_TEXT = b"".join(b"Line %02d of another text\r\n" % n
+                      for n in range(1, 41))
+TEXT_FILE_ERROR = "-- TEXT FILE ERROR, Program abort !"
+PALETTE = {"black": "#000000", "blue": "#0000aa", "green": "#00aa00", "red": "#aa0000",
+           "white": "#ffffff"}
+
+
+class BrowserCase(unittest.TestCase):
+    """One browser and one local site for the class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = harness.Site()
+        cls.browser = harness.Browser()
+        cls.program = os.path.join(harness.WEB_DIR, "reader.wasm")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.close()
+
+    def assertSameScreen(self, page, fake, what):
+        if page != fake:
+            self.fail(f"{what}: the page and the fake differ\npage:\n" +
+                      "\n".join(harness.rows_of(page)) + "\nfake:\n" +
+                      "\n".join(harness.rows_of(fake)))
+
+    def run_keys(self, url, keys, fake, shots=None):
+        """Opens `url`, presses each of `keys` when the reader waits, and
+        compares every resting screen and the last with the fake's."""
+        self.browser.open(url)
+        self.browser.wait_idle()
+        self.assertSameScreen(self.browser.screen(), fake["screens"][0], "at the start")
+        for number, key in enumerate(keys, 1):
+            self.browser.press(key)
+            state = self.browser.wait_idle()
+            if state["ended"]:
+                break
+            self.assertSameScreen(self.browser.screen(), fake["screens"][number], f"after {key}")
+            if shots:
+                self.browser.shot(f"{shots}-{number}-{key}")
+        self.assertTrue(self.browser.state()["ended"], "the reader has not ended")
+        self.assertSameScreen(self.browser.screen(), fake["final"], "after the end")
+        self.assertIn("has ended", self.browser.note())
+
+
+class ParityWithTheFake(BrowserCase):
+    """The bundled read-me: start, PgDn, End, Right, F9 and Esc."""
+
+    KEYS = ("PageDown", "End", "ArrowRight", "F9", "Escape")
+
+    def test_same_screens_and_print_job_as_the_fake(self):
+        self.site.folder("page", files={"README.DAT": README})
+        fake = expected(self.program, README, self.KEYS)
+        keys = ("PAGE_DOWN", "END", "ARROW_RIGHT", "F9", "ESCAPE")
+        self.run_keys(self.site.origin + "/page/reader.html", keys, fake, shots="readme")
+        jobs = self.browser.state()["jobs"]
+        self.assertEqual(len(jobs), 1)
+        self.assertEqual(jobs[0]["bytes"], fake["printed"])
+        # The paper: the page's last line, every line with the two-space margin.
+        self.assertIn(README.split(b"\n")[-2].strip().decode("ascii"), jobs[0]["text"])
+        lines = [line for line in jobs[0]["text"].split("\n") if line]
+        self.assertTrue(lines and all(line.startswith("  ") for line in lines), lines)
+
+    def test_colours_and_glyphs_reach_the_canvas(self):
+        self.site.folder("page", files={"README.DAT": README})
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        self.browser.shot("readme-start")
+        # The title bar (4Fh), the top row (1Fh), the window's blank row (0Ah).
+        self.assertEqual(self.browser.pixel(0, 40), PALETTE["red"])
+        self.assertEqual(self.browser.pixel(0, 2), PALETTE["blue"])
+        self.assertEqual(self.browser.pixel(22, 40), PALETTE["black"])
+        # The frame's double line (CDh) in bright white, and a blank cell.
+        self.assertEqual(self.browser.pixel(1, 40, 4, 5), PALETTE["white"])
+        self.assertGreater(self.browser.lit_pixels(1, 40, PALETTE["blue"]), 0)
+        self.assertEqual(self.browser.lit_pixels(0, 2, PALETTE["blue"]), 0)
+
+
+class TextErrors(BrowserCase):
+    """A missing text, and query strings that name a file outside the page's
+    folder or on another origin: the reader's own text file error."""
+
+    def error_screen(self):
+        return expected(self.program)["final"]
+
+    def assertTextFileError(self, url):
+        self.browser.open(url)
+        self.assertTrue(self.browser.wait_idle()["ended"], url)
+        self.assertSameScreen(self.browser.screen(), self.error_screen(), url)
+        self.assertIn("has ended", self.browser.note())
+
+    def test_a_missing_text_gives_the_text_file_error(self):
+        self.site.folder("empty")
+        self.assertTextFileError(self.site.origin + "/empty/reader.html")
+        self.assertIn(TEXT_FILE_ERROR, bytes.fromhex(self.browser.screen()["cells"])[0::2].decode(
+            "latin-1"))
+
+    def test_names_outside_the_folder_or_origin_are_refused_unfetched(self):
+        other = harness.Site()
+        try:
+            other.folder("page", files={"README.DAT": README})
+            self.site.folder("", page=False, files={"SECRET.TXT": b"secret\r\n"})
+            self.site.folder("page", files={"README.DAT": README})
+            port = other.origin.rsplit(":", 1)[1]
+            refused = ["../SECRET.TXT", "..%5CSECRET.TXT", "%2e%2e%2fSECRET.TXT",
+                       "..%252fSECRET.TXT", "/SECRET.TXT", "sub/../../SECRET.TXT",
+                       f"http://127.0.0.1:{port}/page/README.DAT",
+                       f"//127.0.0.1:{port}/page/README.DAT", "REDIRECT.TXT", ""]
+            for query in refused:
+                with self.subTest(query=query):
+                    self.assertTextFileError(self.site.origin + "/page/reader.html?file=" + query)
+            self.assertEqual(self.site.asked_for("SECRET"), [])
+            self.assertEqual(other.requests, [])
+        finally:
+            other.close()
+
+    def test_a_name_in_the_query_string_and_any_case_are_found(self):
+        self.site.folder("page", files={"sub/other.txt": OTHER_TEXT, "readme.dat": README})
+        fake = expected(self.program, OTHER_TEXT, ("PageDown", "Escape"))
+        self.run_keys(self.site.origin + "/page/reader.html?file=sub/other.txt",
+                      ("PAGE_DOWN", "ESCAPE"), fake)
+        fake = expected(self.program, README, ("Escape",))
+        self.run_keys(self.site.origin + "/page/reader.html", ("ESCAPE",), fake)
+
+
+class Printing(BrowserCase):
+    """The not-ready prompt with the page's printer switched off, Enter and
+    Esc at it, and Esc during a job."""
+
+    def setUp(self):
+        self.site.folder("page", files={"README.DAT": README})
+        self.url = self.site.origin + "/page/reader.html"
+
+    def switch_printer(self, on):
+        self.browser.script("const box = document.getElementById('reader-printer');"
+                            "if (box.checked !== arguments[0]) box.click();", on)
+
+    def test_enter_at_the_prompt_prints_once_the_printer_is_on(self):
+        fake = expected(self.program, README, ("F9", "Enter", "Escape"), printer_off=1)
+        self.browser.open(self.url)
+        self.browser.wait_idle()
+        self.switch_printer(False)
+        self.browser.press("F9")
+        self.browser.wait_idle()
+        self.assertSameScreen(self.browser.screen(), fake["screens"][1], "at the prompt")
+        self.assertEqual(self.browser.state()["jobs"], [])
+        self.switch_printer(True)
+        self.browser.press("ENTER")
+        self.browser.wait_idle()
+        self.assertSameScreen(self.browser.screen(), fake["screens"][2], "after the job")
+        self.assertEqual([job["bytes"] for job in self.browser.state()["jobs"]], [fake["printed"]])
+        self.browser.press("ESCAPE")
+        self.browser.wait_idle()
+        self.assertSameScreen(self.browser.screen(), fake["final"], "after the end")
+
+    def test_esc_at_the_prompt_gives_the_job_up(self):
+        fake = expected(self.program, README, ("F9", "Escape", "Escape"), printer_off=1000)
+        self.browser.open(self.url)
+        self.browser.wait_idle()
+        self.switch_printer(False)
+        self.browser.press("F9")
+        self.browser.wait_idle()
+        self.browser.press("ESCAPE")
+        self.browser.wait_idle()
+        self.assertSameScreen(self.browser.screen(), fake["screens"][2], "after Esc")
+        self.assertFalse(self.browser.state()["ended"], "the first Esc ends only the job")
+        self.assertEqual(self.browser.state()["jobs"], [])
+        self.switch_printer(True)
+
+    def test_esc_during_a_job_gives_it_up(self):
+        # Both keys wait before the reader runs again, so the job's watch for
+        # Esc finds the Esc before the first byte.
+        fake = expected(self.program, README, ("F9", "Escape", "Escape"), queued=True)
+        self.browser.open(self.url)
+        self.browser.wait_idle()
+        self.browser.script("""
+            for (const key of ['F9', 'Escape']) {
+              window.dispatchEvent(new KeyboardEvent('keydown', { key, code: key }));
+            }""")
+        self.browser.wait_idle()
+        self.assertSameScreen(self.browser.screen(), fake["screens"][1], "after the job")
+        self.assertEqual(self.browser.state()["jobs"], [])
+        self.assertEqual(fake["printed"], [])
+
+
+    def test_the_whole_of_the_longest_text_prints(self):
+        # 65,534 bytes of 65,531 lines; of what follows the reader reads one
+        # byte (65,535 in all) and cuts it off after the last line feed.
+        longest = b"\n" * 65530 + b"end\n"
+        self.site.folder("longest", files={"README.DAT": longest + b"not read"})
+        fake = expected(self.program, longest + b"not read", ("F10", "Escape"))
+        self.run_keys(self.site.origin + "/longest/reader.html", ("F10", "ESCAPE"), fake)
+        jobs = self.browser.state()["jobs"]
+        self.assertEqual([job["bytes"] for job in jobs], [fake["printed"]])
+        self.assertEqual(len(fake["printed"]), 2 + len(longest))
+        self.assertTrue(jobs[0]["text"].endswith("\n  end\n"), jobs[0]["text"][-20:])
+
+
+class Keys(BrowserCase):
+    """Which keys reach the reader, and which keep their browser meaning."""
+
+    def test_the_readers_keys_lose_their_browser_meaning(self):
+        self.site.folder("page", files={"README.DAT": README})
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        self.browser.script("""
+            window.seen = [];
+            window.addEventListener('keydown', (e) => window.seen.push([e.key, e.defaultPrevented]));""")
+        # key, delivered to the reader, its browser meaning suppressed
+        cases = [("PAGE_DOWN", True, True), ("PAGE_UP", True, True), ("ARROW_DOWN", True, True),
+                 ("ARROW_UP", True, True), ("ARROW_RIGHT", True, True),
+                 ("ARROW_LEFT", True, True), ("HOME", True, True), ("END", True, True),
+                 ("SPACE", True, True), ("F1", True, False), ("F12", True, False),
+                 ("TAB", True, False), ("F10", True, True)]
+        for key, delivered, suppressed in cases:
+            with self.subTest(key=key):
+                waits = self.browser.state()["keyWaits"]
+                self.browser.press(key)
+                if delivered:
+                    self.browser.wait_idle()
+                self.assertEqual(self.browser.state()["keyWaits"] > waits, delivered)
+                self.assertEqual(self.browser.script("return window.seen.pop()")[1], suppressed)
+        self.assertEqual(len(self.browser.state()["jobs"]), 1, "F10 printed the whole text")
+        # Ctrl with a key is the browser's: neither delivered nor suppressed.
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys as SeleniumKeys
+        waits = self.browser.state()["keyWaits"]
+        ActionChains(self.browser.driver).key_down(SeleniumKeys.CONTROL).send_keys(
+            SeleniumKeys.PAGE_DOWN).key_up(SeleniumKeys.CONTROL).perform()
+        self.assertEqual(self.browser.script("return window.seen.pop()"), ["PageDown", False])
+        self.assertEqual(self.browser.state()["keyWaits"], waits)
+
+
+class ConfiguredCopy(BrowserCase):
+    """reader-config shows and sets the block of reader.wasm, and the page
+    reads the patched block at run time."""
+
+    def tool(self, *arguments):
+        return subprocess.run([harness.READER_CONFIG, *arguments], check=True,
+                              capture_output=True, text=True).stdout
+
+    def test_a_set_copy_shows_its_own_title_colours_and_text(self):
+        self.assertIn('fileName: README.DAT', self.tool("show", self.program))
+        folder = self.site.folder("copy")
+        copy = os.path.join(folder, "reader.wasm")
+        before = open(copy, "rb").read()
+        self.tool("set", copy, "--file-name", "MANUAL.TXT", "--title", "Acme Manual",
+                  "--title-length", "11", "--window-attribute", "1Eh", "--title-attribute", "AFh",
+                  "--scramble-key", "0xBEEF")
+        after = open(copy, "rb").read()
+        self.assertEqual(len(after), len(before))
+        self.assertLessEqual(sum(a != b for a, b in zip(before, after)), 105)
+        shown = self.tool("show", copy)
+        for line in ("windowAttribute: 1Eh", "titleAttribute: AFh", "fileName: MANUAL.TXT",
+                     'titleText: "Acme Manual"', "scrambleKey: BEEFh"):
+            self.assertIn(line, shown)
+        plain = os.path.join(folder, "manual.txt")
+        with open(plain, "wb") as out:
+            out.write(OTHER_TEXT)
+        self.tool("scramble", "--key", "0xBEEF", plain, os.path.join(folder, "MANUAL.TXT"))
+        scrambled = open(os.path.join(folder, "MANUAL.TXT"), "rb").read()
+        fake = expected(copy, scrambled, ("PageDown", "Escape"))
+        self.assertIn(b"Acme Manual", bytes.fromhex(fake["screens"][0]["cells"])[0::2])
+        self.run_keys(self.site.origin + "/copy/reader.html", ("PAGE_DOWN", "ESCAPE"), fake,
+                      shots="configured-copy")
+
+    def test_a_blinking_attribute_blinks(self):
+        folder = self.site.folder("blink", files={"README.DAT": README})
+        self.tool("set", os.path.join(folder, "reader.wasm"), "--title-attribute", "AFh")
+        self.browser.open(self.site.origin + "/blink/reader.html")
+        self.browser.wait_idle()
+        # The M of the default title, bright white on green, blinking.
+        lit = set()
+        for _ in range(16):
+            lit.add(self.browser.lit_pixels(0, 34, PALETTE["green"]) > 0)
+            time.sleep(0.05)
+        self.assertEqual(lit, {True, False})
+
+
+def main():
+    problem = harness.missing_prerequisite()
+    if problem:
+        print(f"skipped: {problem}")
+        sys.exit(77)
+    names = sys.argv[1:] or ["ParityWithTheFake", "TextErrors", "Printing", "Keys",
+                             "ConfiguredCopy"]
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromName(name, sys.modules[__name__])
+                               for name in names)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

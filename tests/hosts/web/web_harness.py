@@ -1,0 +1,230 @@
+"""The browser tests' tools: a local site served over HTTP (with a log of what
+was asked for), headless Chromium driven through chromedriver, the page's
+screen read back from the module, and the fake's screens for the same case
+(web_expected_screens)."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+WEB_DIR = os.environ.get("READER_WEB_DIR", "")
+EXPECTED_SCREENS = os.environ.get("WEB_EXPECTED_SCREENS", "")
+READER_CONFIG = os.environ.get("READER_CONFIG", "")
+SHOTS_DIR = os.environ.get("READER_WEB_SHOTS", "")
+PAGE_FILES = ("reader.html", "reader.js", "reader.wasm")
+
+# PC keys as web_expected_screens takes them: scan code and character.
+PC_KEYS = {"PageDown": 0x5100, "End": 0x4F00, "ArrowRight": 0x4D00, "F9": 0x4300,
+           "F10": 0x4400, "Escape": 0x011B, "Enter": 0x1C0D}
+
+
+def missing_prerequisite():
+    """Why the browser tests can't run here, or None."""
+    if not os.path.exists(os.path.join(WEB_DIR, "reader.wasm")):
+        return (f"no web copy in {WEB_DIR or 'READER_WEB_DIR'} (emscripten is not installed: "
+                "tools/install-dependencies --web)")
+    for program in ("chromium", "chromedriver"):
+        if not shutil.which(program):
+            return f"{program} not found (tools/install-dependencies --web)"
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        return "python3-selenium not found (tools/install-dependencies --web)"
+    return None
+
+
+class Site:
+    """A folder served on 127.0.0.1 at a port of its own (its own origin). The
+    page's files go in page/; what lies beside page/ is outside its folder."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="reader-web-")
+        self.requests = []
+        site = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def send_head(self):
+                site.requests.append(self.path)
+                if self.path.endswith("/REDIRECT.TXT"):
+                    self.send_response(302)
+                    self.send_header("Location", "/SECRET.TXT")
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return None
+                return super().send_head()
+
+            def end_headers(self):
+                self.send_header("Cache-Control", "no-store")
+                super().end_headers()
+
+        handler = functools.partial(Handler, directory=self.root)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def folder(self, name, page=True, files=None):
+        """A folder of the site, with the page's files in it when `page`, and
+        `files` (name: bytes)."""
+        path = os.path.join(self.root, name)
+        os.makedirs(path, exist_ok=True)
+        if page:
+            for file in PAGE_FILES:
+                shutil.copy(os.path.join(WEB_DIR, file), path)
+        for file, content in (files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(path, file)), exist_ok=True)
+            with open(os.path.join(path, file), "wb") as out:
+                out.write(content)
+        return path
+
+    def asked_for(self, fragment):
+        """The requests whose path (not query) holds `fragment`."""
+        return [path for path in self.requests if fragment in path.split("?", 1)[0]]
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Browser:
+    """Headless Chromium with a fresh profile, the page's state read back."""
+
+    def __init__(self):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        self.profile = tempfile.mkdtemp(prefix="reader-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = shutil.which("chromium")
+        for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--window-size=1280,900",
+                     f"--user-data-dir={self.profile}"):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        self.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")),
+                                       options=options)
+        self.waits = 0
+
+    def open(self, url):
+        self.driver.get(url)
+        self.waits = 0
+        deadline = time.time() + 10
+        while not self.script("return typeof readerPage !== 'undefined'"):
+            if time.time() > deadline:
+                raise AssertionError(f"the page {url} did not load")
+            time.sleep(0.02)
+
+    def script(self, code, *arguments):
+        return self.driver.execute_script(code, *arguments)
+
+    def state(self):
+        return self.script("return readerPage.state")
+
+    def wait_idle(self, timeout=15):
+        """Waits until the reader waits for its next key, or has ended."""
+        deadline = time.time() + timeout
+        while True:
+            state = self.state()
+            if state["ended"] or (state["keyWaits"] > self.waits and state["waitingForKey"]):
+                self.waits = state["keyWaits"]
+                return state
+            if time.time() > deadline:
+                raise AssertionError(f"the reader did not come to rest: {state}")
+            time.sleep(0.02)
+
+    def press(self, *keys):
+        """Real key presses (trusted events) through chromedriver."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        chain = ActionChains(self.driver)
+        for key in keys:
+            chain.send_keys(getattr(Keys, key) if hasattr(Keys, key) else key)
+        chain.perform()
+
+    def screen(self):
+        """The screen the module last handed to the page: cells as hex pairs
+        (character, attribute) and the cursor."""
+        cells = self.script("return Array.from(readerPage.screenCells())")
+        return {"cells": bytes(cells).hex(), "cursor": self.script("return readerPage.drawnCursor()")}
+
+    def pixel(self, row, column, x=1, y=1):
+        """The colour of one pixel of a cell, at cell pixel (x, y), as #rrggbb."""
+        return self.script("""
+            const canvas = document.getElementById('reader-screen');
+            const scale = canvas.width / 720;
+            const [r, g, b] = canvas.getContext('2d').getImageData(
+                (arguments[1] * 9 + arguments[2]) * scale,
+                (arguments[0] * 16 + arguments[3]) * scale, 1, 1).data;
+            return '#' + [r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('');""",
+                           row, column, x, y)
+
+    def lit_pixels(self, row, column, background):
+        """How many pixels of a cell differ from its background colour."""
+        return self.script("""
+            const canvas = document.getElementById('reader-screen');
+            const s = canvas.width / 720;
+            const data = canvas.getContext('2d').getImageData(
+                arguments[1] * 9 * s, arguments[0] * 16 * s, 9 * s, 16 * s).data;
+            const bg = arguments[2];
+            let lit = 0;
+            for (let i = 0; i < data.length; i += 4) {
+                const hex = '#' + [data[i], data[i + 1], data[i + 2]]
+                    .map((v) => v.toString(16).padStart(2, '0')).join('');
+                if (hex !== bg) lit++;
+            }
+            return lit;""", row, column, background)
+
+    def shot(self, name):
+        """A screenshot for a glance, kept beside the test's build output."""
+        if SHOTS_DIR:
+            os.makedirs(SHOTS_DIR, exist_ok=True)
+            data = self.script("return document.getElementById('reader-screen').toDataURL()")
+            with open(os.path.join(SHOTS_DIR, name + ".png"), "wb") as out:
+                out.write(base64.b64decode(data.split(",", 1)[1]))
+
+    def note(self):
+        return self.script("return document.getElementById('reader-note').textContent")
+
+    def close(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def expected(program, text=None, keys=(), queued=False, printer_off=0):
+    """The fake's screens for a case: `keys` are names of PC_KEYS."""
+    command = [EXPECTED_SCREENS, "--program", program]
+    with tempfile.TemporaryDirectory() as folder:
+        if text is not None:
+            command += ["--text", os.path.join(folder, "text")]
+            with open(command[-1], "wb") as out:
+                out.write(text)
+        if keys:
+            command += ["--keys", ",".join(f"{PC_KEYS[key]:04X}" for key in keys)]
+        if queued:
+            command.append("--keys-queued")
+        if printer_off:
+            command += ["--printer-off", str(printer_off)]
+        return json.loads(subprocess.run(command, check=True, capture_output=True).stdout)
+
+
+def rows_of(screen):
+    """The screen as 25 readable rows (ASCII, '.' for other bytes) with their
+    attributes, for a failure's message."""
+    cells = bytes.fromhex(screen["cells"])
+    lines = []
+    for row in range(25):
+        part = cells[row * 160:(row + 1) * 160]
+        text = "".join(chr(c) if 32 <= c < 127 else "." for c in part[0::2])
+        lines.append(f"{row:2} {text} {part[1::2].hex()}")
+    return lines

@@ -1,0 +1,226 @@
+// Preparing texts: one table of conversions (each glyph family of code page
+// 437, every line-end kind, tabs at several columns and sizes, controls, the
+// byte order mark and the end-of-file mark), one of what can't be shown (bytes
+// that are not UTF-8, characters without a glyph the window shows) with the
+// line and column named, and the way back to UTF-8.
+#include "config_tool/text_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config_tool/reader_load.h"
+
+namespace config_tool {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string textOf(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Conversion {
+    const char* what;
+    std::string source;
+    std::string prepared;
+    PrepareOptions options = {};
+};
+
+PrepareOptions fromCp437() {
+    PrepareOptions options;
+    options.from = SourceCoding::Cp437;
+    return options;
+}
+
+PrepareOptions tabsOf(unsigned size) {
+    PrepareOptions options;
+    options.tabSize = size;
+    return options;
+}
+
+TEST(PrepareText, Conversions) {
+    const Conversion cases[] = {
+        // Glyph families, as UTF-8 sources.
+        {"ASCII", "Plain text ~!\n", "Plain text ~!\r\n"},
+        {"accented letters", "Café Ça Über ñ ÿ\n",
+         "Caf\x82 \x80"
+         "a \x9A"
+         "ber \xA4 \x98\r\n"},
+        {"currency", "¢ £ ¥ ₧ ƒ\n", "\x9B \x9C \x9D \x9E \x9F\r\n"},
+        {"single box lines", "┌─┬┐│├┼┤└┴┘\n", "\xDA\xC4\xC2\xBF\xB3\xC3\xC5\xB4\xC0\xC1\xD9\r\n"},
+        {"double box lines", "╔═╦╗║╠╬╣╚╩╝\n", "\xC9\xCD\xCB\xBB\xBA\xCC\xCE\xB9\xC8\xCA\xBC\r\n"},
+        {"mixed box lines", "╒╕╘╛╓╖╙╜╞╡╟╢╤╧╥╨╪╫\n",
+         "\xD5\xB8\xD4\xBE\xD6\xB7\xD3\xBD\xC6\xB5\xC7\xB6\xD1\xCF\xD2\xD0\xD8\xD7\r\n"},
+        {"shades and blocks", "░▒▓█▄▌▐▀■\n", "\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF\xFE\r\n"},
+        {"Greek letters", "αßΓπΣσµτΦΘΩδφε\n",
+         "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xED\xEE\r\n"},
+        {"mathematical signs", "∞∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²\n",
+         "\xEC\xEF\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\r\n"},
+        {"punctuation and fractions", "¿⌐¬½¼¡«» ª º\n",
+         "\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF \xA6 \xA7\r\n"},
+        {"house and no-break space", "⌂\u00A0\n", "\x7F\xFF\r\n"},
+        // Line ends.
+        {"LF", "a\nb\n", "a\r\nb\r\n"},
+        {"CR LF", "a\r\nb\r\n", "a\r\nb\r\n"},
+        {"CR alone", "a\rb\r", "a\r\nb\r\n"},
+        {"mixed ends", "a\r\nb\nc\rd\n", "a\r\nb\r\nc\r\nd\r\n"},
+        {"CR CR LF is two ends", "a\r\r\nb\n", "a\r\n\r\nb\r\n"},
+        {"LF CR is two ends", "a\n\rb\n", "a\r\n\r\nb\r\n"},
+        {"empty lines", "\n\n", "\r\n\r\n"},
+        {"no final line end", "a\nb", "a\r\nb"},
+        {"empty text", "", ""},
+        // Tabs: to the next multiple of the tab size, in the columns shown.
+        {"tab at column 0", "\tx\n", "        x\r\n"},
+        {"tab after three", "abc\tx\n", "abc     x\r\n"},
+        {"tab after seven", "abcdefg\tx\n", "abcdefg x\r\n"},
+        {"tab after eight", "abcdefgh\tx\n", "abcdefgh        x\r\n"},
+        {"two tabs", "\t\tx\n", "                x\r\n"},
+        {"tab after a two-byte character", "é\tx\n", "\x82       x\r\n"},
+        {"tab after a control byte", "\x0C\tx\n", "\x0C        x\r\n"},
+        {"tab stops start again each line", "abc\n\tx\n", "abc\r\n        x\r\n"},
+        {"tab size 4", "ab\tx\tyz\n", "ab  x   yz\r\n", tabsOf(4)},
+        {"tab size 1", "a\tb\n", "a b\r\n", tabsOf(1)},
+        {"tab size 3", "\ta\tbc\td\n", "   a  bc d\r\n", tabsOf(3)},
+        // Marks and controls.
+        {"byte order mark dropped", "\xEF\xBB\xBFtext\n", "text\r\n"},
+        {"end-of-file mark dropped", "text\n\x1A", "text\r\n"},
+        {"1Ah inside the text kept",
+         "a\x1A"
+         "b\n",
+         "a\x1A"
+         "b\r\n"},
+        {"controls kept",
+         std::string("a\x0C"
+                     "b\x1B[0m\x00\n",
+                     9),
+         std::string("a\x0C"
+                     "b\x1B[0m\x00\r\n",
+                     10)},
+        // Code page 437 sources: every byte stands for itself.
+        {"code page 437", "Caf\x82 \xCD\xCD \xB3\n", "Caf\x82 \xCD\xCD \xB3\r\n", fromCp437()},
+        {"code page 437 keeps a byte order mark", "\xEF\xBB\xBFx\n", "\xEF\xBB\xBFx\r\n",
+         fromCp437()},
+        {"code page 437 line ends and tabs", "\x82\tx\ry", "\x82       x\r\ny", fromCp437()},
+        {"code page 437 end-of-file mark", "x\r\n\x1A", "x\r\n", fromCp437()},
+    };
+    for (const Conversion& test : cases) {
+        const PreparedText result = prepareText(bytesOf(test.source), test.options);
+        EXPECT_EQ(textOf(result.bytes), test.prepared) << test.what;
+        EXPECT_EQ(result.unshowableCount, 0u) << test.what;
+    }
+}
+
+// Bytes that are not UTF-8 count once for each piece that could not belong to
+// a character (the lead byte with the continuation bytes it could take), as
+// decoders that put U+FFFD in their place count them.
+struct Refusal {
+    const char* what;
+    std::string source;
+    std::size_t count;
+    std::size_t line;
+    std::size_t column;
+    std::string message;
+};
+
+TEST(PrepareText, WhatCantBeShownIsNamedWithItsLineAndColumn) {
+    const Refusal cases[] = {
+        {"no glyph",
+         "first\nab\xE4\xB8\xAD"
+         "c\n",
+         1, 2, 3, "U+4E2D has no code page 437 glyph"},
+        {"euro sign", "\xE2\x82\xAC\n", 1, 1, 1, "U+20AC has no code page 437 glyph"},
+        {"curly quote", "it\xE2\x80\x99s\n", 1, 1, 3, "U+2019 has no code page 437 glyph"},
+        {"byte order mark inside", "a\xEF\xBB\xBF\n", 1, 1, 2, "U+FEFF has no code page 437 glyph"},
+        {"delete", "a\x7F\n", 1, 1, 2, "U+007F has no code page 437 glyph"},
+        {"outside the BMP", "\xF0\x9F\x98\x80\n", 1, 1, 1, "U+1F600 has no code page 437 glyph"},
+        {"glyph only below 20h", "\xE2\x98\xBA\n", 1, 1, 1,
+         "U+263A is code page 437 byte 01h, a control code the reader's window does not show"},
+        {"arrow below 20h", "x\xE2\x86\x91\n", 1, 1, 2,
+         "U+2191 is code page 437 byte 18h, a control code the reader's window does not show"},
+        {"a code page 437 byte", "caf\x82\n", 1, 1, 4, "byte 82h is not UTF-8"},
+        {"a Latin-1 byte", "\n\ncaf\xE9!\n", 1, 3, 4, "byte E9h is not UTF-8"},
+        {"lone continuation", "\x80\n", 1, 1, 1, "byte 80h is not UTF-8"},
+        {"overlong form", "\xC0\xAF\n", 2, 1, 1, "byte C0h is not UTF-8"},
+        {"overlong three bytes", "\xE0\x80\xAF\n", 3, 1, 1, "byte E0h is not UTF-8"},
+        {"surrogate", "\xED\xA0\x80\n", 3, 1, 1, "byte EDh is not UTF-8"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80\n", 4, 1, 1, "byte F4h is not UTF-8"},
+        {"F5h", "\xF5\n", 1, 1, 1, "byte F5h is not UTF-8"},
+        {"cut by a space", "\xE2\x95 x\n", 1, 1, 1,
+         "bytes E2h 95h are a UTF-8 character cut short"},
+        {"cut by the end", "ok\n\xE2\x95", 1, 2, 1,
+         "the text ends inside a UTF-8 character (E2h 95h)"},
+        {"column after a tab", "\tx\xE2\x82\xAC\n", 1, 1, 3, "U+20AC has no code page 437 glyph"},
+        {"line after CR", "a\rb\r\n\xE2\x82\xAC\n", 1, 3, 1, "U+20AC has no code page 437 glyph"},
+        {"column counts characters", "\xC3\xA9\xC3\xA9\xE2\x82\xAC\n", 1, 1, 3,
+         "U+20AC has no code page 437 glyph"},
+    };
+    for (const Refusal& test : cases) {
+        const PreparedText result = prepareText(bytesOf(test.source), {});
+        ASSERT_EQ(result.unshowableCount, test.count) << test.what;
+        const Unshowable& found = result.unshowable.front();
+        EXPECT_EQ(found.at.line, test.line) << test.what;
+        EXPECT_EQ(found.at.column, test.column) << test.what;
+        EXPECT_EQ(found.what, test.message) << test.what;
+    }
+}
+
+// The scan goes on past the first, so every one is counted; the first ten are
+// kept with their places. A replacement takes one column each, for tab stops.
+TEST(PrepareText, CountsAllAndReplacesEachOnce) {
+    std::string source;
+    for (int i = 0; i < 12; ++i) {
+        source += "\xE2\x82\xAC\n";
+    }
+    source += "\xE9\xE9\tx\n";
+    const PreparedText refused = prepareText(bytesOf(source), {});
+    EXPECT_EQ(refused.unshowableCount, 14u);
+    ASSERT_EQ(refused.unshowable.size(), keptUnshowable);
+    EXPECT_EQ(refused.unshowable[9].at.line, 10u);
+
+    PrepareOptions replacing;
+    replacing.replacement = '?';
+    const PreparedText replaced = prepareText(bytesOf("a\xE2\x82\xAC"
+                                                      "b\xE9\tx\n"),
+                                              replacing);
+    EXPECT_EQ(textOf(replaced.bytes), "a?b?    x\r\n");
+    EXPECT_EQ(replaced.unshowableCount, 2u);
+}
+
+// Every byte a prepared text may hold comes back from UTF-8 as it was.
+TEST(PrepareText, BackToUtf8AndPreparedAgain) {
+    Bytes prepared;
+    for (unsigned code = 0; code < 256; ++code) {
+        if (code != 0x0A && code != 0x0D && code != 0x09) {
+            prepared.push_back(static_cast<uint8_t>(code));
+        }
+        if (code % 16 == 15) {
+            prepared.push_back(0x0D);
+            prepared.push_back(0x0A);
+        }
+    }
+    const Bytes utf8 = preparedToUtf8(prepared);
+    EXPECT_EQ(textOf(Bytes(utf8.begin(), utf8.begin() + 10)),
+              std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x0B", 10));
+    EXPECT_EQ(textOf(preparedToUtf8(bytesOf("Caf\x82 \xCD\xB3\r\n"))), "Café ═│\n");
+    const PreparedText again = prepareText(utf8, {});
+    EXPECT_EQ(again.unshowableCount, 0u);
+    EXPECT_EQ(again.bytes, prepared);
+}
+
+// What preparing makes is what the reader's own loader holds.
+TEST(PrepareText, TheReaderLoadsThePreparedText) {
+    const PreparedText prepared =
+        prepareText(bytesOf("\xEF\xBB\xBFTitle\n\tCafé\r\n╔══╗\rlast\n"), {});
+    const LoadedText loaded = loadAsReader(prepared.bytes, 0);
+    ASSERT_TRUE(loaded.shown);
+    EXPECT_EQ(loaded.text, prepared.bytes);
+    EXPECT_EQ(loaded.lineCount, 4);
+}
+
+} // namespace
+} // namespace config_tool

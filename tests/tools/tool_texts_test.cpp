@@ -1,0 +1,311 @@
+// The built reader-config's text commands run as a program: a UTF-8 read-me
+// prepared and scrambled, then loaded and shown by the reader; what can't be
+// shown refused with its place and no output; the warnings; check's verdicts;
+// and the way back to UTF-8.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/reader/reader.h"
+#include "core/text/text_buffer.h"
+#include "core/text/text_loader.h"
+#include "support/fake_pc.h"
+#include "tool_test_files.h"
+
+namespace {
+
+using tool_test::Bytes;
+using tool_test::lineCount;
+using tool_test::Outcome;
+using tool_test::readBytes;
+using tool_test::TempFolder;
+using tool_test::tool;
+using tool_test::writeBytes;
+
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string textOf(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+const std::string longLine(149, 'x');
+
+// A read-me as a UTF-8 editor writes it.
+const std::string distributorText = "\xEF\xBB\xBF"
+                                    "Caf\xC3\xA9 au lait\n"
+                                    "\tindented\n"
+                                    "box \xE2\x95\x90\xE2\x95\x90\xE2\x95\x90 \xE2\x94\x82\n" +
+                                    longLine + "\n";
+
+const std::string preparedText = "Caf\x82 au lait\r\n"
+                                 "        indented\r\n"
+                                 "box \xCD\xCD\xCD \xB3\r\n" +
+                                 longLine + "\r\n";
+
+config::ReaderConfig configWithKey(uint16_t key) {
+    config::ReaderConfig config = config::defaultConfig;
+    config.scrambleKeyBytes[0] = static_cast<uint8_t>(key & 0xFF);
+    config.scrambleKeyBytes[1] = static_cast<uint8_t>(key >> 8);
+    return config;
+}
+
+class ToolTexts : public ::testing::Test {
+  protected:
+    TempFolder folder;
+
+    void write(const std::string& name, const std::string& text) {
+        writeBytes(folder.file(name), bytesOf(text));
+    }
+    std::string read(const std::string& name) { return textOf(readBytes(folder.file(name))); }
+};
+
+// The whole way: scrambled with a key, descrambled back to exactly the
+// prepared bytes, loaded by the reader's loader, and drawn on its screen.
+TEST_F(ToolTexts, AUtf8ReadMeScrambledLoadedAndShown) {
+    write("manual.txt", distributorText);
+    const Outcome scramble =
+        tool(folder, {"scramble", "--key", "BEEFh", "manual.txt", "MANUAL.DAT"});
+    EXPECT_EQ(scramble.status, 0) << scramble.err;
+    EXPECT_EQ(scramble.err,
+              "reader-config: warning: manual.txt: line 4 is longer than 148 columns; "
+              "the reader shows 72 columns and 76 more by shifting, and never the "
+              "rest\n");
+    EXPECT_NE(read("MANUAL.DAT"), preparedText);
+
+    const Outcome back = tool(folder, {"descramble", "--key=0xBEEF", "MANUAL.DAT", "back.txt"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(read("back.txt"), preparedText);
+
+    fake::FakePc pc;
+    pc.addFile("README.DAT", readBytes(folder.file("MANUAL.DAT")));
+    pc.pressKeys({fake::keyEsc});
+    config::ReaderConfig config = configWithKey(0xBEEF);
+    const auto buffer = std::make_unique<text::TextBuffer>();
+    reader::runReader(pc, config, *buffer);
+    ASSERT_EQ(buffer->textEnd(), preparedText.size());
+    EXPECT_EQ(std::string(buffer->hostBytes(), buffer->hostBytes() + buffer->textEnd()),
+              preparedText);
+    // The text region's first rows, moved up one row by the shutdown: the
+    // code page 437 bytes of columns 4-75, where the window shows text.
+    const auto shown = [&](uint8_t row) {
+        std::string cells;
+        for (uint8_t column = 4; column <= 75; ++column) {
+            cells += static_cast<char>(pc.characterAt(row, column));
+        }
+        return cells;
+    };
+    const auto padded = [](std::string line) {
+        line.resize(72, ' ');
+        return line;
+    };
+    EXPECT_EQ(shown(2), padded("Caf\x82 au lait"));
+    EXPECT_EQ(shown(3), padded("        indented"));
+    EXPECT_EQ(shown(4), padded("box \xCD\xCD\xCD \xB3"));
+    EXPECT_EQ(shown(5), std::string(72, 'x'));
+    EXPECT_EQ(shown(6), padded(""));
+}
+
+TEST_F(ToolTexts, ACharacterWithoutAGlyphStopsTheJob) {
+    write("manual.txt", "first line\nab\xE4\xB8\xAD"
+                        "cd\n");
+    write("OLD.DAT", "an older output\r\n");
+    for (const std::string& out : {std::string("NEW.DAT"), std::string("OLD.DAT")}) {
+        const Outcome run = tool(folder, {"scramble", "--key", "1", "manual.txt", out});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "reader-config: manual.txt:2:3: U+4E2D has no code page 437 glyph\n"
+                           "reader-config: manual.txt: 1 character that the reader can't show; "
+                           "nothing written (--replace C puts C in its place)\n");
+    }
+    EXPECT_EQ(read("OLD.DAT"), "an older output\r\n");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"OLD.DAT", "manual.txt"}));
+
+    const Outcome replaced = tool(folder, {"prepare", "--replace", "?", "manual.txt", "NEW.DAT"});
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_EQ(replaced.err,
+              "reader-config: warning: manual.txt:2:3: U+4E2D has no code page 437 glyph; "
+              "replaced\n"
+              "reader-config: warning: manual.txt: 1 character replaced by '?'\n");
+    EXPECT_EQ(read("NEW.DAT"), "first line\r\nab?cd\r\n");
+}
+
+TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {
+    write("dos.txt", "Caf\x82\r\n\xCD\xCD\r\n");
+    const Outcome refused = tool(folder, {"prepare", "dos.txt", "OUT"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(lineCount(refused.err), 4) << refused.err;
+    EXPECT_NE(refused.err.find("dos.txt:1:4: byte 82h is not UTF-8\n"), std::string::npos);
+    EXPECT_NE(refused.err.find("3 characters that the reader can't show; nothing written "
+                               "(--replace C puts C in their place; a text in code page 437 "
+                               "takes --from cp437)"),
+              std::string::npos)
+        << refused.err;
+    const Outcome taken = tool(folder, {"prepare", "--from", "cp437", "dos.txt", "OUT"});
+    EXPECT_EQ(taken.status, 0) << taken.err;
+    EXPECT_EQ(taken.err, "");
+    EXPECT_EQ(read("OUT"), "Caf\x82\r\n\xCD\xCD\r\n");
+}
+
+// What the reader would hide is said, and the text is still written.
+TEST_F(ToolTexts, WarningsNameWhatTheReaderHides) {
+    std::string longText;
+    for (int line = 1; line <= 1000; ++line) {
+        longText += std::string(98, 'a') + "\n";
+    }
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"one\ntwo", {"the last line has no line feed; the reader will not show its 3 bytes"}},
+        {"a\x0C"
+         "b\n",
+         {"1 control byte (the first, 0Ch, a form feed, on line 1) will not show in the window, "
+          "which drops every byte below 20h; the printer gets them"}},
+        {longText,
+         {"the text is 100,000 bytes long; the reader reads only the first 65,535 bytes and will "
+          "not show the rest",
+          "the reader will not show the 35 bytes after the last line feed in the bytes it reads",
+          "the reader's view ends with line 655 of 1,000; lines 656 to 1,000 will not show"}},
+        {"", {"the text is empty; the reader will report a text file error"}},
+    };
+    for (const auto& [source, warnings] : cases) {
+        write("in.txt", source);
+        const Outcome run = tool(folder, {"prepare", "in.txt", "OUT"});
+        EXPECT_EQ(run.status, 0);
+        std::string expected;
+        for (const std::string& warning : warnings) {
+            expected += "reader-config: warning: in.txt: " + warning + "\n";
+        }
+        EXPECT_EQ(run.err, expected);
+    }
+    // Taken byte for byte, UTF-8 is left as it is, with a word about it.
+    write("in.txt", "Caf\xC3\xA9\r\n");
+    const Outcome raw = tool(folder, {"scramble", "--raw", "--key", "1", "in.txt", "OUT"});
+    EXPECT_EQ(raw.status, 0);
+    EXPECT_NE(raw.err.find("it looks like UTF-8, which was taken byte for byte"), std::string::npos)
+        << raw.err;
+}
+
+struct CheckCase {
+    const char* what;
+    std::string file;
+    std::vector<std::string> options;
+    int status;
+    std::vector<std::string> lines; // each found in the output
+};
+
+TEST_F(ToolTexts, CheckSaysWhatTheReaderWillShow) {
+    write("manual.txt", distributorText);
+    ASSERT_EQ(tool(folder, {"scramble", "--key", "BEEFh", "manual.txt", "MANUAL.DAT"}).status, 0);
+    write("prepared.txt", "Caf\x82\r\n\r\nend\r\n");
+    ASSERT_EQ(
+        tool(folder, {"scramble", "--key", "BEEFh", "--from", "cp437", "prepared.txt", "GOOD.DAT"})
+            .status,
+        0);
+    std::string lines;
+    for (int i = 0; i < 40; ++i) {
+        lines += "A line of an ordinary text, prepared.\r\n";
+    }
+    write("long.txt", lines);
+    ASSERT_EQ(tool(folder, {"scramble", "--key", "1234h", "long.txt", "LONG.DAT"}).status, 0);
+    const CheckCase cases[] = {
+        {"a prepared text",
+         "prepared.txt",
+         {},
+         0,
+         {"lines: 3", "lines shown: 3", "line ends: 3 CR LF, 0 LF alone",
+          "looks like: a text prepared for the reader",
+          "result: the reader shows all of it as it is"}},
+        {"scrambled, with its key",
+         "GOOD.DAT",
+         {"--key", "BEEFh"},
+         0,
+         {"key: BEEFh", "lines shown: 3", "result: the reader shows all of it as it is"}},
+        {"the UTF-8 source",
+         "manual.txt",
+         {},
+         1,
+         {"lines beyond reach: 1 (line 4)",
+          "control bytes dropped: 1 (the first, 09h, a tab, on line 2)",
+          "line ends: 0 CR LF, 4 LF alone", "looks like: UTF-8 that was never prepared",
+          "result: 4 problems"}},
+        {"the scrambled text with its key",
+         "MANUAL.DAT",
+         {"--key", "0xBEEF"},
+         1,
+         {"lines beyond reach: 1 (line 4)", "result: 1 problem"}},
+        {"scrambled, without a key",
+         "LONG.DAT",
+         {},
+         1,
+         {"looks like: a scrambled text, or no text", "problem: it looks scrambled"}},
+        {"scrambled, another key",
+         "LONG.DAT",
+         {"--key", "BEEFh"},
+         1,
+         {"looks like: a text scrambled with another key, or no text",
+          "problem: descrambled with key BEEFh it is no text"}},
+        {"plain, with a key",
+         "long.txt",
+         {"--key", "1234h"},
+         1,
+         {"problem: it reads as a text without descrambling"}},
+    };
+    for (const CheckCase& test : cases) {
+        std::vector<std::string> arguments{"check", test.file};
+        arguments.insert(arguments.end(), test.options.begin(), test.options.end());
+        const Outcome run = tool(folder, arguments);
+        EXPECT_EQ(run.status, test.status) << test.what << "\n" << run.out << run.err;
+        EXPECT_EQ(run.err, "") << test.what;
+        for (const std::string& line : test.lines) {
+            EXPECT_NE(run.out.find(line), std::string::npos) << test.what << ": " << line << "\n"
+                                                             << run.out;
+        }
+    }
+}
+
+TEST_F(ToolTexts, DescrambleToUtf8GivesAnEditableTextBack) {
+    write("manual.txt", distributorText);
+    ASSERT_EQ(tool(folder, {"scramble", "--key", "BEEFh", "manual.txt", "MANUAL.DAT"}).status, 0);
+    const Outcome back =
+        tool(folder, {"descramble", "--key", "BEEFh", "--to", "utf-8", "MANUAL.DAT", "edit.txt"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(read("edit.txt"), "Café au lait\n        indented\nbox ═══ │\n" + longLine + "\n");
+    ASSERT_EQ(tool(folder, {"scramble", "--key", "BEEFh", "edit.txt", "AGAIN.DAT"}).status, 0);
+    EXPECT_EQ(read("AGAIN.DAT"), read("MANUAL.DAT"));
+
+    const Outcome wrong = tool(folder, {"descramble", "--key", "1", "MANUAL.DAT", "wrong.txt"});
+    EXPECT_EQ(wrong.status, 0);
+    EXPECT_NE(wrong.err.find("does not look like a text"), std::string::npos) << wrong.err;
+}
+
+TEST_F(ToolTexts, MalformedTextCommands) {
+    write("in", "a\n");
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"prepare", "--from", "latin1", "in", "out"}, 2},
+        {{"prepare", "--raw", "--from", "utf-8", "in", "out"}, 2},
+        {{"prepare", "--raw", "--tab-size", "4", "in", "out"}, 2},
+        {{"prepare", "--from", "cp437", "--replace", "?", "in", "out"}, 2},
+        {{"prepare", "--raw=1", "in", "out"}, 2},
+        {{"prepare", "--tab-size", "four", "in", "out"}, 2},
+        {{"prepare", "--tab-size", "0", "in", "out"}, 1},
+        {{"prepare", "--tab-size", "149", "in", "out"}, 1},
+        {{"prepare", "--replace", "ab", "in", "out"}, 2},
+        {{"prepare", "--replace", "\u20AC", "in", "out"}, 1},
+        {{"prepare", "--replace", "\\x01", "in", "out"}, 1},
+        {{"prepare", "in"}, 2},
+        {{"descramble", "--key", "1", "--to", "utf-16", "in", "out"}, 2},
+        {{"check"}, 2},
+        {{"check", "in", "--key", "10000h"}, 1},
+        {{"check", "missing"}, 1},
+    };
+    for (const auto& [arguments, status] : cases) {
+        const Outcome run = tool(folder, arguments);
+        EXPECT_EQ(run.status, status) << arguments[1] << " " << arguments[2] << ": " << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"in"});
+}
+
+} // namespace
