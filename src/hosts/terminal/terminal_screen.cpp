@@ -36,12 +36,14 @@ Capabilities loadedCapabilities() {
     return capabilities;
 }
 
+// Sixteen foregrounds take 8x16 colour pairs besides the terminal's own; with
+// fewer, bright foregrounds are shown as bold.
 ColourMode colourMode(const Capabilities& c, bool monochromeRequested) {
-    if (monochromeRequested || c.colours < 8 || !c.foreground[0].present() ||
+    if (monochromeRequested || c.colours < 8 || c.pairs < 64 || !c.foreground[0].present() ||
         !c.background[0].present()) {
         return ColourMode::Monochrome;
     }
-    if (c.colours >= 16 && c.pairs >= 128 && c.foreground[15].present()) {
+    if (c.colours >= 16 && c.pairs >= 129 && c.foreground[15].present()) {
         return ColourMode::Sixteen;
     }
     return ColourMode::Eight;
@@ -319,7 +321,12 @@ void TerminalScreen::finish(const pc::PcVideo& video) {
     setLeaveBytes(nullptr, 0);
     s.renderer.wholeScreenRegion(s.out);
     if (s.started && s.alternate) {
+        // Leaving the alternate screen restores the character sets saved
+        // on entering it: the line-drawing set is made ready again.
         s.out.append(s.capabilities, s.capabilities.exitScreen);
+        if (s.mapping.charset() == Charset::LineSet) {
+            s.out.append(s.capabilities, s.capabilities.enableLineSet);
+        }
         s.renderer.forgetContents();
     }
     // The row below the cursor's, as a DOS shell's line break before its

@@ -1,7 +1,8 @@
-// Every string goes through tputs(), which acts on "$<..>" padding (pad
-// characters where the line's speed asks for them, nothing on a fast line),
-// so the strings kept here are what the terminal must receive.
+// Every string has its "$<..>" padding acted on (padding.h), so the strings
+// kept here are what the terminal must receive.
 #include "hosts/terminal/terminfo.h"
+
+#include "hosts/terminal/padding.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,32 +14,6 @@
 
 namespace terminal {
 namespace {
-
-// Where tputs() puts its characters.
-struct Sink {
-    char* data = nullptr;
-    std::size_t room = 0;
-    std::size_t used = 0;
-};
-Sink sink;
-
-int collect(int character) {
-    if (sink.used < sink.room) {
-        sink.data[sink.used] = static_cast<char>(character);
-    }
-    ++sink.used;
-    return character;
-}
-
-// What tputs() makes of `raw`, into `out`; the length, or 0 when it did not fit.
-std::size_t padded(const char* raw, int affectedLines, char* out, std::size_t room) {
-    if (raw == nullptr) {
-        return 0;
-    }
-    sink = Sink{out, room, 0};
-    tputs(raw, affectedLines, collect);
-    return sink.used <= room ? sink.used : 0;
-}
 
 const char* lookUp(const char* name) {
     char* value = tigetstr(name);
@@ -95,7 +70,8 @@ bool loadTerminalType(const char* type) {
 
 CapString Capabilities::prepare(const char* raw, int affectedLines) {
     const std::size_t room = sizeof arena_ - used_;
-    const std::size_t length = padded(raw, affectedLines, arena_ + used_, room < 255 ? room : 255);
+    const std::size_t length =
+        applyPadding(raw, affectedLines, padding_, arena_ + used_, room < 255 ? room : 255);
     if (length == 0) {
         return {};
     }
@@ -118,27 +94,25 @@ void Capabilities::counted(CapString (&table)[N], const char* name, int firstVal
 }
 
 void Capabilities::colourTables() {
-    const char* ansiForeground = lookUp("setaf");
-    const char* ansiBackground = lookUp("setab");
-    // The older strings number colours as the PC does.
-    const char* pcForeground = lookUp("setf");
-    const char* pcBackground = lookUp("setb");
+    const char* setForeground = lookUp("setaf");
+    const char* setBackground = lookUp("setab");
     const int foregrounds = colours >= 16 ? 16 : 8;
-    for (int pc = 0; pc < foregrounds; ++pc) {
-        foreground[pc] =
-            ansiForeground != nullptr
-                ? prepare(tiparm(ansiForeground, ansiColour(pc)))
-                : prepare(pcForeground != nullptr ? tiparm(pcForeground, pc) : nullptr);
+    for (int pc = 0; setForeground != nullptr && pc < foregrounds; ++pc) {
+        foreground[pc] = prepare(tiparm(setForeground, ansiColour(pc)));
     }
-    for (int pc = 0; pc < 8; ++pc) {
-        background[pc] =
-            ansiBackground != nullptr
-                ? prepare(tiparm(ansiBackground, ansiColour(pc)))
-                : prepare(pcBackground != nullptr ? tiparm(pcBackground, pc) : nullptr);
+    for (int pc = 0; setBackground != nullptr && pc < 8; ++pc) {
+        background[pc] = prepare(tiparm(setBackground, ansiColour(pc)));
     }
 }
 
 void Capabilities::load() {
+    padding_.flowControl = tigetflag("xon") > 0;
+    padding_.paddingBaudRate = tigetnum("pb") > 0 ? tigetnum("pb") : 0;
+    padding_.lineBaudRate = lineBaudRate(STDOUT_FILENO);
+    padding_.noPadCharacter = tigetflag("npc") > 0;
+    const char* pad = lookUp("pad");
+    padding_.padCharacter = pad != nullptr ? pad[0] : '\0';
+    used_ = 1;
     autoMargins = tigetflag("am") > 0;
     newlineGlitch = tigetflag("xenl") > 0;
     backColourErase = tigetflag("bce") > 0;
@@ -250,11 +224,12 @@ const char* Capabilities::cup(int row, int column, std::size_t& length) {
 }
 
 std::size_t Capabilities::formatCup(int row, int column, char* out, std::size_t room) const {
-    return cup_ != nullptr ? padded(tiparm(cup_, row, column), 1, out, room) : 0;
+    return cup_ != nullptr ? applyPadding(tiparm(cup_, row, column), 1, padding_, out, room) : 0;
 }
 
 std::size_t Capabilities::formatRegion(int top, int bottom, char* out, std::size_t room) const {
-    return region_ != nullptr ? padded(tiparm(region_, top, bottom), 1, out, room) : 0;
+    return region_ != nullptr ? applyPadding(tiparm(region_, top, bottom), 1, padding_, out, room)
+                              : 0;
 }
 
 char Capabilities::lineSetCharacter(char vt100) const {

@@ -1,14 +1,15 @@
 // The terminal's capabilities from the terminal database (libtinfo), looked
-// up once: flags, numbers and every string the display sends, each already
-// put through tputs() so that its padding is acted on and no "$<..>" reaches
-// the screen. Parameterised strings are kept for every value the 80x25
-// screen can need, so choosing between them costs no formatting.
+// up once: flags, numbers and every string the display sends, each with its
+// padding already acted on, so no "$<..>" reaches the screen. Parameterised strings are kept for
+// every value the 80x25 screen can need, so choosing between them costs no formatting.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "hosts/terminal/padding.h"
 
 namespace terminal {
 
@@ -90,6 +91,7 @@ class Capabilities {
     template <std::size_t N> void counted(CapString (&table)[N], const char* name, int firstValue);
     void colourTables();
 
+    PaddingRules padding_;
     const char* cup_ = nullptr;
     const char* region_ = nullptr;
     char lineSet_[128] = {};
@@ -99,7 +101,7 @@ class Capabilities {
         int row = -1;
         int column = -1;
         std::size_t length = 0;
-        char text[24] = {};
+        char text[64] = {};
     };
     CupText cupTexts_[16];
     char arena_[8192] = {};
