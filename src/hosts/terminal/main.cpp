@@ -1,7 +1,6 @@
 // The Linux entry: reads the command line, checks the terminal, starts the
 // terminal backend and runs the reader with the program file's own
 // configuration block (its file name replaced, in memory, by a FILE given).
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +39,9 @@ int main(int argc, char** argv) {
     // with EFBIG, which the printer reports as out of paper, instead of ending
     // the reader with the terminal left raw.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::setlocale(LC_ALL, "");
+    // No setlocale(): the display takes the character set from the locale's
+    // name (terminal_screen.cpp), and loading the locale would take more
+    // memory than the reader's screen and text together.
     const terminal::CommandLine line = terminal::parseCommandLine(argc, argv);
     switch (line.action) {
     case terminal::CommandLine::Action::Help:

@@ -4,8 +4,8 @@
 // write.
 #include "hosts/terminal/terminal_screen.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -49,8 +49,33 @@ ColourMode colourMode(const Capabilities& c, bool monochromeRequested) {
     return ColourMode::Eight;
 }
 
+// The character set of the locale the environment names (LC_ALL, else
+// LC_CTYPE, else LANG, the first one set): UTF-8 when the name's codeset,
+// between '.' and '@', is UTF-8 in any spelling ("C.UTF-8", "en_US.utf8").
 Charset localeCharset() {
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? Charset::Utf8 : Charset::LineSet;
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0') {
+            break;
+        }
+    }
+    const char* codeset = name != nullptr ? std::strchr(name, '.') : nullptr;
+    if (codeset == nullptr) {
+        return Charset::LineSet;
+    }
+    char spelled[8];
+    std::size_t length = 0;
+    for (const char* at = codeset + 1; *at != '\0' && *at != '@'; ++at) {
+        if (*at == '-' || *at == '_') {
+            continue;
+        }
+        if (length == sizeof spelled) {
+            return Charset::LineSet;
+        }
+        spelled[length++] = *at >= 'A' && *at <= 'Z' ? static_cast<char>(*at - 'A' + 'a') : *at;
+    }
+    return length == 4 && std::memcmp(spelled, "utf8", 4) == 0 ? Charset::Utf8 : Charset::LineSet;
 }
 
 } // namespace
@@ -59,11 +84,10 @@ struct TerminalScreen::Impl {
     Capabilities capabilities = loadedCapabilities();
     CellMapping mapping;
     Renderer renderer;
-    // The picture of the last update and the next; and the video it was
-    // made from, so that rows the video kept or moved by one are copied
-    // rather than mapped cell by cell again.
-    Picture pictures[2];
-    int current = 0;
+    // The picture of the last update, and the video it was made from, so
+    // that rows the video kept or moved by one are copied rather than mapped
+    // cell by cell again.
+    Picture picture;
     pc::Cell lastVideo[pcRows][pcColumns];
     bool lastVideoKept = false;
     int lastShownRows = 0;
@@ -171,7 +195,6 @@ void TerminalScreen::Impl::showNotice(const pc::PcVideo& video) {
     begin();
     const SizeNotice notice = layOutSizeNotice(columns, rows);
     lastVideoKept = false;
-    Picture& picture = pictures[current];
     picture.rows = rows < pcRows ? rows : pcRows;
     picture.columns = columns < pcColumns ? columns : pcColumns;
     for (int row = 0; row < picture.rows; ++row) {
@@ -189,10 +212,14 @@ void TerminalScreen::Impl::showNotice(const pc::PcVideo& video) {
     pictureShown = false;
 }
 
+// Copies that read a row further down go top-down and those that read a row
+// further up bottom-up; a row whose source was already written over is
+// mapped afresh, as are rows the video changed.
 const Picture& TerminalScreen::Impl::videoPicture(const pc::PcVideo& video, int shownRows) {
-    const Picture& previous = pictures[current];
-    Picture& next = pictures[1 - current];
     const bool reuse = lastVideoKept && lastShownRows == shownRows;
+    const auto pcRowOf = [&](int row) {
+        return shownRows == minRows && row >= droppedRow ? row + 1 : row;
+    };
     const auto terminalRow = [&](int pcRow) {
         if (shownRows == minRows && pcRow >= droppedRow) {
             return pcRow == droppedRow ? -1 : pcRow - 1;
@@ -200,40 +227,59 @@ const Picture& TerminalScreen::Impl::videoPicture(const pc::PcVideo& video, int 
         return pcRow;
     };
     constexpr std::size_t videoRowBytes = sizeof(pc::Cell) * pcColumns;
-    next.rows = shownRows;
-    next.columns = pcColumns;
+    int from[pcRows];
+    bool written[pcRows] = {};
     for (int row = 0; row < shownRows; ++row) {
-        const int pcRow = shownRows == minRows && row >= droppedRow ? row + 1 : row;
-        const pc::Cell* now = &video.cell(static_cast<uint8_t>(pcRow), 0);
-        int from = -1;
-        for (int delta = 0; reuse && from < 0 && delta < 3; ++delta) {
-            const int candidate = pcRow + (delta == 2 ? -1 : delta);
-            if (candidate >= 0 && candidate < pcRows && terminalRow(candidate) >= 0 &&
+        from[row] = -1;
+        const pc::Cell* now = &video.cell(static_cast<uint8_t>(pcRowOf(row)), 0);
+        for (int delta : {0, 1, -1}) {
+            const int candidate = pcRowOf(row) + delta;
+            if (reuse && from[row] < 0 && candidate >= 0 && candidate < pcRows &&
+                terminalRow(candidate) >= 0 &&
                 std::memcmp(now, lastVideo[candidate], videoRowBytes) == 0) {
-                from = terminalRow(candidate);
+                from[row] = terminalRow(candidate);
             }
         }
-        if (from >= 0) {
-            std::memcpy(next.cells[row], previous.cells[from], sizeof next.cells[row]);
-            continue;
+    }
+    const auto copy = [&](int row) {
+        if (written[from[row]]) {
+            from[row] = -1;
+            return;
         }
-        for (int column = 0; column < pcColumns; ++column) {
-            next.cells[row][column] = mapping.cellOf(now[column]);
+        std::memcpy(picture.cells[row], picture.cells[from[row]], sizeof picture.cells[row]);
+        written[row] = true;
+    };
+    for (int row = 0; row < shownRows; ++row) {
+        if (from[row] > row) {
+            copy(row);
         }
     }
+    for (int row = shownRows - 1; row >= 0; --row) {
+        if (from[row] >= 0 && from[row] < row) {
+            copy(row);
+        }
+    }
+    for (int row = 0; row < shownRows; ++row) {
+        if (from[row] < 0) {
+            const pc::Cell* now = &video.cell(static_cast<uint8_t>(pcRowOf(row)), 0);
+            for (int column = 0; column < pcColumns; ++column) {
+                picture.cells[row][column] = mapping.cellOf(now[column]);
+            }
+        }
+    }
+    picture.rows = shownRows;
+    picture.columns = pcColumns;
     for (int pcRow = 0; pcRow < pcRows; ++pcRow) {
         std::memcpy(lastVideo[pcRow], &video.cell(static_cast<uint8_t>(pcRow), 0), videoRowBytes);
     }
     lastVideoKept = true;
     lastShownRows = shownRows;
-    current = 1 - current;
-    return next;
+    return picture;
 }
 
 // The video from `firstRow` on, every row of it, cut to the terminal.
 void TerminalScreen::Impl::finalPicture(const pc::PcVideo& video, int firstRow) {
     lastVideoKept = false;
-    Picture& picture = pictures[current];
     picture.rows = rows < pcRows ? rows : pcRows;
     picture.columns = columns < pcColumns ? columns : pcColumns;
     for (int row = 0; row < picture.rows; ++row) {
@@ -335,7 +381,7 @@ void TerminalScreen::finish(const pc::PcVideo& video) {
     const int scrolls = promptRow > s.rows - 1 ? promptRow - (s.rows - 1) : 0;
     for (int first = 0; first <= scrolls; ++first) {
         s.finalPicture(video, first);
-        s.renderer.update(s.pictures[s.current], s.out);
+        s.renderer.update(s.picture, s.out);
     }
     s.renderer.normalLook(s.out);
     s.renderer.wholeScreenRegion(s.out);
