@@ -3,6 +3,8 @@
 // screens drawn through it match what a PC shows.
 #include "pc/pc_video.h"
 
+#include <algorithm>
+
 #include "pc/cp437.h"
 
 namespace pc {
@@ -83,15 +85,14 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
         // overwritten before it has been copied.
         const unsigned row =
             direction == platform::ScrollDirection::Up ? top + step : bottom - step;
-        const bool vacated = step + shift >= height;
-        for (unsigned column = left; column <= right; ++column) {
-            if (vacated) {
-                cells_[row][column] = blank;
-            } else {
-                const unsigned source =
-                    direction == platform::ScrollDirection::Up ? row + shift : row - shift;
-                cells_[row][column] = cells_[source][column];
-            }
+        auto* first = cells_[row].begin() + left;
+        auto* last = cells_[row].begin() + right + 1;
+        if (step + shift >= height) {
+            std::fill(first, last, blank);
+        } else {
+            const unsigned source =
+                direction == platform::ScrollDirection::Up ? row + shift : row - shift;
+            std::copy(cells_[source].begin() + left, cells_[source].begin() + right + 1, first);
         }
     }
     touch();

@@ -30,6 +30,7 @@ class Output {
         }
         if (length > capacity_) {
             overflow_(bytes, length);
+            ++spills_;
             return;
         }
         for (std::size_t i = 0; i < length; ++i) {
@@ -41,6 +42,23 @@ class Output {
         append(capabilities.text(string), string.length);
     }
     void append(char byte) { append(&byte, 1); }
+
+    // A place to come back to: rewind() takes back what was appended since,
+    // unless some of it has already been sent (then it returns false).
+    struct Mark {
+        std::size_t kept = 0;
+        std::size_t counted = 0;
+        std::size_t spills = 0;
+    };
+    Mark mark() const { return {used_, counted_, spills_}; }
+    bool rewind(Mark mark) {
+        if (mark.spills != spills_) {
+            return false;
+        }
+        used_ = mark.kept;
+        counted_ = mark.counted;
+        return true;
+    }
 
     // The kept bytes, and a fresh start.
     const char* data() const { return data_; }
@@ -54,12 +72,14 @@ class Output {
     void spill() {
         overflow_(data_, used_);
         used_ = 0;
+        ++spills_;
     }
 
     char* data_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
     std::size_t counted_ = 0;
+    std::size_t spills_ = 0;
     void (*overflow_)(const char*, std::size_t) = nullptr;
 };
 

@@ -59,14 +59,16 @@ void Renderer::clearScreen(Output& out) {
             cell = blank;
         }
     }
+    hashes_.forget();
     contentsKnown_ = true;
 }
 
-void Renderer::paintAll(ScreenModel& model, const Picture& picture, Output& out) const {
-    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+void Renderer::paintAll(ScreenModel& model, const Picture& picture, const bool* changed,
+                        Output& out) {
     for (int row = 0; row < picture.rows; ++row) {
-        if (std::memcmp(model.cells[row], picture.cells[row], rowBytes) != 0) {
+        if (changed[row]) {
             painter_.paint(model.state, model.cells[row], picture.cells[row], row, out);
+            hashes_.known[row] = false;
         }
     }
 }
@@ -113,7 +115,7 @@ bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMov
 // The bytes that paint `picture` over the model as it would be after `move`
 // (or as it is), with the terminal in `state`; nothing is changed.
 std::size_t Renderer::weigh(TerminalState state, const RowMove* move, TerminalCell fill,
-                            const Picture& picture, std::size_t spent) const {
+                            const Picture& picture, const bool* changed, std::size_t spent) const {
     const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
     TerminalCell fillRow[gridColumns];
     for (TerminalCell& cell : fillRow) {
@@ -126,11 +128,14 @@ std::size_t Renderer::weigh(TerminalState state, const RowMove* move, TerminalCe
         if (move != nullptr && row >= move->top && row <= move->bottom) {
             const int from = row + move->count;
             shown = from >= move->top && from <= move->bottom ? model_.cells[from] : fillRow;
+            if (std::memcmp(shown, picture.cells[row], rowBytes) == 0) {
+                continue;
+            }
+        } else if (!changed[row]) {
+            continue;
         }
-        if (std::memcmp(shown, picture.cells[row], rowBytes) != 0) {
-            std::memcpy(scratch, shown, sizeof scratch);
-            painter_.paint(state, scratch, picture.cells[row], row, counter);
-        }
+        std::memcpy(scratch, shown, sizeof scratch);
+        painter_.paint(state, scratch, picture.cells[row], row, counter);
     }
     return spent + counter.size();
 }
@@ -138,15 +143,17 @@ std::size_t Renderer::weigh(TerminalState state, const RowMove* move, TerminalCe
 // Whether a move weighs less than drawing the rows again: the rows are
 // painted into a counter only when a byte for every non-blank cell that
 // differs does not already weigh more.
-bool Renderer::redrawCostsMore(const Picture& picture, std::size_t moving) const {
+bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed,
+                               std::size_t moving) const {
     std::size_t least = 0;
     for (int row = 0; row < picture.rows && least <= moving; ++row) {
-        for (int column = 0; column < picture.columns; ++column) {
+        for (int column = 0; changed[row] && column < picture.columns; ++column) {
             const TerminalCell& wanted = picture.cells[row][column];
             least += !wanted.blank() && !(wanted == model_.cells[row][column]) ? 1u : 0u;
         }
     }
-    return least > moving || weigh(model_.state, nullptr, unknownCell, picture, 0) > moving;
+    return least > moving ||
+           weigh(model_.state, nullptr, unknownCell, picture, changed, 0) > moving;
 }
 
 void Renderer::update(const Picture& picture, Output& out) {
@@ -156,7 +163,17 @@ void Renderer::update(const Picture& picture, Output& out) {
     if (!contentsKnown_) {
         clearScreen(out);
     }
-    const std::optional<RowMove> move = findRowMove(model_, picture);
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    bool changed[gridRows];
+    int changedRows = 0;
+    for (int row = 0; row < picture.rows; ++row) {
+        changed[row] = std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
+        changedRows += changed[row] ? 1 : 0;
+    }
+    // A move always leaves a row to draw again: it can spare something only
+    // where two rows or more changed.
+    const std::optional<RowMove> move =
+        changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
     if (move && mover_.cost(state, *move) < unavailable) {
         Look look;
         const bool lookToTry = fillLook(model_, picture, *move, look);
@@ -169,20 +186,24 @@ void Renderer::update(const Picture& picture, Output& out) {
                 looks_.apply(trial, look, sent);
             }
             const TerminalCell fill = mover_.send(trial, *move, sent);
-            const std::size_t cost = weigh(trial, &*move, fill, picture, sent.size());
+            const std::size_t cost = weigh(trial, &*move, fill, picture, changed, sent.size());
             if (way == 0 || cost < best) {
                 best = cost;
                 inLook = way == 1;
             }
         }
-        if (redrawCostsMore(picture, best)) {
+        if (redrawCostsMore(picture, changed, best)) {
             if (inLook) {
                 looks_.apply(state, look, out);
             }
             RowMover::shift(model_, *move, mover_.send(state, *move, out));
+            hashes_.shift(*move);
+            for (int row = move->top; row <= move->bottom; ++row) {
+                changed[row] = std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
+            }
         }
     }
-    paintAll(model_, picture, out);
+    paintAll(model_, picture, changed, out);
 }
 
 void Renderer::showCursorAt(int row, int column, Output& out) {

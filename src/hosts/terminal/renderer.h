@@ -43,10 +43,10 @@ class Renderer {
 
   private:
     void clearScreen(Output& out);
-    void paintAll(ScreenModel& model, const Picture& picture, Output& out) const;
+    void paintAll(ScreenModel& model, const Picture& picture, const bool* changed, Output& out);
     std::size_t weigh(TerminalState state, const RowMove* move, TerminalCell fill,
-                      const Picture& picture, std::size_t spent) const;
-    bool redrawCostsMore(const Picture& picture, std::size_t moving) const;
+                      const Picture& picture, const bool* changed, std::size_t spent) const;
+    bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;
 
     Capabilities& capabilities_;
@@ -56,6 +56,7 @@ class Renderer {
     RowPainter painter_;
     RowMover mover_;
     ScreenModel model_;
+    ShownHashes hashes_;
     bool contentsKnown_ = false;
     bool visibilityKnown_ = false;
     bool cursorVisible_ = true;

@@ -33,36 +33,106 @@ bool sameRow(const TerminalCell* a, const TerminalCell* b, int columns) {
 
 } // namespace
 
-std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture) {
+void ShownHashes::shift(RowMove move) {
+    const int count = move.count > 0 ? move.count : -move.count;
+    if (move.count > 0) {
+        for (int row = move.top; row + count <= move.bottom; ++row) {
+            values[row] = values[row + count];
+            known[row] = known[row + count];
+        }
+    } else {
+        for (int row = move.bottom; row - count >= move.top; --row) {
+            values[row] = values[row - count];
+            known[row] = known[row - count];
+        }
+    }
+    const int firstLeft = move.count > 0 ? move.bottom - count + 1 : move.top;
+    for (int row = firstLeft; row < firstLeft + count; ++row) {
+        known[row] = false;
+    }
+}
+
+namespace {
+
+// A window scrolled by one line: every changed row but one is the row next
+// to it, and the one left is where the block ends. No move can leave fewer
+// rows to draw, so the search is spared.
+std::optional<RowMove> lineScroll(const ScreenModel& model, const Picture& picture,
+                                  const bool* changed) {
+    const int rows = picture.rows;
+    int changedRows = 0;
+    for (int row = 0; row < rows; ++row) {
+        changedRows += changed[row] ? 1 : 0;
+    }
+    for (int count : {1, -1}) {
+        int first = -1;
+        int last = -1;
+        int matched = 0;
+        for (int row = 0; row < rows; ++row) {
+            const int from = row + count;
+            if (!changed[row] || from < 0 || from >= rows ||
+                !sameRow(picture.cells[row], model.cells[from], picture.columns)) {
+                continue;
+            }
+            if (first >= 0 && row != last + 1) {
+                matched = -1; // not one block
+                break;
+            }
+            first = first < 0 ? row : first;
+            last = row;
+            ++matched;
+        }
+        const int left = count > 0 ? last + 1 : first - 1; // the row the move leaves
+        if (matched >= 2 && matched == changedRows - 1 && left >= 0 && left < rows &&
+            changed[left]) {
+            return count > 0 ? RowMove{first, left, count} : RowMove{left, last, count};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Only moves by which some changed row would come right are tried: those
+// that bring it a row the terminal shows with the same hash.
+std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture,
+                                   const bool* changed, ShownHashes& hashes) {
+    if (const std::optional<RowMove> scroll = lineScroll(model, picture, changed)) {
+        return scroll;
+    }
     const int rows = picture.rows;
     const int columns = picture.columns;
     uint64_t wanted[gridRows];
-    uint64_t shown[gridRows];
-    bool changed[gridRows];
-    int changedRows = 0;
     for (int row = 0; row < rows; ++row) {
-        changed[row] = !sameRow(picture.cells[row], model.cells[row], columns);
-        changedRows += changed[row] ? 1 : 0;
+        if (!hashes.known[row]) {
+            hashes.values[row] = rowHash(model.cells[row], columns);
+            hashes.known[row] = true;
+        }
     }
-    // A move always leaves a row to draw again: it can spare something only
-    // where two rows or more changed.
-    if (changedRows < 2) {
-        return std::nullopt;
-    }
+    bool tried[2 * gridRows] = {};
+    int candidates[2 * gridRows];
+    int candidateCount = 0;
     for (int row = 0; row < rows; ++row) {
-        shown[row] = rowHash(model.cells[row], columns);
-        wanted[row] = changed[row] ? rowHash(picture.cells[row], columns) : shown[row];
+        wanted[row] = changed[row] ? rowHash(picture.cells[row], columns) : hashes.values[row];
+        for (int from = 0; changed[row] && from < rows; ++from) {
+            const int count = from - row;
+            if (count != 0 && wanted[row] == hashes.values[from] && !tried[count + gridRows]) {
+                tried[count + gridRows] = true;
+                candidates[candidateCount++] = count;
+            }
+        }
     }
     const auto matches = [&](int row, int from) {
-        return wanted[row] == shown[from] &&
+        return wanted[row] == hashes.values[from] &&
                sameRow(picture.cells[row], model.cells[from], columns);
     };
     std::optional<RowMove> best;
     int bestGain = 0;
-    for (int count = 1 - rows; count < rows; ++count) {
+    for (int candidate = 0; candidate < candidateCount; ++candidate) {
+        const int count = candidates[candidate];
         const int last = count > 0 ? rows - 1 - count : rows - 1;
         for (int row = count < 0 ? -count : 0; row <= last;) {
-            if (count == 0 || !matches(row, row + count)) {
+            if (!matches(row, row + count)) {
                 ++row;
                 continue;
             }

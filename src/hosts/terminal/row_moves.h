@@ -23,8 +23,23 @@ struct RowMove {
     int count = 0;
 };
 
-// The move that leaves the most rows already right, if any does.
-std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture);
+// Hashes of the rows the terminal shows, kept from one update to the next:
+// a row's is made again only once the row has changed.
+struct ShownHashes {
+    uint64_t values[gridRows] = {};
+    bool known[gridRows] = {};
+    void forget() {
+        for (bool& row : known) {
+            row = false;
+        }
+    }
+    void shift(RowMove move);
+};
+
+// The move that leaves the most rows already right, if any does. `changed`:
+// the rows the picture shows otherwise than the terminal does now.
+std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture,
+                                   const bool* changed, ShownHashes& hashes);
 
 class RowMover {
   public:

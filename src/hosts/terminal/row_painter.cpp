@@ -189,39 +189,39 @@ void RowPainter::paint(TerminalState& state, TerminalCell* shown, const Terminal
     if (count == 0) {
         return;
     }
-    int start = 0;
-    if (count > 1 && count <= orderedRuns) {
-        // Worth trying first: the run that starts in the current look, and
-        // the one nearest the cursor, besides the order from the left.
-        int tries[3] = {0, 0, 0};
-        int tried = 1;
-        for (int run = 1; run < count; ++run) {
-            const bool inLook =
-                state.lookKnown && (wanted[runs[run].first].blank()
-                                        ? blankLook(state.look) == wanted[runs[run].first].look
-                                        : state.look == wanted[runs[run].first].look);
-            const bool nearCursor =
-                state.cursor.rowKnown && state.cursor.row == row && state.cursor.columnKnown &&
-                runs[run - 1].last < state.cursor.column && state.cursor.column <= runs[run].first;
-            if ((inLook || nearCursor) && tried < 3 && tries[tried - 1] != run) {
-                tries[tried++] = run;
-            }
-        }
-        std::size_t best = 0;
-        for (int attempt = 0; attempt < tried; ++attempt) {
-            const int rotation = tries[attempt];
-            TerminalState trial = state;
-            TerminalCell cells[gridColumns];
-            std::memcpy(cells, shown, sizeof cells);
-            Output counter;
-            paintRuns(trial, cells, wanted, row, runs, count, rotation, counter);
-            if (rotation == 0 || counter.size() < best) {
-                best = counter.size();
-                start = rotation;
-            }
-        }
+    // Worth trying besides the order from the left: starting with the first
+    // run in the current look, or the one nearest the cursor. That one is
+    // painted, the other weighed; when the other weighs less, the painting
+    // is taken back and the other made.
+    int other = 0;
+    for (int run = 1; count <= orderedRuns && other == 0 && run < count; ++run) {
+        const TerminalCell& first = wanted[runs[run].first];
+        const bool inLook = state.lookKnown && (first.blank() ? blankLook(state.look) == first.look
+                                                              : state.look == first.look);
+        const bool nearCursor =
+            state.cursor.rowKnown && state.cursor.row == row && state.cursor.columnKnown &&
+            runs[run - 1].last < state.cursor.column && state.cursor.column <= runs[run].first;
+        other = inLook || nearCursor ? run : 0;
     }
-    paintRuns(state, shown, wanted, row, runs, count, start, out);
+    if (other == 0) {
+        paintRuns(state, shown, wanted, row, runs, count, 0, out);
+        return;
+    }
+    const TerminalState before = state;
+    TerminalCell original[gridColumns];
+    std::memcpy(original, shown, sizeof original);
+    const Output::Mark mark = out.mark();
+    paintRuns(state, shown, wanted, row, runs, count, other, out);
+    TerminalState trial = before;
+    TerminalCell cells[gridColumns];
+    std::memcpy(cells, original, sizeof cells);
+    Output counter;
+    paintRuns(trial, cells, wanted, row, runs, count, 0, counter);
+    if (counter.size() < out.size() - mark.counted && out.rewind(mark)) {
+        state = before;
+        std::memcpy(shown, original, sizeof original);
+        paintRuns(state, shown, wanted, row, runs, count, 0, out);
+    }
 }
 
 } // namespace terminal
