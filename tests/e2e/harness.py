@@ -106,12 +106,26 @@ def viewer_screen(lines, top, start_column=4, skip_count=1, title=DEFAULT_TITLE,
     return rows
 
 
+# After the shutdown the cursor goes on to the start of the row below the one
+# it was left on (row 23, the former key-help row), as the line break a DOS
+# shell writes before its prompt: the shell's prompt starts there.
+PROMPT_ROW = 24
+
+
 def shifted_up(rows, prompt=""):
-    """The screen after the shutdown: everything one row higher, a blank
-    bottom row, and `prompt` written over row 23 from column 0."""
+    """The screen after the shutdown: everything one row higher, and the bottom
+    row blank but for `prompt`, written there from column 0."""
     moved = rows[1:] + [" " * 80]
-    moved[23] = prompt + moved[23][len(prompt) :]
+    moved[PROMPT_ROW] = prompt.ljust(80)
     return moved
+
+
+def exit_rows(screen, height):
+    """What a terminal of `height` rows (24 or 25) shows of a 25-row screen
+    after the shutdown (from shifted_up): all of it on 25 rows; on 24 the
+    terminal has scrolled once more, so the key-help row stays whole above the
+    prompt on the last row."""
+    return screen[len(screen) - height :]
 
 
 def printer_stream(text):

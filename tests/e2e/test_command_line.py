@@ -114,7 +114,7 @@ def error_screen(notice, banner_name):
     rows[4] = "Loading text data: " + banner_name
     rows[7] = "    Lines:"
     rows[22] = TEXT_FILE_ERROR
-    rows[23] = "EXIT=0"
+    rows[harness.PROMPT_ROW] = "EXIT=0"
     return rows
 
 
@@ -199,7 +199,8 @@ class FileArgument(unittest.TestCase):
                     self.skipTest("running as root and no way to run the reader as another user")
                 run = runs[name]
                 self.assertEqual(run.wait_exit(), 0)
-                rows = run.wait_for(lambda rows: rows[23].startswith("EXIT=0"), "the prompt on row 23")
+                rows = run.wait_for(lambda rows: rows[harness.PROMPT_ROW].startswith("EXIT=0"),
+                                  "the prompt below the message")
                 notice = rows[2].rstrip()
                 self.assertIn("Mavrolin Ent", notice)
                 self.assertEqual([row.rstrip() for row in rows], error_screen(notice, banner))

@@ -75,7 +75,7 @@ def error_screen(notice, file_name="README.DAT"):
     rows[4] = "Loading text data: " + file_name
     rows[7] = "    Lines:"
     rows[22] = TEXT_FILE_ERROR
-    rows[23] = "EXIT=0"
+    rows[harness.PROMPT_ROW] = "EXIT=0"
     return rows
 
 
@@ -142,7 +142,8 @@ class TextFiles(unittest.TestCase):
                     self.skipTest("running as root and no way to run the reader as another user")
                 run = runs[name]
                 self.assertEqual(run.wait_exit(), 0)
-                rows = run.wait_for(lambda rows: rows[23].startswith("EXIT=0"), "the prompt on row 23")
+                rows = run.wait_for(lambda rows: rows[harness.PROMPT_ROW].startswith("EXIT=0"),
+                                  "the prompt below the message")
                 self.assertEqual(stripped(rows), error_screen(notice_of(self, rows[2])))
                 assert_terminal_restored(self, run)
 

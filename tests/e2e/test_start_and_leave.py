@@ -64,7 +64,7 @@ class BannerViewerAndShutdown(unittest.TestCase):
         run.keys("Escape")
         self.assertEqual(run.wait_exit(), 0)
         run.wait_for_screen(harness.shifted_up(viewer, "EXIT=0"), "the viewer one row higher")
-        self.assertEqual(run.cursor()[:2], (23, len("EXIT=0")))
+        self.assertEqual(run.cursor()[:2], (harness.PROMPT_ROW, len("EXIT=0")))
         self.assertEqual(run.read("stty.after"), run.read("stty.before"))
         self.assertEqual(run.modes(), harness.RESTORED_MODES)
         self.assertEqual(run.stderr(), "")
@@ -87,10 +87,11 @@ class TextFileError(unittest.TestCase):
         for name, run in runs.items():
             with self.subTest(name):
                 self.assertEqual(run.wait_exit(), 0)
-                rows = run.wait_for(lambda rows: rows[23].startswith("EXIT=0"), "the prompt on row 23")
+                rows = run.wait_for(lambda rows: rows[harness.PROMPT_ROW].startswith("EXIT=0"),
+                                  "the prompt below the message")
                 expected = banner_rows(checked_notice(self, rows[2]), "README.DAT", "")[1:] + [""]
                 expected[22] = TEXT_FILE_ERROR
-                expected[23] = "EXIT=0"
+                expected[harness.PROMPT_ROW] = "EXIT=0"
                 self.assertEqual(stripped(rows), stripped(expected))
                 run.wait_for(lambda rows: run.bells() >= 1, "the beep")
                 self.assertEqual(run.bells(), 1)

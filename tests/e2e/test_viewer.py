@@ -200,9 +200,10 @@ class TerminalSizes(unittest.TestCase):
         run.wait_for_screen(viewer[:22] + viewer[23:])
         run.keys("Escape")
         self.assertEqual(run.wait_exit(), 0)
-        # After the shutdown the screen moved up one row, so the title row went
-        # and the former key help row, with the prompt on it, is the last.
-        run.wait_for_screen(harness.shifted_up(viewer, "EXIT=0")[:24])
+        # After the shutdown the screen moved up one row and the terminal
+        # scrolled once more: the key help stays whole above the prompt.
+        run.wait_for_screen(harness.exit_rows(harness.shifted_up(viewer, "EXIT=0"), 24))
+        self.assertEqual(run.cursor()[:2], (23, len("EXIT=0")))
 
     def test_a_small_terminal_shows_a_notice_and_a_resize_redraws(self):
         lines = harness.numbered_lines(50)

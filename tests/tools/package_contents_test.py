@@ -118,7 +118,10 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(self.field("Section"), "text")
         self.assertEqual(self.field("Priority"), "optional")
         depends = self.field("Depends")
-        self.assertRegex(depends, r"(^|, )libncursesw\d", depends)
+        # The display is the reader's own, on the terminal database library:
+        # libtinfo, no curses library.
+        self.assertRegex(depends, r"(^|, )libtinfo\d", depends)
+        self.assertNotRegex(depends, r"libncurses", depends)
         self.assertRegex(depends, r"(^|, )libc6 ", depends)
         summary, *body = run("dpkg-deb", "-f", self.deb, "Description").rstrip("\n").split("\n")
         self.assertLessEqual(len(summary), 80, summary)

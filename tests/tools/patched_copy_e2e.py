@@ -101,6 +101,13 @@ def attributes_of_rows(text):
     return rows
 
 
+def shown(attributes, rows, row, column):
+    """A cell's attribute as far as the terminal shows it: of a space only the
+    background."""
+    attribute = attributes[row][column]
+    return attribute & 0xF0 if rows[row][column] == " " else attribute
+
+
 def text_of(row):
     """What a row of the text region shows from column 4 to column 75."""
     return row[4:76].rstrip()
@@ -209,12 +216,12 @@ class PatchedCopy(unittest.TestCase):
                          ["Manual of the Acme product", "Second line",
                           "Hidden text under the mask", "Last line", "", ""])
         attributes = pane.attributes()
-        self.assertEqual(attributes[0][10], 0x1F, "the top row outside the bar")
-        self.assertEqual(attributes[0][33], 0x2F, "the title bar's first cell")
-        self.assertEqual(attributes[0][36], 0x2F, "the title text")
-        self.assertEqual(attributes[0][46], 0x1F, "the top row after the bar")
-        self.assertEqual(attributes[3][4], 0x1E, "the text")
-        self.assertEqual(attributes[12][40], 0x1E, "the window's inside")
+        self.assertEqual(shown(attributes, rows, 0, 10), 0x10, "the top row outside the bar")
+        self.assertEqual(shown(attributes, rows, 0, 33), 0x20, "the title bar's first cell")
+        self.assertEqual(shown(attributes, rows, 0, 36), 0x2F, "the title text")
+        self.assertEqual(shown(attributes, rows, 0, 46), 0x10, "the top row after the bar")
+        self.assertEqual(shown(attributes, rows, 3, 4), 0x1E, "the text")
+        self.assertEqual(shown(attributes, rows, 12, 40), 0x10, "the window's inside")
         self.assertEqual(pane.leave(), 0)
 
     def test_a_utf8_read_me_prepared_scrambled_and_shown(self):
@@ -243,9 +250,9 @@ class PatchedCopy(unittest.TestCase):
         self.assertEqual(text_of(rows[3]), ORIGINAL_TEXT.decode().rstrip("\n"))
         self.assertEqual(text_of(rows[4]), "")
         attributes = pane.attributes()
-        self.assertEqual(attributes[0][30], 0x4F, "the title bar's first cell")
-        self.assertEqual(attributes[0][35], 0x4F, "the title text")
-        self.assertEqual(attributes[3][4], 0x0A, "the text")
+        self.assertEqual(shown(attributes, rows, 0, 30), 0x40, "the title bar's first cell")
+        self.assertEqual(shown(attributes, rows, 0, 35), 0x4F, "the title text")
+        self.assertEqual(shown(attributes, rows, 3, 4), 0x0A, "the text")
         self.assertEqual(pane.leave(), 0)
 
 
