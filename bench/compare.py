@@ -274,8 +274,8 @@ def machine_lines(reader):
                                                      platform.release()),
         "- %s; %s; %s" % (first_line(["c++", "--version"]), first_line(["less", "--version"]),
                           first_line(["strace", "-V"])),
-        "- ncurses %s; Python %s, pyte %s" % (
-            first_line(["dpkg-query", "-W", "-f", "${Version}", "libncursesw6"]), platform.python_version(),
+        "- ncurses (libtinfo) %s; Python %s, pyte %s" % (
+            first_line(["dpkg-query", "-W", "-f", "${Version}", "libtinfo6"]), platform.python_version(),
             getattr(pyte, "__version__", "0.8")),
         "- the reader: `%s` (%s)" % (os.path.relpath(reader, ROOT), ", ".join(linked_libraries(reader))),
     ]

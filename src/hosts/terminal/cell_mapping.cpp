@@ -3,6 +3,9 @@
 // capability tables turn them into the terminal's.
 #include "hosts/terminal/cell_mapping.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "pc/cp437.h"
 
 namespace terminal {
@@ -82,6 +85,48 @@ Glyph plainGlyph(uint8_t code, bool lineSetUsable, const Capabilities& capabilit
 }
 
 } // namespace
+
+// Sixteen foregrounds take 8x16 colour pairs besides the terminal's own; with
+// fewer, bright foregrounds are shown as bold.
+ColourMode chooseColourMode(const Capabilities& c, bool monochromeRequested) {
+    if (monochromeRequested || c.colours < 8 || c.pairs < 64 || !c.foreground[0].present() ||
+        !c.background[0].present()) {
+        return ColourMode::Monochrome;
+    }
+    if (c.colours >= 16 && c.pairs >= 129 && c.foreground[15].present()) {
+        return ColourMode::Sixteen;
+    }
+    return ColourMode::Eight;
+}
+
+// The character set of the locale the environment names (LC_ALL, else
+// LC_CTYPE, else LANG, the first one set): UTF-8 when the name's codeset,
+// between '.' and '@', is UTF-8 in any spelling ("C.UTF-8", "en_US.utf8").
+Charset localeCharset() {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0') {
+            break;
+        }
+    }
+    const char* codeset = name != nullptr ? std::strchr(name, '.') : nullptr;
+    if (codeset == nullptr) {
+        return Charset::LineSet;
+    }
+    char spelled[8];
+    std::size_t length = 0;
+    for (const char* at = codeset + 1; *at != '\0' && *at != '@'; ++at) {
+        if (*at == '-' || *at == '_') {
+            continue;
+        }
+        if (length == sizeof spelled) {
+            return Charset::LineSet;
+        }
+        spelled[length++] = *at >= 'A' && *at <= 'Z' ? static_cast<char>(*at - 'A' + 'a') : *at;
+    }
+    return length == 4 && std::memcmp(spelled, "utf8", 4) == 0 ? Charset::Utf8 : Charset::LineSet;
+}
 
 CellMapping::CellMapping(ColourMode colours, Charset charset, const Capabilities& capabilities)
     : colours_(colours), charset_(charset) {

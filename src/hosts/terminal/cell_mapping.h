@@ -19,6 +19,12 @@ enum class ColourMode : uint8_t {
 
 enum class Charset : uint8_t { Utf8, LineSet, Ascii };
 
+// How this terminal shows colours: monochrome when `monochromeRequested`
+// (NO_COLOR) or the terminal has fewer than eight colours.
+ColourMode chooseColourMode(const Capabilities& capabilities, bool monochromeRequested);
+// UTF-8 where the environment names a UTF-8 locale, else the line-drawing set.
+Charset localeCharset();
+
 // A look on the terminal. Colours are PC colours (foreground 0-15,
 // background 0-7), or the terminal's own, which stand for 07h (light grey on
 // black, the PC's normal look).

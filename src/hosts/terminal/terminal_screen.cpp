@@ -4,7 +4,6 @@
 // write.
 #include "hosts/terminal/terminal_screen.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -36,48 +35,6 @@ Capabilities loadedCapabilities() {
     return capabilities;
 }
 
-// Sixteen foregrounds take 8x16 colour pairs besides the terminal's own; with
-// fewer, bright foregrounds are shown as bold.
-ColourMode colourMode(const Capabilities& c, bool monochromeRequested) {
-    if (monochromeRequested || c.colours < 8 || c.pairs < 64 || !c.foreground[0].present() ||
-        !c.background[0].present()) {
-        return ColourMode::Monochrome;
-    }
-    if (c.colours >= 16 && c.pairs >= 129 && c.foreground[15].present()) {
-        return ColourMode::Sixteen;
-    }
-    return ColourMode::Eight;
-}
-
-// The character set of the locale the environment names (LC_ALL, else
-// LC_CTYPE, else LANG, the first one set): UTF-8 when the name's codeset,
-// between '.' and '@', is UTF-8 in any spelling ("C.UTF-8", "en_US.utf8").
-Charset localeCharset() {
-    const char* name = nullptr;
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        name = std::getenv(variable);
-        if (name != nullptr && *name != '\0') {
-            break;
-        }
-    }
-    const char* codeset = name != nullptr ? std::strchr(name, '.') : nullptr;
-    if (codeset == nullptr) {
-        return Charset::LineSet;
-    }
-    char spelled[8];
-    std::size_t length = 0;
-    for (const char* at = codeset + 1; *at != '\0' && *at != '@'; ++at) {
-        if (*at == '-' || *at == '_') {
-            continue;
-        }
-        if (length == sizeof spelled) {
-            return Charset::LineSet;
-        }
-        spelled[length++] = *at >= 'A' && *at <= 'Z' ? static_cast<char>(*at - 'A' + 'a') : *at;
-    }
-    return length == 4 && std::memcmp(spelled, "utf8", 4) == 0 ? Charset::Utf8 : Charset::LineSet;
-}
-
 } // namespace
 
 struct TerminalScreen::Impl {
@@ -103,7 +60,8 @@ struct TerminalScreen::Impl {
     uint32_t beepsShown = 0;
 
     explicit Impl(bool monochromeRequested)
-        : mapping(colourMode(capabilities, monochromeRequested), localeCharset(), capabilities),
+        : mapping(chooseColourMode(capabilities, monochromeRequested), localeCharset(),
+                  capabilities),
           renderer(capabilities, mapping) {
         alternate = capabilities.enterScreen.present() && capabilities.exitScreen.present();
     }

@@ -4,6 +4,7 @@
 // why that one is wrong (longer, or not doing the same on every terminal).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct MoveCase {
     const char* chosen;
     const char* wrong; // what a worse model sends
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The window's rows (3-21) are the scroll region once a line move has set it;
 // the cursor waits at row 22, column 3.
@@ -152,6 +157,10 @@ struct LookCase {
     const char* chosen;
     const char* wrong;
 };
+
+void PrintTo(const LookCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const LookCase lookCases[] = {
     // Both are bold on eight colours (bright white and bright green): only

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "display_fixture.h"
@@ -53,6 +54,10 @@ struct Scroll {
     const char* move;     // what the second line move must hold
     const char* notAgain; // and what it must not: a region set again
 };
+
+void PrintTo(const Scroll& c, std::ostream* os) {
+    *os << c.term;
+}
 
 const Scroll scrolls[] = {
     {"xterm-256color", ColourMode::Sixteen, "\x1b[A\n", "\x1b[4;22r"},

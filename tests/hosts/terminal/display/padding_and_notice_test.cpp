@@ -4,6 +4,7 @@
 // naming both sizes, down to 20x5.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct PaddingCase {
     PaddingRules rules;
     std::string expected;
 };
+
+void PrintTo(const PaddingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr PaddingRules flowControl{true, 0, 38400, false, '\0'};
 // A line of 9600 baud without flow control, padding from 9600 up: 5 ms take
