@@ -142,18 +142,53 @@ void RowPainter::paintRun(TerminalState& state, TerminalCell* shown, const Termi
         }
         writeCell(state, shown, wanted, row, column, out);
         ++column;
-        // The glyphs that follow in the same look go out as they are.
-        while (column <= run.last && column < state.terminalColumns - 1 &&
-               !(shown[column] == wanted[column]) && !wanted[column].blank() &&
-               wanted[column].look == state.look && state.cursor.columnKnown &&
-               mapping_.glyph(wanted[column].glyph).lineSet == state.lineSet) {
+        column = writeOn(state, shown, wanted, run, column, out);
+    }
+}
+
+// The glyphs that follow in the look the terminal writes in go out as they
+// are, and so do a few unchanged cells between them where writing them again
+// is no longer than the shortest move over them. Returns where it stopped.
+int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,
+                        Run run, int column, Output& out) const {
+    const Capabilities& c = capabilities_;
+    const int last = run.last < state.terminalColumns - 2 ? run.last : state.terminalColumns - 2;
+    const Look blank = blankLook(state.look);
+    const auto fits = [&](const TerminalCell& cell) {
+        return cell.blank()
+                   ? cell.look == blank && !state.lineSet
+                   : cell.look == state.look && mapping_.glyph(cell.glyph).lineSet == state.lineSet;
+    };
+    while (column <= last && state.cursor.columnKnown && state.lookKnown) {
+        int next = column + 1; // the cells [column, next) go out
+        if (!(shown[column] == wanted[column])) {
+            if (wanted[column].blank() || !fits(wanted[column])) {
+                break;
+            }
+        } else {
+            int bytes = 0;
+            for (next = column; next <= last && shown[next] == wanted[next] && fits(shown[next]);
+                 ++next) {
+                bytes += mapping_.glyph(shown[next].glyph).length;
+            }
+            // Worth it only before a changed cell, and when no move is shorter.
+            const int gap = next - column;
+            const int counted =
+                gap < Capabilities::maxColumns ? Capabilities::cost(c.right[gap]) : unavailable;
+            const int ones = gap * Capabilities::cost(c.cursorRight);
+            if (next > last || shown[next] == wanted[next] ||
+                bytes > (counted < ones ? counted : ones)) {
+                break;
+            }
+        }
+        for (; column < next; ++column) {
             const Glyph& glyph = mapping_.glyph(wanted[column].glyph);
             out.append(glyph.bytes, glyph.length);
-            ++state.cursor.column;
             shown[column] = wanted[column];
-            ++column;
         }
+        state.cursor.column = column;
     }
+    return column;
 }
 
 void RowPainter::paintRuns(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,

@@ -40,6 +40,8 @@ class RowPainter {
                   Run run, Output& out) const;
     int paintBlanks(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted, int row,
                     int column, int last, Output& out) const;
+    int writeOn(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted, Run run,
+                int column, Output& out) const;
     int writeSpaces(TerminalState& state, TerminalCell* shown, TerminalCell blank, int row,
                     int column, int end, Output& out) const;
     void writeCell(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted, int row,
