@@ -22,8 +22,10 @@ struct Prepared {
 
     void set(const char* text, std::size_t length) {
         const int next = current == 0 ? 1 : 0;
-        length = length < sizeof bytes[next] ? length : 0;
-        std::memcpy(bytes[next], text, length);
+        length = text != nullptr && length < sizeof bytes[next] ? length : 0;
+        if (length > 0) {
+            std::memcpy(bytes[next], text, length);
+        }
         lengths[next] = length;
         current = next;
     }

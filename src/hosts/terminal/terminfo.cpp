@@ -64,6 +64,11 @@ std::optional<std::string> checkTerminal() {
 }
 
 bool loadTerminalType(const char* type) {
+    // Each setupterm() loads an entry of its own; the one loaded before is let
+    // go first, so loading one type after another keeps only the last.
+    if (cur_term != nullptr) {
+        del_curterm(cur_term);
+    }
     int error = 0;
     return setupterm(type, STDOUT_FILENO, &error) == 0;
 }
