@@ -1,7 +1,8 @@
 // A row's changed cells fall into runs. With a few runs (the frame cells and
 // the text of a row scrolled in, say) the order matters: starting with the
-// run whose look the terminal already writes in can spare two look changes.
-// Each rotation of the order is weighed by painting it into a counter.
+// run whose look the terminal already writes in, or the one the cursor is
+// at, can spare a move and two look changes. That order and the one from the
+// left are both weighed, and the shorter is sent.
 #include "hosts/terminal/row_painter.h"
 
 #include <cstring>

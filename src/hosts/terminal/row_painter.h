@@ -28,7 +28,7 @@ class RowPainter {
         int last = 0;
     };
     static constexpr int maxRuns = gridColumns / 2 + 1;
-    // Runs up to this many are tried in every rotation of their order.
+    // With up to this many runs a second order is weighed (see paint()).
     static constexpr int orderedRuns = 6;
     // Runs this close count as one: crossing the cells costs about as much
     // as a move.
