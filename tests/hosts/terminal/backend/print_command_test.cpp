@@ -5,6 +5,7 @@
 #include "hosts/terminal/printer_port.h"
 
 #include "core/platform/pc_services.h"
+#include "printer_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,8 @@
 namespace terminal {
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr uint8_t ready = 0x90;
-constexpr uint8_t timeOut = 0x01;
-constexpr uint8_t ioError = 0x08;
+using namespace printer_test;
 constexpr uint32_t timeoutMs = 200;
-
-long long millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The states ('R', 'S', 'Z' ...) of this process's children, from /proc.
 std::vector<char> childStates() {

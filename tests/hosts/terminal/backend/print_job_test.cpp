@@ -14,6 +14,7 @@
 #include "core/config/reader_config.h"
 #include "core/reader/reader.h"
 #include "core/text/text_buffer.h"
+#include "printer_test_support.h"
 #include "support/fake_pc.h"
 
 namespace terminal {
@@ -59,10 +60,7 @@ class JobWatchingPc : public fake::FakePc {
     std::vector<std::string> wrong;
 };
 
-constexpr uint8_t ready = 0x90;
-constexpr uint8_t ioError = 0x08;
-constexpr uint8_t timeOut = 0x01;
-constexpr uint8_t outOfPaper = 0x20;
+using namespace printer_test;
 
 // A key the job's key checks do not see: one for the key loop or the prompt.
 fake::ScriptedKey later(Key key) {

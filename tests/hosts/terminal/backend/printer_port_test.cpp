@@ -4,6 +4,7 @@
 #include "hosts/terminal/printer_port.h"
 
 #include "core/platform/pc_services.h"
+#include "printer_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -26,22 +27,7 @@
 namespace terminal {
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr uint8_t ready = 0x90;
-constexpr uint8_t timeOut = 0x01;
-constexpr uint8_t ioError = 0x08;
-constexpr uint8_t outOfPaper = 0x20;
-
-long long millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace printer_test;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
