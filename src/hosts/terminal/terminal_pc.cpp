@@ -131,10 +131,10 @@ uint8_t TerminalPc::getSeconds() {
     pollfd wake{wakeDescriptor(), POLLIN, 0};
     poll(&wake, wakeDescriptor() >= 0 ? 1 : 0, clockPollMs);
     serviceWait();
+    // The clock's seconds: every time zone in use today is a whole number of
+    // minutes from UTC, so they are UTC's, and no time zone file need be read.
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec); // a leap second reads as 59
+    return static_cast<uint8_t>(now % 60);
 }
 
 // A text cut at the read's limit is told once the terminal is the shell's
