@@ -19,15 +19,19 @@ constexpr option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-CommandLine usageError(const std::string& problem) {
+CommandLine only(CommandLine::Action action) {
     CommandLine line;
-    line.action = CommandLine::Action::UsageError;
-    line.problem = "reader: " + problem + " (try 'reader --help')";
+    line.action = action;
     return line;
 }
 
-std::string quoted(std::string_view text) {
-    return "'" + printableName(text) + "'";
+CommandLine usageError(CommandLine::Problem problem, std::string_view name,
+                       std::string_view otherName = {}) {
+    CommandLine line = only(CommandLine::Action::UsageError);
+    line.problem = problem;
+    line.name = name;
+    line.otherName = otherName;
+    return line;
 }
 
 // What getopt_long refused: an option it does not know, or a value given to
@@ -37,11 +41,19 @@ CommandLine refused(const char* argument, int option) {
     if (given.rfind("--", 0) == 0) {
         const std::size_t equals = given.find('=');
         if (option != 0 && equals != std::string_view::npos) {
-            return usageError("option " + quoted(given.substr(0, equals)) + " takes no value");
+            return usageError(CommandLine::Problem::OptionTakesNoValue, given.substr(0, equals));
         }
-        return usageError("unknown option " + quoted(given.substr(0, equals)));
+        return usageError(CommandLine::Problem::UnknownOption, given.substr(0, equals));
     }
-    return usageError("unknown option " + quoted(std::string("-") + static_cast<char>(option)));
+    CommandLine line = usageError(CommandLine::Problem::UnknownShortOption, {});
+    line.optionLetter = static_cast<char>(option);
+    return line;
+}
+
+void addQuoted(Message& message, std::string_view name) {
+    message.add('\'');
+    addPrintableName(message, name);
+    message.add('\'');
 }
 
 } // namespace
@@ -55,10 +67,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
             break;
         }
         if (option == 'h') {
-            return {CommandLine::Action::Help, std::nullopt, ""};
+            return only(CommandLine::Action::Help);
         }
         if (option == versionOption) {
-            return {CommandLine::Action::Version, std::nullopt, ""};
+            return only(CommandLine::Action::Version);
         }
         return refused(optind > 0 && optind <= argc ? argv[optind - 1] : nullptr, optopt);
     }
@@ -67,43 +79,71 @@ CommandLine parseCommandLine(int argc, char** argv) {
         line.file = argv[optind];
     }
     if (optind + 1 < argc) {
-        return usageError("one FILE at most, but " + quoted(argv[optind]) + " and " +
-                          quoted(argv[optind + 1]) + " were given");
+        return usageError(CommandLine::Problem::TwoFiles, argv[optind], argv[optind + 1]);
     }
     return line;
 }
 
-std::string usageText(const config::ReaderConfig& config) {
-    std::string configured;
-    for (uint8_t i = 0; i < config::fileNameLength(config); ++i) {
-        const uint8_t byte = config.fileName[i];
-        configured += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
+void addUsageError(Message& message, const CommandLine& line) {
+    message.add("reader: ");
+    switch (line.problem) {
+    case CommandLine::Problem::None:
+        break;
+    case CommandLine::Problem::UnknownOption:
+        message.add("unknown option ");
+        addQuoted(message, line.name);
+        break;
+    case CommandLine::Problem::UnknownShortOption: {
+        message.add("unknown option ");
+        const char shortOption[] = {'-', line.optionLetter};
+        addQuoted(message, std::string_view(shortOption, sizeof shortOption));
+        break;
     }
-    return "Usage: reader [OPTION]... [FILE]\n"
-           "Show a text file full-screen: FILE, or else " +
-           configured +
-           " in the current folder.\n"
-           "\n"
-           "  -h, --help     show this help and exit\n"
-           "      --version  show the version and exit\n"
-           "  --             end of the options: what follows is the FILE\n"
-           "\n"
-           "Keys: PgDn, PgUp, Down, Up, Home and End move, Right and Left shift the text,\n"
-           "F9 prints the page, F10 the whole text, Esc leaves.\n"
-           "\n"
-           "Environment:\n"
-           "  READER_PRINTER  the printer: a device, a file to append to, or '|command'\n"
-           "                  to hand each print job to a command (e.g. '|lp');\n"
-           "                  /dev/lp0 when unset\n"
-           "  NO_COLOR        not empty: the screen as on a monochrome display\n"
-           "  ESCDELAY        milliseconds a lone Esc waits for the rest of a key (50)\n"
-           "\n"
-           "Exit status: 0 when the reader ends, after Esc or a text file error; 1 without\n"
-           "a usable terminal; 2 for a bad command line. More in reader(1).\n";
+    case CommandLine::Problem::OptionTakesNoValue:
+        message.add("option ");
+        addQuoted(message, line.name);
+        message.add(" takes no value");
+        break;
+    case CommandLine::Problem::TwoFiles:
+        message.add("one FILE at most, but ");
+        addQuoted(message, line.name);
+        message.add(" and ");
+        addQuoted(message, line.otherName);
+        message.add(" were given");
+        break;
+    }
+    message.add(" (try 'reader --help')");
 }
 
-std::string versionText() {
-    return "reader " READER_VERSION "\n";
+void addUsageText(Message& message, const config::ReaderConfig& config) {
+    message.add("Usage: reader [OPTION]... [FILE]\n"
+                "Show a text file full-screen: FILE, or else ");
+    for (uint8_t i = 0; i < config::fileNameLength(config); ++i) {
+        const uint8_t byte = config.fileName[i];
+        message.add(byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?');
+    }
+    message.add(" in the current folder.\n"
+                "\n"
+                "  -h, --help     show this help and exit\n"
+                "      --version  show the version and exit\n"
+                "  --             end of the options: what follows is the FILE\n"
+                "\n"
+                "Keys: PgDn, PgUp, Down, Up, Home and End move, Right and Left shift the text,\n"
+                "F9 prints the page, F10 the whole text, Esc leaves.\n"
+                "\n"
+                "Environment:\n"
+                "  READER_PRINTER  the printer: a device, a file to append to, or '|command'\n"
+                "                  to hand each print job to a command (e.g. '|lp');\n"
+                "                  /dev/lp0 when unset\n"
+                "  NO_COLOR        not empty: the screen as on a monochrome display\n"
+                "  ESCDELAY        milliseconds a lone Esc waits for the rest of a key (50)\n"
+                "\n"
+                "Exit status: 0 when the reader ends, after Esc or a text file error; 1 without\n"
+                "a usable terminal; 2 for a bad command line. More in reader(1).\n");
+}
+
+void addVersionText(Message& message) {
+    message.add("reader " READER_VERSION "\n");
 }
 
 } // namespace terminal

@@ -4,27 +4,44 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <string_view>
 
 #include "core/config/reader_config.h"
+#include "hosts/terminal/message.h"
 
 namespace terminal {
 
 struct CommandLine {
     enum class Action : uint8_t { Run, Help, Version, UsageError };
+    // What is wrong with a command line that is a usage error.
+    enum class Problem : uint8_t {
+        None,
+        UnknownOption,
+        UnknownShortOption,
+        OptionTakesNoValue,
+        TwoFiles
+    };
     Action action = Action::Run;
-    std::optional<std::string> file; // as given
-    std::string problem;             // UsageError: the one line for standard error
+    const char* file = nullptr; // as given; none without a FILE
+    Problem problem = Problem::None;
+    // The option as given, or the two FILEs: views of the arguments, which
+    // last as long as the program; a short option by its letter.
+    std::string_view name;
+    std::string_view otherName;
+    char optionLetter = 0;
 };
 
 CommandLine parseCommandLine(int argc, char** argv);
 
-// What --help prints; names the file that `config` opens without a FILE.
-std::string usageText(const config::ReaderConfig& config);
+// Adds the one line for standard error that tells a usage error, without its
+// line end.
+void addUsageError(Message& message, const CommandLine& line);
 
-// What --version prints.
-std::string versionText();
+// Adds what --help prints; names the file that `config` opens without a FILE.
+void addUsageText(Message& message, const config::ReaderConfig& config);
+
+// Adds what --version prints.
+void addVersionText(Message& message);
 
 // Exit status of a usage error.
 inline constexpr int usageErrorStatus = 2;

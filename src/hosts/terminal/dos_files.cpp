@@ -5,55 +5,63 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "hosts/terminal/file_names.h"
 
 namespace terminal {
 namespace {
 
-bool exists(const std::string& path) {
+bool exists(const char* path) {
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
+    return lstat(path, &info) == 0;
 }
 
-std::string caseInsensitiveMatch(const std::string& folder, const std::string& part) {
-    DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
-    if (directory == nullptr) {
-        return part;
+// Adds `part` to the folder `path`, with a slash between them unless the
+// folder is empty or ends with one.
+void appendPart(PathBuilder& path, std::string_view part) {
+    if (path.length() != 0 && path.view().back() != '/') {
+        path.append("/");
     }
-    std::vector<std::string> matches;
-    while (const dirent* entry = readdir(directory)) {
-        if (strcasecmp(entry->d_name, part.c_str()) == 0) {
-            matches.emplace_back(entry->d_name);
+    path.append(part);
+}
+
+// Adds to `path` (a folder) the name in it that matches `part` when case is
+// ignored, the first in name order; `part` itself when none does. The
+// smallest match is kept while the folder is read.
+void appendCaseInsensitiveMatch(PathBuilder& path, std::string_view part) {
+    char wanted[NAME_MAX + 1];
+    char smallest[NAME_MAX + 1];
+    bool found = false;
+    DIR* directory = part.size() < sizeof wanted ? opendir(path.length() == 0 ? "." : path.c_str())
+                                                 : nullptr; // no entry has a name that long
+    if (directory != nullptr) {
+        std::memcpy(wanted, part.data(), part.size());
+        wanted[part.size()] = '\0';
+        while (const dirent* entry = readdir(directory)) {
+            if (strcasecmp(entry->d_name, wanted) == 0 &&
+                (!found || std::strcmp(entry->d_name, smallest) < 0)) {
+                std::strncpy(smallest, entry->d_name, sizeof smallest - 1);
+                smallest[sizeof smallest - 1] = '\0';
+                found = true;
+            }
         }
+        closedir(directory);
     }
-    closedir(directory);
-    if (matches.empty()) {
-        return part;
-    }
-    std::sort(matches.begin(), matches.end());
-    return matches.front();
+    appendPart(path, found ? std::string_view(smallest) : part);
 }
 
-std::string join(const std::string& folder, const std::string& part) {
-    if (folder.empty()) {
-        return part;
-    }
-    return folder.back() == '/' ? folder + part : folder + "/" + part;
-}
-
-int openRegularFile(const std::string& path) {
+int openRegularFile(const char* path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
         return -1;
     }
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         return -1;
     }
@@ -64,40 +72,34 @@ int openRegularFile(const std::string& path) {
     return descriptor;
 }
 
-// 65535 as "65,535".
-std::string withThousands(uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
-    }
-    return digits;
-}
-
 } // namespace
 
-std::string resolveDosName(const std::string& dosName, const std::string& folder) {
-    std::string name = dosName;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    // "\NAME" is the root folder; anything else is relative to the current one.
-    std::string path = !name.empty() && name.front() == '/' ? std::string("/") : folder;
+void resolveDosName(std::string_view dosName, std::string_view folder, PathBuilder& path) {
+    // "\NAME" is the root folder; anything else is relative to `folder`, and
+    // to the current folder without a "./" before it.
+    const bool fromRoot = !dosName.empty() && (dosName.front() == '\\' || dosName.front() == '/');
+    const bool here = !fromRoot && folder == ".";
+    path.append(fromRoot ? std::string_view("/") : here ? std::string_view() : folder);
     std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string part = name.substr(start, end - start);
+    while (start <= dosName.size() && !path.tooLong()) {
+        std::size_t end = dosName.find_first_of("\\/", start);
+        end = end == std::string_view::npos ? dosName.size() : end;
+        const std::string_view part = dosName.substr(start, end - start);
         start = end + 1;
         if (part.empty()) {
             continue;
         }
-        if (part == "." || part == ".." || exists(join(path, part))) {
-            path = join(path, part);
-        } else {
-            path = join(path, caseInsensitiveMatch(path, part));
+        const std::size_t folderLength = path.length();
+        appendPart(path, part);
+        if (part == "." || part == ".." || path.tooLong() || exists(path.c_str())) {
+            continue;
         }
+        path.truncate(folderLength);
+        appendCaseInsensitiveMatch(path, part);
     }
-    if (path.rfind("./", 0) == 0 && folder == ".") {
-        path.erase(0, 2);
+    if (here && path.length() == 0) {
+        path.append(".");
     }
-    return path;
 }
 
 DosFiles::~DosFiles() {
@@ -128,20 +130,28 @@ bool DosFiles::open(const char* dosName, platform::FileHandle& handle) {
     if (linuxPath_ && !isUtf8(*linuxPath_)) {
         return false;
     }
-    const std::string path = linuxPath_ ? *linuxPath_ : resolveDosName(dosName);
-    const int descriptor = openRegularFile(path);
+    const auto index = static_cast<std::size_t>(free - descriptors_.begin());
+    PathBuilder path(paths_[index]);
+    if (linuxPath_) {
+        path.append(*linuxPath_);
+    } else {
+        resolveDosName(dosName, ".", path);
+    }
+    if (path.tooLong()) {
+        return false;
+    }
+    const int descriptor = openRegularFile(path.c_str());
     if (descriptor < 0) {
         return false;
     }
     *free = descriptor;
-    const auto index = static_cast<std::size_t>(free - descriptors_.begin());
-    paths_[index] = path;
+    pathLengths_[index] = path.length();
     handle = static_cast<platform::FileHandle>(firstHandle + index);
     return true;
 }
 
-void DosFiles::openInstead(std::string linuxPath) {
-    linuxPath_ = std::move(linuxPath);
+void DosFiles::openInstead(std::string_view linuxPath) {
+    linuxPath_ = linuxPath;
 }
 
 bool DosFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t count,
@@ -168,25 +178,32 @@ bool DosFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t count,
     struct stat info {};
     if (total == count && fstat(*descriptor, &info) == 0 &&
         static_cast<uint64_t>(info.st_size) > total) {
-        cut_ = Cut{paths_[static_cast<std::size_t>(descriptor - descriptors_.data())],
-                   static_cast<uint64_t>(info.st_size), count};
+        const auto index = static_cast<std::size_t>(descriptor - descriptors_.data());
+        std::memcpy(cutPath_, paths_[index], pathLengths_[index]);
+        cut_ = Cut{static_cast<uint64_t>(info.st_size), count, pathLengths_[index]};
     }
     return true;
 }
 
-std::optional<std::string> DosFiles::cutNotice(uint16_t shownBytes) const {
+bool DosFiles::addCutNotice(Message& message, uint16_t shownBytes) const {
     if (!cut_) {
-        return std::nullopt;
+        return false;
     }
-    const std::string name = "'" + printableName(cut_->path) + "'";
+    const std::string_view path(cutPath_, cut_->pathLength);
+    message.add("reader: ");
     if (shownBytes == 0) {
-        return "reader: " + name + " holds " + withThousands(cut_->size) +
-               " bytes and no line end in the first " + withThousands(cut_->count) +
-               ", which are all the reader reads";
+        message.add('\'');
+        addPrintableName(message, path);
+        message.add("' holds ").addCount(cut_->size).add(" bytes and no line end in the first ");
+        message.addCount(cut_->count).add(", which are all the reader reads");
+        return true;
     }
-    return "reader: showed the first " + withThousands(shownBytes) + " of the " +
-           withThousands(cut_->size) + " bytes of " + name + ": the reader reads " +
-           withThousands(cut_->count) + " bytes at most and shows them up to the last line end";
+    message.add("showed the first ").addCount(shownBytes).add(" of the ").addCount(cut_->size);
+    message.add(" bytes of '");
+    addPrintableName(message, path);
+    message.add("': the reader reads ").addCount(cut_->count);
+    message.add(" bytes at most and shows them up to the last line end");
+    return true;
 }
 
 void DosFiles::close(platform::FileHandle handle) {

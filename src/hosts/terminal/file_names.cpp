@@ -67,19 +67,17 @@ bool isUtf8(std::string_view name) {
     return true;
 }
 
-std::string printableName(std::string_view name) {
-    std::string shown;
+void addPrintableName(Message& message, std::string_view name) {
     std::size_t at = 0;
     while (at < name.size()) {
         const std::size_t start = at;
         const std::optional<char32_t> point = decode(name, at);
         if (!point || isControl(*point)) {
-            shown += '?';
+            message.add('?');
         } else {
-            shown.append(name.substr(start, at - start));
+            message.add(name.substr(start, at - start));
         }
     }
-    return shown;
 }
 
 void setBannerName(config::ReaderConfig& config, std::string_view path) {

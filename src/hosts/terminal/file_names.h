@@ -3,19 +3,19 @@
 // nothing that could act on a terminal.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "core/config/reader_config.h"
+#include "hosts/terminal/message.h"
 
 namespace terminal {
 
 // Whether `name` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool isUtf8(std::string_view name);
 
-// `name` for a message: control characters and bytes that are not UTF-8
+// Adds `name` to a message: control characters and bytes that are not UTF-8
 // become '?'.
-std::string printableName(std::string_view name);
+void addPrintableName(Message& message, std::string_view name);
 
 // Puts the last part of `path` in `config`'s file name field, in memory only,
 // for the banner: as code page 437, at most 14 characters, '?' for what code

@@ -4,13 +4,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "core/config/reader_config.h"
 #include "core/reader/reader.h"
 #include "core/text/text_buffer.h"
 #include "hosts/terminal/command_line.h"
 #include "hosts/terminal/file_names.h"
+#include "hosts/terminal/message.h"
 #include "hosts/terminal/terminal_pc.h"
 
 namespace {
@@ -23,13 +23,18 @@ bool monochromeRequested() {
 
 text::TextBuffer textBuffer;
 
-// Writes what --help or --version prints; a failed write is an error.
-int printAndExit(const std::string& text) {
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+// Sends what --help or --version prints; a failed write is an error.
+int printAndExit(terminal::Message& text) {
+    if (!text.send()) {
         std::fprintf(stderr, "reader: can't write to standard output\n");
         return 1;
     }
     return 0;
+}
+
+// Sends one line to standard error, its line end added.
+void tell(terminal::Message& line) {
+    line.add('\n').send();
 }
 
 } // namespace
@@ -43,28 +48,33 @@ int main(int argc, char** argv) {
     // name (terminal_screen.cpp), and loading the locale would take more
     // memory than the reader's screen and text together.
     const terminal::CommandLine line = terminal::parseCommandLine(argc, argv);
+    terminal::Message output(stdout);
+    terminal::Message problem(stderr);
     switch (line.action) {
     case terminal::CommandLine::Action::Help:
-        return printAndExit(terminal::usageText(config::programConfig));
+        terminal::addUsageText(output, config::programConfig);
+        return printAndExit(output);
     case terminal::CommandLine::Action::Version:
-        return printAndExit(terminal::versionText());
+        terminal::addVersionText(output);
+        return printAndExit(output);
     case terminal::CommandLine::Action::UsageError:
-        std::fprintf(stderr, "%s\n", line.problem.c_str());
+        terminal::addUsageError(problem, line);
+        tell(problem);
         return terminal::usageErrorStatus;
     case terminal::CommandLine::Action::Run:
         break;
     }
-    if (line.file) {
-        terminal::setBannerName(config::programConfig, *line.file);
+    if (line.file != nullptr) {
+        terminal::setBannerName(config::programConfig, line.file);
     }
-    if (const auto problem = terminal::checkTerminal()) {
-        std::fprintf(stderr, "%s\n", problem->c_str());
+    if (!terminal::checkTerminal(problem)) {
+        tell(problem);
         return 1;
     }
     terminal::installSignalHandlers();
     terminal::TerminalPc pc(monochromeRequested());
-    if (line.file) {
-        pc.showFile(*line.file);
+    if (line.file != nullptr) {
+        pc.showFile(line.file);
     }
     reader::runReader(pc, config::programConfig, textBuffer);
     return 0;

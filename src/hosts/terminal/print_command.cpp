@@ -88,7 +88,7 @@ std::atomic<pid_t>* slotOf(pid_t pid) {
 
 // The command's own process: a session of its own, the reader's ignored
 // signals back to their defaults, nothing blocked.
-pid_t spawn(const std::string& command, int input) {
+pid_t spawn(const char* command, int input) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -110,8 +110,8 @@ pid_t spawn(const std::string& command, int input) {
         static_cast<short>(POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
     char shell[] = "sh";
     char option[] = "-c";
-    std::string text = command;
-    char* arguments[] = {shell, option, text.data(), nullptr};
+    // posix_spawn() takes the arguments as char*, and does not change them.
+    char* arguments[] = {shell, option, const_cast<char*>(command), nullptr};
     pid_t pid = -1;
     if (posix_spawn(&pid, "/bin/sh", &actions, &attributes, arguments, environ) != 0) {
         pid = -1;
@@ -123,7 +123,7 @@ pid_t spawn(const std::string& command, int input) {
 
 } // namespace
 
-StartedCommand startPrintCommand(const std::string& command) {
+StartedCommand startPrintCommand(const char* command) {
     installReaper();
     ChildSignalBlock blocked;
     std::atomic<pid_t>* slot = slotOf(0);

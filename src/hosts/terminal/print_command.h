@@ -4,7 +4,6 @@
 // so none is left a zombie, and the reader never waits for one.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
 
 namespace terminal {
@@ -15,7 +14,7 @@ struct StartedCommand {
 };
 
 // Starts the command; pid -1 and input -1 when it can't be started.
-StartedCommand startPrintCommand(const std::string& command);
+StartedCommand startPrintCommand(const char* command);
 
 // Ends a command that is still running (SIGTERM to its session's processes);
 // nothing when it has ended already.

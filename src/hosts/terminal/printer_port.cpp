@@ -53,15 +53,19 @@ int unreadBytes(int descriptor) {
 
 } // namespace
 
-PrinterPort::PrinterPort(Kind kind, std::string target, bool createIfMissing, uint32_t timeoutMs)
-    : kind_(kind), target_(std::move(target)), createIfMissing_(createIfMissing),
-      timeoutMs_(timeoutMs) {}
+PrinterPort::PrinterPort(Kind kind, std::string_view target, bool createIfMissing,
+                         uint32_t timeoutMs)
+    : kind_(kind), createIfMissing_(createIfMissing), timeoutMs_(timeoutMs) {
+    PathBuilder built(target_);
+    built.append(target);
+    targetFits_ = !built.tooLong();
+}
 
-PrinterPort::PrinterPort(std::string path, bool createIfMissing, uint32_t timeoutMs)
-    : PrinterPort(Kind::Path, std::move(path), createIfMissing, timeoutMs) {}
+PrinterPort::PrinterPort(std::string_view path, bool createIfMissing, uint32_t timeoutMs)
+    : PrinterPort(Kind::Path, path, createIfMissing, timeoutMs) {}
 
-PrinterPort PrinterPort::command(std::string command, uint32_t timeoutMs) {
-    return PrinterPort(Kind::Command, std::move(command), false, timeoutMs);
+PrinterPort PrinterPort::command(std::string_view command, uint32_t timeoutMs) {
+    return PrinterPort(Kind::Command, command, false, timeoutMs);
 }
 
 PrinterPort::~PrinterPort() {
@@ -86,6 +90,9 @@ bool PrinterPort::open() {
     if (descriptor_ >= 0) {
         return true;
     }
+    if (!targetFits_) {
+        return false;
+    }
     if (kind_ == Kind::Command) {
         const StartedCommand started = startPrintCommand(target_);
         command_ = started.pid;
@@ -98,7 +105,7 @@ bool PrinterPort::open() {
     if (createIfMissing_) {
         flags |= O_CREAT;
     }
-    descriptor_ = ::open(target_.c_str(), flags, 0644);
+    descriptor_ = ::open(target_, flags, 0644);
     return descriptor_ >= 0;
 }
 

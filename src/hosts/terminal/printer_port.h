@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <sys/types.h>
+
+#include "hosts/terminal/path_builder.h"
 
 namespace terminal {
 
@@ -15,9 +17,9 @@ class PrinterPort {
   public:
     // A device or file. `createIfMissing`: a file the user named is created when
     // it is missing; the default device never is.
-    PrinterPort(std::string path, bool createIfMissing, uint32_t timeoutMs = 3000);
+    PrinterPort(std::string_view path, bool createIfMissing, uint32_t timeoutMs = 3000);
     // A command run by /bin/sh -c for each job.
-    static PrinterPort command(std::string command, uint32_t timeoutMs = 3000);
+    static PrinterPort command(std::string_view command, uint32_t timeoutMs = 3000);
     ~PrinterPort();
     PrinterPort(const PrinterPort&) = delete;
     PrinterPort& operator=(const PrinterPort&) = delete;
@@ -42,13 +44,15 @@ class PrinterPort {
 
   private:
     enum class Kind : uint8_t { Path, Command };
-    PrinterPort(Kind kind, std::string target, bool createIfMissing, uint32_t timeoutMs);
+    PrinterPort(Kind kind, std::string_view target, bool createIfMissing, uint32_t timeoutMs);
     bool open();
     uint8_t writeFailed(int error);
     uint8_t awaitFirstRead(uint64_t deadline);
     uint8_t portStatus() const;
     Kind kind_;
-    std::string target_;
+    // The path or the command fits in PATH_MAX bytes, as a path must; one
+    // longer is a printer that can't be opened.
+    bool targetFits_ = false;
     bool createIfMissing_;
     uint32_t timeoutMs_;
     int descriptor_ = -1;
@@ -57,6 +61,8 @@ class PrinterPort {
     // still lie unread in the pipe.
     bool commandReads_ = false;
     bool firstByteInPipe_ = false;
+    // Last, so that its pages past the target's end are never touched.
+    PathStorage target_;
 };
 
 inline constexpr uint8_t printerReady = 0x90;

@@ -20,9 +20,18 @@ uint64_t monotonicMs() {
 TerminalInput::TerminalInput(int descriptor, uint32_t escapeDelayMs)
     : descriptor_(descriptor), decoder_(escapeDelayMs) {}
 
+namespace {
+
+// A read of the terminal: at most this many bytes, each at most one key, and
+// the decoder's keys once the read is done.
+constexpr std::size_t readBytes = 256;
+constexpr std::size_t keysAfterRead = 2;
+
+} // namespace
+
 void TerminalInput::collect(std::optional<platform::Key> key) {
     if (key) {
-        keys_.push_back(*key);
+        keys_.push(*key);
     }
 }
 
@@ -36,9 +45,10 @@ bool TerminalInput::pump(int timeoutMs) {
     }
     pollfd watched[2] = {{descriptor_, POLLIN, 0}, {wakeDescriptor(), POLLIN, 0}};
     const int ready = poll(watched, wakeDescriptor() >= 0 ? 2 : 1, wait);
-    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        uint8_t bytes[256];
-        const ssize_t count = read(descriptor_, bytes, sizeof bytes);
+    const std::size_t room = keys_.room() > keysAfterRead ? keys_.room() - keysAfterRead : 0;
+    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && room > 0) {
+        uint8_t bytes[readBytes];
+        const ssize_t count = read(descriptor_, bytes, room < readBytes ? room : readBytes);
         if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
             return false;
         }
@@ -47,21 +57,20 @@ bool TerminalInput::pump(int timeoutMs) {
             collect(decoder_.feed(bytes[i], now));
         }
     }
-    // A key kept ready by the decoder, or a lone Esc whose delay has run out.
-    while (decoder_.pending() && decoder_.deadlineMs() <= monotonicMs()) {
+    // A key kept ready by the decoder, or a lone Esc whose delay has run out;
+    // one the queue has no room for stays with the decoder.
+    while (keys_.room() > 0 && decoder_.pending() && decoder_.deadlineMs() <= monotonicMs()) {
         const std::optional<platform::Key> key = decoder_.expire(monotonicMs());
         if (!key) {
             break;
         }
-        keys_.push_back(*key);
+        keys_.push(*key);
     }
     return true;
 }
 
 platform::Key TerminalInput::popKey() {
-    const platform::Key key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.pop();
 }
 
 uint32_t escapeDelayFromEnvironment() {

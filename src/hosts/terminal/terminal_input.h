@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/key_queue.h"
 #include "hosts/terminal/ways_out.h"
 
 namespace terminal {
@@ -18,8 +18,9 @@ class TerminalInput {
     TerminalInput(int descriptor, uint32_t escapeDelayMs);
 
     // Reads what the terminal has sent, waiting at most `timeoutMs` (0: not at
-    // all, negative: until a byte, a signal or the Esc delay's end). Returns false
-    // once the terminal is gone.
+    // all, negative: until a byte, a signal or the Esc delay's end), and no
+    // more than the queue has room for. Returns false once the terminal is
+    // gone.
     bool pump(int timeoutMs);
     bool hasKey() const { return !keys_.empty(); }
     platform::Key popKey();
@@ -28,7 +29,7 @@ class TerminalInput {
     void collect(std::optional<platform::Key> key);
     int descriptor_;
     KeyDecoder decoder_;
-    std::deque<platform::Key> keys_;
+    KeyQueue keys_;
 };
 
 // ESCDELAY in milliseconds when the user set it, else 50.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/text/text_buffer.h"
+#include "hosts/terminal/message.h"
 
 namespace terminal {
 namespace {
@@ -142,8 +143,9 @@ uint8_t TerminalPc::getSeconds() {
 void TerminalPc::terminate(uint8_t exitCode) {
     printer_.close();
     screen_.finish(video_);
-    if (const auto notice = files_.cutNotice(text_ != nullptr ? text_->textEnd() : 0)) {
-        std::fprintf(stderr, "%s\n", notice->c_str());
+    Message notice(stderr);
+    if (files_.addCutNotice(notice, text_ != nullptr ? text_->textEnd() : 0)) {
+        notice.add('\n').send();
     }
     std::exit(exitCode);
 }

@@ -3,8 +3,7 @@
 // current folder, the printer port and the local clock.
 #pragma once
 
-#include <memory>
-#include <string>
+#include <string_view>
 
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/dos_files.h"
@@ -21,8 +20,9 @@ class TerminalPc final : public platform::PcServices {
     explicit TerminalPc(bool monochromeRequested);
     ~TerminalPc();
 
-    // Shows `linuxPath` (the command line's FILE) in place of the configured file.
-    void showFile(std::string linuxPath) { files_.openInstead(std::move(linuxPath)); }
+    // Shows `linuxPath` (the command line's FILE, which lasts as long as the
+    // program) in place of the configured file.
+    void showFile(std::string_view linuxPath) { files_.openInstead(linuxPath); }
 
     uint16_t equipmentList() override;
     void setVideoMode(uint8_t mode) override;
@@ -53,10 +53,11 @@ class TerminalPc final : public platform::PcServices {
     TerminalScreen screen_;
     pc::PcVideo video_;
     TerminalInput input_;
-    DosFiles files_;
-    PrinterPort printer_;
     PrintJob printJob_;
     const text::TextBuffer* text_ = nullptr; // the buffer the text was read into
+    // Last: their path buffers are touched only as far as their paths go.
+    DosFiles files_;
+    PrinterPort printer_;
 };
 
 } // namespace terminal

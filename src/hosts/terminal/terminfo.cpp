@@ -43,24 +43,28 @@ bool resetsEverything(const char* text, std::size_t length) {
 
 } // namespace
 
-std::optional<std::string> checkTerminal() {
+bool checkTerminal(Message& problem) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        return "reader: standard input and output must be a terminal";
+        problem.add("reader: standard input and output must be a terminal");
+        return false;
     }
     const char* type = std::getenv("TERM");
     if (type == nullptr || *type == '\0') {
-        return "reader: TERM is not set, so the terminal type is unknown";
+        problem.add("reader: TERM is not set, so the terminal type is unknown");
+        return false;
     }
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
-        return std::string("reader: the terminal type '") + type +
-               "' is not in the terminal database";
+        problem.add("reader: the terminal type '").add(type);
+        problem.add("' is not in the terminal database");
+        return false;
     }
     if (lookUp("cup") == nullptr) {
-        return std::string("reader: the terminal type '") + type +
-               "' cannot place the cursor, which a full-screen reader needs";
+        problem.add("reader: the terminal type '").add(type);
+        problem.add("' cannot place the cursor, which a full-screen reader needs");
+        return false;
     }
-    return std::nullopt;
+    return true;
 }
 
 bool loadTerminalType(const char* type) {

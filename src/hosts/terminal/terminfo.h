@@ -6,16 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
 
+#include "hosts/terminal/message.h"
 #include "hosts/terminal/padding.h"
 
 namespace terminal {
 
-// Why the terminal can't be used, or nothing when it can. Leaves the entry of
-// TERM loaded for Capabilities::load().
-std::optional<std::string> checkTerminal();
+// Whether the terminal can be used; when it can't, adds why to `problem` (one
+// line without its line end). Leaves the entry of TERM loaded for
+// Capabilities::load().
+bool checkTerminal(Message& problem);
 
 // Loads the entry of terminal type `type` (for tests and tools); false when
 // the terminal database lacks it.

@@ -208,6 +208,14 @@ void endBySignal(int signal) {
     _exit(128 + signal);
 }
 
+void endOutOfMemory() {
+    leaveTerminal();
+    static constexpr char line[] = "reader: out of memory\n";
+    ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+    static_cast<void>(ignored);
+    _exit(1);
+}
+
 void actOnDeferredSignals() {
     if (const int signal = deferredSignal) {
         deferredSignal = 0;

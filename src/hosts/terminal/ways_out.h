@@ -34,4 +34,8 @@ bool takeRepaint();
 // once the write is done.
 void actOnDeferredSignals();
 
+// Memory was asked for and there is none: the terminal put back, one line on
+// standard error, exit status 1.
+[[noreturn]] void endOutOfMemory();
+
 } // namespace terminal

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,30 @@ class DosFilesTest : public ::testing::Test {
     DosFiles files;
 };
 
+std::string resolved(const char* dosName, const std::string& folder = ".") {
+    PathStorage storage;
+    PathBuilder path(storage);
+    resolveDosName(dosName, folder, path);
+    return path.tooLong() ? "(too long)" : std::string(path.view());
+}
+
+// The cut notice `files` gives, as the reader writes it; nullopt when none.
+std::optional<std::string> cutNotice(const DosFiles& files, uint16_t shown) {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&bytes, &size);
+    bool told = false;
+    {
+        Message message(stream);
+        told = files.addCutNotice(message, shown);
+        message.send();
+    }
+    std::fclose(stream);
+    std::string text(bytes, size);
+    std::free(bytes);
+    return told ? std::optional<std::string>(text) : std::nullopt;
+}
+
 struct NameCase {
     const char* name;
     std::vector<std::string> files; // each holds its own path as its bytes
@@ -94,8 +120,8 @@ TEST_P(DosNameTest, ResolvesAndOpens) {
         makeFile(file, file);
     }
 
-    EXPECT_EQ(resolveDosName(c.dosName), c.resolved);
-    EXPECT_EQ(resolveDosName(c.dosName, folder.string()), (folder / c.resolved).string());
+    EXPECT_EQ(resolved(c.dosName), c.resolved);
+    EXPECT_EQ(resolved(c.dosName, folder.string()), (folder / c.resolved).string());
     const std::optional<std::string> bytes = openAndRead(c.dosName);
     if (c.opens) {
         EXPECT_EQ(bytes, std::optional<std::string>(c.resolved));
@@ -311,7 +337,7 @@ TEST_P(CutTest, NoticeSaysHowMuchWasShown) {
     ASSERT_TRUE(files.read(handle, buffer.data(), 65535, got));
     files.close(handle);
 
-    const std::optional<std::string> notice = files.cutNotice(c.shown);
+    const std::optional<std::string> notice = cutNotice(files, c.shown);
     if (c.notice == nullptr) {
         EXPECT_EQ(notice, std::nullopt);
     } else {
