@@ -1,0 +1,73 @@
+# Reads a linked program for anything of the C++ run-time library: a shared
+# library it loads other than libtinfo, libc and the dynamic loader, a symbol
+# it takes from the C++ library (any C++ name, or one of the exception and
+# RTTI run-time), or that machinery linked into it.
+#   cmake -DNM=... -DOBJDUMP=... -DPROGRAM=build/reader -P check_runtime.cmake
+set(allowed_libraries "^libtinfo\\.so" "^libc\\.so" "^ld-linux")
+# Undefined: libtinfo and libc have no C++ names, so every one would come
+# from the C++ library; glibc's own __cxa_atexit and __cxa_finalize are
+# allowed by their version.
+set(forbidden_undefined "^_Z" "^__cxa_" "^__gxx_personality" "^_Unwind_" "@GLIBCXX_" "@CXXABI_")
+# Defined: the exception and RTTI run-time, and the default terminate
+# handler, linked in statically.
+set(forbidden_defined "^__cxa_" "^__gxx_personality" "^_Unwind_" "^_ZN10__cxxabiv1"
+    "^_ZTVN10__cxxabiv1" "^_ZN9__gnu_cxx" "^_ZSt9terminate" "^_ZSt13set_terminate" "^_ZTISt"
+    "^_ZTSSt")
+set(failures "")
+
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
+foreach(entry IN LISTS needed)
+  string(REGEX REPLACE "NEEDED +" "" library "${entry}")
+  set(known FALSE)
+  foreach(pattern IN LISTS allowed_libraries)
+    if(library MATCHES "${pattern}")
+      set(known TRUE)
+    endif()
+  endforeach()
+  if(NOT known)
+    string(APPEND failures "  loads ${library}\n")
+  endif()
+endforeach()
+if(NOT needed)
+  string(APPEND failures "  no shared library named at all: not a program linked with libc\n")
+endif()
+
+execute_process(COMMAND ${NM} --dynamic --undefined-only --format=posix ${PROGRAM}
+                OUTPUT_VARIABLE undefined COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" lines "${undefined}")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^[^ ]+" symbol "${line}")
+  if(symbol MATCHES "@GLIBC_")
+    continue()
+  endif()
+  foreach(pattern IN LISTS forbidden_undefined)
+    if(symbol MATCHES "${pattern}")
+      string(APPEND failures "  takes ${symbol}\n")
+      break()
+    endif()
+  endforeach()
+endforeach()
+
+execute_process(COMMAND ${NM} --defined-only --format=posix ${PROGRAM}
+                OUTPUT_VARIABLE defined COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" lines "${defined}")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^[^ ]+" symbol "${line}")
+  foreach(pattern IN LISTS forbidden_defined)
+    if(symbol MATCHES "${pattern}")
+      string(APPEND failures "  holds ${symbol}\n")
+      break()
+    endif()
+  endforeach()
+endforeach()
+
+execute_process(COMMAND ${OBJDUMP} -h ${PROGRAM} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+if(sections MATCHES "\\.gcc_except_table")
+  string(APPEND failures "  holds exception tables (.gcc_except_table)\n")
+endif()
+
+if(failures)
+  message(FATAL_ERROR "${PROGRAM} needs the C++ run-time:\n${failures}")
+endif()
+message(STATUS "${PROGRAM}: libtinfo and libc only, nothing of the C++ run-time")
