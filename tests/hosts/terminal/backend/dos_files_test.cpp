@@ -1,10 +1,15 @@
 // Checks the Linux stand-in for the DOS file services in a folder of its own:
 // how a DOS name finds its file (backslashes, case ignored), that only regular
-// files open and nothing blocks, reads that fill up to the count, and handles.
+// files open and nothing blocks, reads that fill up to the count, handles,
+// paths up to the system's limit, and the notice of a read cut short.
 #include "hosts/terminal/dos_files.h"
+
+#include "long_path.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -303,6 +308,35 @@ TEST_F(DosFilesTest, CommandLineFileOpensInPlaceOfTheDosName) {
         EXPECT_EQ(got, expected) << path;
     }
     alarm(0);
+}
+
+// A path takes at most PATH_MAX - 1 bytes, as the system takes it: one that
+// long opens, and one a byte longer opens nothing, never the file its first
+// PATH_MAX - 1 bytes would name. So for a DOS name whose path grows past the
+// limit part by part and for a FILE given; and a notice names such a path whole.
+TEST_F(DosFilesTest, PathsUpToTheSystemLimitAndNoFurther) {
+    const std::string text(1500, 'x');
+    const std::string longest = long_path::makeFile("", PATH_MAX - 1, text);
+    std::string dosName = longest;
+    std::replace(dosName.begin(), dosName.end(), '/', '\\');
+    std::transform(dosName.begin(), dosName.end(), dosName.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(c)); });
+
+    EXPECT_EQ(resolved(dosName.c_str()), longest);
+    EXPECT_EQ(openAndRead(dosName.c_str()), text.substr(0, 1000));
+    EXPECT_EQ(cutNotice(files, 0), "reader: '" + longest +
+                                       "' holds 1,500 bytes and no line end in the first 1,000, "
+                                       "which are all the reader reads");
+    EXPECT_EQ(resolved((dosName + "F").c_str()), "(too long)");
+    EXPECT_EQ(openAndRead((dosName + "F").c_str()), std::nullopt);
+    EXPECT_EQ(resolved((dosName + "\\A").c_str()), "(too long)");
+
+    for (const auto& [path, opens] : {std::pair{longest, true}, std::pair{longest + "f", false}}) {
+        DosFiles instead;
+        instead.openInstead(path);
+        platform::FileHandle handle = 0;
+        EXPECT_EQ(instead.open("README.DAT", handle), opens) << path.size() << " bytes";
+    }
 }
 
 struct CutCase {

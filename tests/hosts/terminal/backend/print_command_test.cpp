@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +164,21 @@ TEST_P(SilentCommandTest, GivesTheStatusOnEveryAttempt) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, SilentCommandTest, ::testing::ValuesIn(silentCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A command takes at most PATH_MAX - 1 bytes, as a path does: one longer is a
+// printer that can't be opened, and is never run, whole or cut.
+TEST_F(PrintCommandTest, CommandPastThePathLimitNeverRuns) {
+    const fs::path ran = folder / "ran";
+    const std::string start = "touch " + quoted(ran) + " # ";
+    for (const std::size_t length : {std::size_t{PATH_MAX - 1}, std::size_t{PATH_MAX}}) {
+        fs::remove(ran);
+        PrinterPort port =
+            PrinterPort::command(start + std::string(length - start.size(), 'x'), timeoutMs);
+        EXPECT_EQ(port.print('x'), ioError) << length << " bytes"; // it never reads
+        port.close();
+        EXPECT_EQ(fs::exists(ran), length < PATH_MAX) << length << " bytes";
+    }
+}
 
 // A command slow to read its first byte: the time-out, then on the next
 // attempt the same byte, already in its input, is read and not sent twice.

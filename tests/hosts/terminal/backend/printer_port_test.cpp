@@ -4,12 +4,14 @@
 #include "hosts/terminal/printer_port.h"
 
 #include "core/platform/pc_services.h"
+#include "long_path.h"
 #include "printer_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -100,6 +102,20 @@ TEST_F(PrinterPortTest, DeviceNotCreatedWhenMissing) {
     EXPECT_EQ(port.print('x'), ioError);
 
     EXPECT_FALSE(fs::exists(path));
+}
+
+// A path takes at most PATH_MAX - 1 bytes: a printer named by a longer one
+// can't be opened, and never prints to the file its first PATH_MAX - 1 bytes
+// name.
+TEST_F(PrinterPortTest, PathPastTheSystemLimitIsIoError) {
+    const std::string longest = long_path::makeFile(folder.string(), PATH_MAX - 1, "old\n");
+    {
+        PrinterPort port(longest, true, 200);
+        printAll(port, "a");
+    }
+    PrinterPort tooLong(longest + "b", true, 200);
+    EXPECT_EQ(tooLong.print('b'), ioError);
+    EXPECT_EQ(contentsOf(longest), "old\na");
 }
 
 TEST_F(PrinterPortTest, DevFullIsOutOfPaper) {
