@@ -1,7 +1,8 @@
 // The program's own global allocation functions, over malloc() and free():
 // the C++ library's throw when memory runs out, and the reader has no
 // exceptions. Out of memory ends the reader the way every other way out does,
-// the terminal put back first.
+// the terminal put back first. Under the sanitizers theirs are used instead:
+// their library comes first in the link.
 #include <cstddef>
 #include <cstdlib>
 

@@ -11,6 +11,9 @@ void PathBuilder::append(std::string_view text) {
         tooLong_ = true;
         return;
     }
+    if (text.empty()) {
+        return; // an empty view may have no characters to copy from at all
+    }
     std::memcpy(text_ + length_, text.data(), text.size());
     length_ += text.size();
     text_[length_] = '\0';
