@@ -42,12 +42,32 @@ class Renderer {
     const CursorMoves& moves() const { return moves_; }
 
   private:
+    // One way of bringing the terminal to a picture, painted on the side:
+    // its bytes (kept while they fit) and the terminal's state after them.
+    struct Trial {
+        static constexpr std::size_t capacity = 8192;
+        TerminalState state;
+        Output out;
+        bool exact = true; // every row it painted came out as the picture's
+        char bytes[capacity];
+
+        void begin(const TerminalState& from) {
+            state = from;
+            out = Output(bytes, capacity);
+            exact = true;
+        }
+        std::size_t cost() const { return out.size(); }
+    };
+
     void clearScreen(Output& out);
     void paintAll(ScreenModel& model, const Picture& picture, const bool* changed, Output& out);
-    std::size_t weigh(TerminalState state, const RowMove* move, TerminalCell fill,
-                      const Picture& picture, const bool* changed, std::size_t spent) const;
-    bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving) const;
+    void paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
+                    const bool* changed, Trial& trial) const;
+    bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
+                         Trial& redraw) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;
+    void moveRows(RowMove move, TerminalCell fill, const Picture& picture, bool* changed);
+    bool commit(const Trial& trial, const Picture& picture, const bool* changed, Output& out);
 
     Capabilities& capabilities_;
     const CellMapping& mapping_;
@@ -57,6 +77,7 @@ class Renderer {
     RowMover mover_;
     ScreenModel model_;
     ShownHashes hashes_;
+    Trial trials_[2];
     bool contentsKnown_ = false;
     bool visibilityKnown_ = false;
     bool cursorVisible_ = true;
