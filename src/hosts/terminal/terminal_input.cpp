@@ -1,14 +1,51 @@
-// Reading the terminal without blocking anything else: poll() on the terminal
-// and the self-pipe, with the key decoder's Esc deadline as the time-out.
+// Reading the terminal without blocking anything else. A wait with a time-out
+// (the key decoder's Esc deadline, or none at all) is a poll() on the terminal
+// and the self-pipe. A wait for the next key is a plain read() that sleeps
+// until the key comes: it is made on the terminal opened again, an open file
+// of the reader's own, which a signal's handler may make non-blocking without
+// touching the shell's; a read begun just after a signal then returns at once.
 #include "hosts/terminal/terminal_input.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace terminal {
+namespace {
+
+// The terminal on `descriptor` opened again (the same device, a file of its
+// own), or -1.
+int openAgain(int descriptor) {
+    struct stat given {};
+    if (descriptor < 0 || !isatty(descriptor) || fstat(descriptor, &given) != 0) {
+        return -1;
+    }
+    char path[32] = "/proc/self/fd/";
+    int at = 14;
+    char digits[12];
+    int count = 0;
+    for (int value = descriptor; count == 0 || value > 0; value /= 10) {
+        digits[count++] = static_cast<char>('0' + value % 10);
+    }
+    while (count > 0) {
+        path[at++] = digits[--count];
+    }
+    path[at] = '\0';
+    const int own = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    if (own >= 0 &&
+        (fstat(own, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != given.st_rdev)) {
+        close(own);
+        return -1;
+    }
+    return own;
+}
+
+} // namespace
 
 uint64_t monotonicMs() {
     timespec now{};
@@ -18,7 +55,19 @@ uint64_t monotonicMs() {
 }
 
 TerminalInput::TerminalInput(int descriptor, uint32_t escapeDelayMs)
-    : descriptor_(descriptor), decoder_(escapeDelayMs) {}
+    : descriptor_(descriptor), own_(openAgain(descriptor)), decoder_(escapeDelayMs) {
+    if (own_ >= 0) {
+        descriptor_ = own_;
+        setWakeReadDescriptor(own_);
+    }
+}
+
+TerminalInput::~TerminalInput() {
+    if (own_ >= 0) {
+        setWakeReadDescriptor(-1);
+        close(own_);
+    }
+}
 
 void TerminalInput::collect(std::optional<platform::Key> key) {
     if (key) {
@@ -26,7 +75,38 @@ void TerminalInput::collect(std::optional<platform::Key> key) {
     }
 }
 
+// The bytes of one read into the decoder; false once the terminal is gone.
+bool TerminalInput::take(int count, const uint8_t* bytes) {
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+        return false;
+    }
+    const uint64_t now = monotonicMs();
+    for (int i = 0; i < count; ++i) {
+        collect(decoder_.feed(bytes[i], now));
+    }
+    return true;
+}
+
+// A signal since the last wait made the read non-blocking: it is made
+// blocking again, and the signal acted on before any read sleeps.
+bool TerminalInput::readBlocking() {
+    if (takeReadWoken()) {
+        fcntl(own_, F_SETFL, 0);
+        return true;
+    }
+    uint8_t bytes[256];
+    const ssize_t count = read(own_, bytes, sizeof bytes);
+    return take(static_cast<int>(count), bytes);
+}
+
 bool TerminalInput::pump(int timeoutMs) {
+    if (timeoutMs < 0 && own_ >= 0 && !decoder_.pending()) {
+        if (!readBlocking()) {
+            return false;
+        }
+        expireKeys();
+        return true;
+    }
     int wait = timeoutMs;
     if (decoder_.pending()) {
         const uint64_t now = monotonicMs();
@@ -39,15 +119,16 @@ bool TerminalInput::pump(int timeoutMs) {
     if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         uint8_t bytes[256];
         const ssize_t count = read(descriptor_, bytes, sizeof bytes);
-        if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+        if (!take(static_cast<int>(count), bytes)) {
             return false;
         }
-        const uint64_t now = monotonicMs();
-        for (ssize_t i = 0; i < count; ++i) {
-            collect(decoder_.feed(bytes[i], now));
-        }
     }
-    // A key kept ready by the decoder, or a lone Esc whose delay has run out.
+    expireKeys();
+    return true;
+}
+
+// A key kept ready by the decoder, or a lone Esc whose delay has run out.
+void TerminalInput::expireKeys() {
     while (decoder_.pending() && decoder_.deadlineMs() <= monotonicMs()) {
         const std::optional<platform::Key> key = decoder_.expire(monotonicMs());
         if (!key) {
@@ -55,7 +136,6 @@ bool TerminalInput::pump(int timeoutMs) {
         }
         keys_.push_back(*key);
     }
-    return true;
 }
 
 platform::Key TerminalInput::popKey() {
