@@ -113,10 +113,29 @@ bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMov
     return !(model.state.lookKnown && model.state.look == look);
 }
 
+// Which rows differ from the picture once `move` is made, but for the rows
+// it leaves: those hold what the terminal fills them with, which depends on
+// the look the move is made in (see paintTrial() and moveRows()).
+void Renderer::rowsAfterMove(RowMove move, const Picture& picture, const bool* changed,
+                             bool* after) const {
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    for (int row = 0; row < picture.rows; ++row) {
+        const int from = row + move.count;
+        if (row < move.top || row > move.bottom) {
+            after[row] = changed[row];
+        } else if (from >= move.top && from <= move.bottom) {
+            after[row] = std::memcmp(model_.cells[from], picture.cells[row], rowBytes) != 0;
+        } else {
+            after[row] = true;
+        }
+    }
+}
+
 // Paints `picture` over the model as it would be after `move` (or as it is),
-// from the trial's state into the trial; the model is not changed.
+// from the trial's state into the trial; the model is not changed. `paint`:
+// the rows that differ, as rowsAfterMove() gives them (or `changed`).
 void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
-                          const bool* changed, Trial& trial) const {
+                          const bool* paint, Trial& trial) const {
     const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
     TerminalCell fillRow[gridColumns];
     for (TerminalCell& cell : fillRow) {
@@ -124,19 +143,19 @@ void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture&
     }
     TerminalCell scratch[gridColumns];
     for (int row = 0; row < picture.rows; ++row) {
+        if (!paint[row]) {
+            continue;
+        }
         const TerminalCell* shown = model_.cells[row];
         if (move != nullptr && row >= move->top && row <= move->bottom) {
             const int from = row + move->count;
             shown = from >= move->top && from <= move->bottom ? model_.cells[from] : fillRow;
-            if (std::memcmp(shown, picture.cells[row], rowBytes) == 0) {
+            if (shown == fillRow && std::memcmp(shown, picture.cells[row], rowBytes) == 0) {
                 continue;
             }
-        } else if (!changed[row]) {
-            continue;
         }
         std::memcpy(scratch, shown, sizeof scratch);
         painter_.paint(trial.state, scratch, picture.cells[row], row, trial.out);
-        trial.exact = trial.exact && std::memcmp(scratch, picture.cells[row], rowBytes) == 0;
     }
 }
 
@@ -162,22 +181,25 @@ bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed, std:
 
 // The model after the terminal moved its rows: the rows that still differ
 // from the picture are the changed ones.
-void Renderer::moveRows(RowMove move, TerminalCell fill, const Picture& picture, bool* changed) {
+void Renderer::moveRows(RowMove move, TerminalCell fill, const Picture& picture, const bool* after,
+                        bool* changed) {
     const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
     RowMover::shift(model_, move, fill);
     hashes_.shift(move);
     for (int row = move.top; row <= move.bottom; ++row) {
-        changed[row] = std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
+        const int from = row + move.count;
+        changed[row] = from >= move.top && from <= move.bottom
+                           ? after[row]
+                           : std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
     }
 }
 
 // Sends a trial that weighed least, as it was painted: its changed rows now
-// show the picture's cells. A trial whose bytes did not all fit, or whose
-// rows did not all come out as the picture's, is not sent (false): the rows
-// are then painted for real.
+// show the picture's cells, as every row painted does. A trial whose bytes
+// did not all fit is not sent (false): the rows are then painted for real.
 bool Renderer::commit(const Trial& trial, const Picture& picture, const bool* changed,
                       Output& out) {
-    if (trial.out.lost() || !trial.exact) {
+    if (trial.out.lost()) {
         return false;
     }
     const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
@@ -219,6 +241,8 @@ void Renderer::update(const Picture& picture, Output& out) {
         Trial* other = &trials_[1];
         TerminalCell bestFill = unknownCell;
         bool inLook = false;
+        bool after[gridRows];
+        rowsAfterMove(*move, picture, changed, after);
         for (int way = 0; way <= (lookToTry ? 1 : 0); ++way) {
             Trial& trial = way == 0 ? *best : *other;
             trial.begin(state);
@@ -226,7 +250,7 @@ void Renderer::update(const Picture& picture, Output& out) {
                 looks_.apply(trial.state, look, trial.out);
             }
             const TerminalCell fill = mover_.send(trial.state, *move, trial.out);
-            paintTrial(&*move, fill, picture, changed, trial);
+            paintTrial(&*move, fill, picture, after, trial);
             if (way == 0 || trial.cost() < best->cost()) {
                 if (way == 1) {
                     Trial* lighter = other;
@@ -238,7 +262,7 @@ void Renderer::update(const Picture& picture, Output& out) {
             }
         }
         if (redrawCostsMore(picture, changed, best->cost(), *other)) {
-            moveRows(*move, bestFill, picture, changed);
+            moveRows(*move, bestFill, picture, after, changed);
             if (commit(*best, picture, changed, out)) {
                 return;
             }

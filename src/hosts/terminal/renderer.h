@@ -48,25 +48,26 @@ class Renderer {
         static constexpr std::size_t capacity = 8192;
         TerminalState state;
         Output out;
-        bool exact = true; // every row it painted came out as the picture's
         char bytes[capacity];
 
         void begin(const TerminalState& from) {
             state = from;
             out = Output(bytes, capacity);
-            exact = true;
         }
         std::size_t cost() const { return out.size(); }
     };
 
     void clearScreen(Output& out);
     void paintAll(ScreenModel& model, const Picture& picture, const bool* changed, Output& out);
+    void rowsAfterMove(RowMove move, const Picture& picture, const bool* changed,
+                       bool* after) const;
     void paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
-                    const bool* changed, Trial& trial) const;
+                    const bool* paint, Trial& trial) const;
     bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
                          Trial& redraw) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;
-    void moveRows(RowMove move, TerminalCell fill, const Picture& picture, bool* changed);
+    void moveRows(RowMove move, TerminalCell fill, const Picture& picture, const bool* after,
+                  bool* changed);
     bool commit(const Trial& trial, const Picture& picture, const bool* changed, Output& out);
 
     Capabilities& capabilities_;
