@@ -45,7 +45,9 @@ class Renderer {
     // One way of bringing the terminal to a picture, painted on the side:
     // its bytes (kept while they fit) and the terminal's state after them.
     struct Trial {
-        static constexpr std::size_t capacity = 8192;
+        // Room for a page of text and its frame in most looks; a longer way is
+        // weighed all the same, and painted again if chosen.
+        static constexpr std::size_t capacity = 2048;
         TerminalState state;
         Output out;
         char bytes[capacity];

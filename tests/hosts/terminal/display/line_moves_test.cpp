@@ -180,7 +180,7 @@ TEST(LineMove, AMoveWhosePaintingIsLongStillMovesAndPaintsEveryRow) {
     Everything moved;
     renderer->update(*picture, moved.out);
     const std::string bytes = moved.text();
-    EXPECT_GT(bytes.size(), 8192u);
+    EXPECT_GT(bytes.size(), 8192u); // more than a way weighed on the side keeps
     // The block moved by the terminal: a scroll region around it, then a line feed.
     EXPECT_NE(bytes.find("\x1b[11;16r"), std::string::npos) << spelled(bytes.substr(0, 200));
     // Every row but the four the move brought was painted: the model agrees
