@@ -232,6 +232,22 @@ class TerminalSizes(unittest.TestCase):
         run.keys("Escape")
         self.assertEqual(run.wait_exit(), 0)
 
+    def test_resizes_in_quick_succession_while_waiting_end_in_the_last_size(self):
+        # Each resize's signal lands wherever the wait for a key is: before
+        # its read, during it or just after. No key follows, so the screen
+        # must follow the last size on its own.
+        lines = harness.numbered_lines(50)
+        run = ReaderRun(self, files={"README.DAT": b"".join(lines)})
+        viewer = harness.viewer_screen(lines, 0)
+        run.wait_for_screen(viewer)
+        for size in [(60, 20), (80, 25)] * 20:
+            run.resize(*size)
+        run.wait_for_screen(viewer, "the viewer redrawn at 80x25, no key pressed")
+        run.resize(80, 24)
+        run.wait_for_screen(viewer[:22] + viewer[23:], "the viewer at 80x24")
+        run.keys("Escape")
+        self.assertEqual(run.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

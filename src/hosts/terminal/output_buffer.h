@@ -1,5 +1,7 @@
-// Where an update's bytes gather before their one write; or, for weighing
-// one way of drawing against another, a counter that keeps no bytes.
+// Where an update's bytes gather before their one write; for weighing one
+// way of drawing against another, a counter that keeps no bytes, or a buffer
+// that keeps them while they fit, so that the way chosen need not be drawn
+// again.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,9 @@ class Output {
     // once through `overflow`, so nothing is lost).
     Output(char* data, std::size_t capacity, void (*overflow)(const char*, std::size_t))
         : data_(data), capacity_(capacity), overflow_(overflow) {}
+    // Bytes kept while they fit in `data`, then only counted: a way of
+    // drawing that is weighed and, if it weighs least, sent as it is.
+    Output(char* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
     // Bytes only counted.
     Output() = default;
 
@@ -26,6 +31,11 @@ class Output {
             return;
         }
         if (used_ + length > capacity_) {
+            if (overflow_ == nullptr) {
+                data_ = nullptr; // counted from here on
+                lost_ = true;
+                return;
+            }
             spill();
         }
         if (length > capacity_) {
@@ -60,6 +70,9 @@ class Output {
         return true;
     }
 
+    // Whether some bytes were only counted, having no room.
+    bool lost() const { return lost_; }
+
     // The kept bytes, and a fresh start.
     const char* data() const { return data_; }
     std::size_t kept() const { return used_; }
@@ -80,6 +93,7 @@ class Output {
     std::size_t used_ = 0;
     std::size_t counted_ = 0;
     std::size_t spills_ = 0;
+    bool lost_ = false;
     void (*overflow_)(const char*, std::size_t) = nullptr;
 };
 

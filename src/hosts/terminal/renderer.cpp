@@ -1,7 +1,8 @@
 // A row move is weighed against drawing the rows again, by painting both
-// ways into a counter: the move's own strings, the look it is made in (so
-// that the rows it leaves are erased to the blanks they need, where the
-// terminal erases in its current background) and the painting after it.
+// ways on the side: the move's own strings, the look it is made in (so that
+// the rows it leaves are erased to the blanks they need, where the terminal
+// erases in its current background) and the painting after it. The way that
+// weighs least is sent as it was painted.
 #include "hosts/terminal/renderer.h"
 
 #include <cstring>
@@ -112,39 +113,57 @@ bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMov
     return !(model.state.lookKnown && model.state.look == look);
 }
 
-// The bytes that paint `picture` over the model as it would be after `move`
-// (or as it is), with the terminal in `state`; nothing is changed.
-std::size_t Renderer::weigh(TerminalState state, const RowMove* move, TerminalCell fill,
-                            const Picture& picture, const bool* changed, std::size_t spent) const {
+// Which rows differ from the picture once `move` is made, but for the rows
+// it leaves: those hold what the terminal fills them with, which depends on
+// the look the move is made in (see paintTrial() and moveRows()).
+void Renderer::rowsAfterMove(RowMove move, const Picture& picture, const bool* changed,
+                             bool* after) const {
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    for (int row = 0; row < picture.rows; ++row) {
+        const int from = row + move.count;
+        if (row < move.top || row > move.bottom) {
+            after[row] = changed[row];
+        } else if (from >= move.top && from <= move.bottom) {
+            after[row] = std::memcmp(model_.cells[from], picture.cells[row], rowBytes) != 0;
+        } else {
+            after[row] = true;
+        }
+    }
+}
+
+// Paints `picture` over the model as it would be after `move` (or as it is),
+// from the trial's state into the trial; the model is not changed. `paint`:
+// the rows that differ, as rowsAfterMove() gives them (or `changed`).
+void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
+                          const bool* paint, Trial& trial) const {
     const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
     TerminalCell fillRow[gridColumns];
     for (TerminalCell& cell : fillRow) {
         cell = fill;
     }
     TerminalCell scratch[gridColumns];
-    Output counter;
     for (int row = 0; row < picture.rows; ++row) {
+        if (!paint[row]) {
+            continue;
+        }
         const TerminalCell* shown = model_.cells[row];
         if (move != nullptr && row >= move->top && row <= move->bottom) {
             const int from = row + move->count;
             shown = from >= move->top && from <= move->bottom ? model_.cells[from] : fillRow;
-            if (std::memcmp(shown, picture.cells[row], rowBytes) == 0) {
+            if (shown == fillRow && std::memcmp(shown, picture.cells[row], rowBytes) == 0) {
                 continue;
             }
-        } else if (!changed[row]) {
-            continue;
         }
         std::memcpy(scratch, shown, sizeof scratch);
-        painter_.paint(state, scratch, picture.cells[row], row, counter);
+        painter_.paint(trial.state, scratch, picture.cells[row], row, trial.out);
     }
-    return spent + counter.size();
 }
 
 // Whether a move weighs less than drawing the rows again: the rows are
-// painted into a counter only when a byte for every non-blank cell that
-// differs does not already weigh more.
-bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed,
-                               std::size_t moving) const {
+// painted on the side, into `redraw`, only when a byte for every non-blank
+// cell that differs does not already weigh more.
+bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
+                               Trial& redraw) const {
     std::size_t least = 0;
     for (int row = 0; row < picture.rows && least <= moving; ++row) {
         for (int column = 0; changed[row] && column < picture.columns; ++column) {
@@ -152,8 +171,47 @@ bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed,
             least += !wanted.blank() && !(wanted == model_.cells[row][column]) ? 1u : 0u;
         }
     }
-    return least > moving ||
-           weigh(model_.state, nullptr, unknownCell, picture, changed, 0) > moving;
+    if (least > moving) {
+        return true;
+    }
+    redraw.begin(model_.state);
+    paintTrial(nullptr, unknownCell, picture, changed, redraw);
+    return redraw.cost() > moving;
+}
+
+// The model after the terminal moved its rows: the rows that still differ
+// from the picture are the changed ones.
+void Renderer::moveRows(RowMove move, TerminalCell fill, const Picture& picture, const bool* after,
+                        bool* changed) {
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    RowMover::shift(model_, move, fill);
+    hashes_.shift(move);
+    for (int row = move.top; row <= move.bottom; ++row) {
+        const int from = row + move.count;
+        changed[row] = from >= move.top && from <= move.bottom
+                           ? after[row]
+                           : std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
+    }
+}
+
+// Sends a trial that weighed least, as it was painted: its changed rows now
+// show the picture's cells, as every row painted does. A trial whose bytes
+// did not all fit is not sent (false): the rows are then painted for real.
+bool Renderer::commit(const Trial& trial, const Picture& picture, const bool* changed,
+                      Output& out) {
+    if (trial.out.lost()) {
+        return false;
+    }
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    for (int row = 0; row < picture.rows; ++row) {
+        if (changed[row]) {
+            std::memcpy(model_.cells[row], picture.cells[row], rowBytes);
+            hashes_.known[row] = false;
+        }
+    }
+    model_.state = trial.state;
+    out.append(trial.out.data(), trial.out.kept());
+    return true;
 }
 
 void Renderer::update(const Picture& picture, Output& out) {
@@ -175,32 +233,45 @@ void Renderer::update(const Picture& picture, Output& out) {
     const std::optional<RowMove> move =
         changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
     if (move && mover_.cost(state, *move) < unavailable) {
+        // The move made in the current look, and in the look whose erasing
+        // gives the rows it leaves their blanks: the lighter is kept.
         Look look;
         const bool lookToTry = fillLook(model_, picture, *move, look);
+        Trial* best = &trials_[0];
+        Trial* other = &trials_[1];
+        TerminalCell bestFill = unknownCell;
         bool inLook = false;
-        std::size_t best = 0;
+        bool after[gridRows];
+        rowsAfterMove(*move, picture, changed, after);
         for (int way = 0; way <= (lookToTry ? 1 : 0); ++way) {
-            TerminalState trial = state;
-            Output sent;
+            Trial& trial = way == 0 ? *best : *other;
+            trial.begin(state);
             if (way == 1) {
-                looks_.apply(trial, look, sent);
+                looks_.apply(trial.state, look, trial.out);
             }
-            const TerminalCell fill = mover_.send(trial, *move, sent);
-            const std::size_t cost = weigh(trial, &*move, fill, picture, changed, sent.size());
-            if (way == 0 || cost < best) {
-                best = cost;
+            const TerminalCell fill = mover_.send(trial.state, *move, trial.out);
+            paintTrial(&*move, fill, picture, after, trial);
+            if (way == 0 || trial.cost() < best->cost()) {
+                if (way == 1) {
+                    Trial* lighter = other;
+                    other = best;
+                    best = lighter;
+                }
+                bestFill = fill;
                 inLook = way == 1;
             }
         }
-        if (redrawCostsMore(picture, changed, best)) {
+        if (redrawCostsMore(picture, changed, best->cost(), *other)) {
+            moveRows(*move, bestFill, picture, after, changed);
+            if (commit(*best, picture, changed, out)) {
+                return;
+            }
             if (inLook) {
                 looks_.apply(state, look, out);
             }
-            RowMover::shift(model_, *move, mover_.send(state, *move, out));
-            hashes_.shift(*move);
-            for (int row = move->top; row <= move->bottom; ++row) {
-                changed[row] = std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
-            }
+            mover_.send(state, *move, out);
+        } else if (commit(*other, picture, changed, out)) {
+            return;
         }
     }
     paintAll(model_, picture, changed, out);

@@ -42,12 +42,35 @@ class Renderer {
     const CursorMoves& moves() const { return moves_; }
 
   private:
+    // One way of bringing the terminal to a picture, painted on the side:
+    // its bytes (kept while they fit) and the terminal's state after them.
+    struct Trial {
+        // Room for a page of text and its frame in most looks; a longer way is
+        // weighed all the same, and painted again if chosen.
+        static constexpr std::size_t capacity = 2048;
+        TerminalState state;
+        Output out;
+        char bytes[capacity];
+
+        void begin(const TerminalState& from) {
+            state = from;
+            out = Output(bytes, capacity);
+        }
+        std::size_t cost() const { return out.size(); }
+    };
+
     void clearScreen(Output& out);
     void paintAll(ScreenModel& model, const Picture& picture, const bool* changed, Output& out);
-    std::size_t weigh(TerminalState state, const RowMove* move, TerminalCell fill,
-                      const Picture& picture, const bool* changed, std::size_t spent) const;
-    bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving) const;
+    void rowsAfterMove(RowMove move, const Picture& picture, const bool* changed,
+                       bool* after) const;
+    void paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
+                    const bool* paint, Trial& trial) const;
+    bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
+                         Trial& redraw) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;
+    void moveRows(RowMove move, TerminalCell fill, const Picture& picture, const bool* after,
+                  bool* changed);
+    bool commit(const Trial& trial, const Picture& picture, const bool* changed, Output& out);
 
     Capabilities& capabilities_;
     const CellMapping& mapping_;
@@ -57,6 +80,7 @@ class Renderer {
     RowMover mover_;
     ScreenModel model_;
     ShownHashes hashes_;
+    Trial trials_[2];
     bool contentsKnown_ = false;
     bool visibilityKnown_ = false;
     bool cursorVisible_ = true;

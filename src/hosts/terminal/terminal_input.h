@@ -1,5 +1,7 @@
 // Keyboard input: bytes from the terminal go through the key decoder into a
 // queue of PC keys; a wait also ends when a signal wakes it (ways_out.h).
+// A wait for the next key is one blocking read() on an open file of the
+// reader's own on the terminal; only waits with a time-out poll().
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,9 @@ uint64_t monotonicMs();
 class TerminalInput {
   public:
     TerminalInput(int descriptor, uint32_t escapeDelayMs);
+    ~TerminalInput();
+    TerminalInput(const TerminalInput&) = delete;
+    TerminalInput& operator=(const TerminalInput&) = delete;
 
     // Reads what the terminal has sent, waiting at most `timeoutMs` (0: not at
     // all, negative: until a byte, a signal or the Esc delay's end), and no
@@ -27,7 +32,12 @@ class TerminalInput {
 
   private:
     void collect(std::optional<platform::Key> key);
+    bool take(int count, const uint8_t* bytes);
+    std::size_t readRoom() const;
+    bool readBlocking();
+    void expireKeys();
     int descriptor_;
+    int own_ = -1; // the terminal opened again, for blocking reads; -1: none
     KeyDecoder decoder_;
     KeyQueue keys_;
 };

@@ -37,16 +37,23 @@ volatile sig_atomic_t resizePending = 0;
 volatile sig_atomic_t repaintPending = 0;
 volatile sig_atomic_t wakeWritten = 0;
 int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t wakeReadDescriptor = -1;
+volatile sig_atomic_t readWoken = 0;
 
 void wake() {
+    const int saved = errno;
     if (wakePipe[1] >= 0) {
-        const int saved = errno;
         const char byte = 'x';
         ssize_t ignored = write(wakePipe[1], &byte, 1);
         static_cast<void>(ignored);
         wakeWritten = 1; // after the byte: a drain that misses the flag misses no byte
-        errno = saved;
     }
+    const int reading = wakeReadDescriptor;
+    if (reading >= 0) {
+        readWoken = 1; // before the change: a reader that sees no flag still sees the change
+        fcntl(reading, F_SETFL, O_NONBLOCK);
+    }
+    errno = saved;
 }
 
 bool isCrash(int signal) {
@@ -153,6 +160,18 @@ void installSignalHandlers() {
 
 int wakeDescriptor() {
     return wakePipe[0];
+}
+
+void setWakeReadDescriptor(int descriptor) {
+    wakeReadDescriptor = descriptor;
+}
+
+bool takeReadWoken() {
+    if (readWoken == 0) {
+        return false;
+    }
+    readWoken = 0;
+    return true;
 }
 
 void drainWake() {

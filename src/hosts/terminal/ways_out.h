@@ -17,6 +17,15 @@ int wakeDescriptor();
 // Empties the self-pipe (no system call unless a signal wrote to it).
 void drainWake();
 
+// A descriptor read with a plain blocking read(), of an open file of the
+// reader's own: a signal that wakes waits also makes it non-blocking, so a
+// read begun just after the signal returns at once instead of sleeping
+// through it. -1: none.
+void setWakeReadDescriptor(int descriptor);
+// Whether a signal made that descriptor non-blocking since the last call;
+// the caller makes it blocking again.
+bool takeReadWoken();
+
 // A terminating signal left to the next wait (one that came while the
 // terminal was being written to), or 0; clears it.
 int takeTerminateSignal();

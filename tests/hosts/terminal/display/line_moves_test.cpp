@@ -129,3 +129,63 @@ TEST(LineMove, NothingIsSentWhenNothingChanged) {
 }
 
 } // namespace
+
+namespace {
+
+// Every cell in a colour of its own, a block of rows moved up by one and
+// every other row in new colours: the painting after the move is more than a
+// way weighed on the side can keep, so the rows are painted again for real.
+void colourful(Picture& picture, const CellMapping& mapping, int shift, int recolour) {
+    picture.rows = 25;
+    picture.columns = 80;
+    for (int row = 0; row < 25; ++row) {
+        const bool moved = row >= 10 && row <= 14;
+        const int source = moved ? row + shift : row;
+        for (int column = 0; column < 80; ++column) {
+            const int colour = (source * 7 + column + (moved ? 0 : recolour)) % 128;
+            picture.cells[row][column] = mapping.cellOf(
+                pc::Cell{static_cast<uint8_t>('A' + column % 26), static_cast<uint8_t>(colour)});
+        }
+    }
+}
+
+// What one update sends, however long.
+struct Everything {
+    std::string bytes;
+    static Everything* current;
+    char kept[64];
+    terminal::Output out{kept, sizeof kept, [](const char* data, std::size_t length) {
+                             current->bytes.append(data, length);
+                         }};
+    Everything() { current = this; }
+    std::string text() { return bytes + std::string(out.data(), out.kept()); }
+};
+Everything* Everything::current = nullptr;
+
+} // namespace
+
+TEST(LineMove, AMoveWhosePaintingIsLongStillMovesAndPaintsEveryRow) {
+    auto capabilities = capabilitiesOf("xterm-256color");
+    ASSERT_TRUE(capabilities);
+    const CellMapping mapping(ColourMode::Sixteen, Charset::Utf8, *capabilities);
+    auto renderer = std::make_unique<terminal::Renderer>(*capabilities, mapping);
+    renderer->reset(25, 80);
+    auto picture = std::make_unique<Picture>();
+    colourful(*picture, mapping, 0, 0);
+    {
+        Everything first;
+        renderer->update(*picture, first.out);
+    }
+    colourful(*picture, mapping, 1, 3);
+    Everything moved;
+    renderer->update(*picture, moved.out);
+    const std::string bytes = moved.text();
+    EXPECT_GT(bytes.size(), 8192u); // more than a way weighed on the side keeps
+    // The block moved by the terminal: a scroll region around it, then a line feed.
+    EXPECT_NE(bytes.find("\x1b[11;16r"), std::string::npos) << spelled(bytes.substr(0, 200));
+    // Every row but the four the move brought was painted: the model agrees
+    // with the picture, so the same picture again sends nothing.
+    Everything again;
+    renderer->update(*picture, again.out);
+    EXPECT_EQ(spelled(again.text()), "");
+}

@@ -1,0 +1,48 @@
+// An update's bytes: kept and sent once, counted without being kept, or kept
+// on the side while they fit, for a way of drawing that is weighed first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hosts/terminal/output_buffer.h"
+
+namespace {
+
+using terminal::Output;
+
+TEST(Output, OnTheSideKeepsWhatFitsThenCountsOnAndStillRewinds) {
+    char bytes[8];
+    Output side(bytes, sizeof bytes);
+    side.append("abcde", 5);
+    const Output::Mark mark = side.mark();
+    EXPECT_FALSE(side.lost());
+    EXPECT_EQ(std::string(side.data(), side.kept()), "abcde");
+
+    side.append("fghij", 5); // past the room: counted only
+    EXPECT_TRUE(side.lost());
+    EXPECT_EQ(side.size(), 10u);
+    side.append('k');
+    EXPECT_EQ(side.size(), 11u);
+    // A painter that weighs two orders rewinds as a counter does, so the
+    // count is what weighing alone would give.
+    EXPECT_TRUE(side.rewind(mark));
+    EXPECT_EQ(side.size(), 5u);
+    EXPECT_TRUE(side.lost());
+}
+
+TEST(Output, ABufferThatSendsLosesNothing) {
+    static std::string sent;
+    sent.clear();
+    char bytes[4];
+    Output out(bytes, sizeof bytes, [](const char* data, std::size_t length) {
+        sent.append(data, length);
+    });
+    out.append("abc", 3);
+    out.append("defgh", 5); // more than the room: what was kept goes first
+    out.append("ij", 2);
+    EXPECT_FALSE(out.lost());
+    EXPECT_EQ(sent + std::string(out.data(), out.kept()), "abcdefghij");
+    EXPECT_EQ(out.size(), 10u);
+}
+
+} // namespace
