@@ -55,8 +55,11 @@ void ShownHashes::shift(RowMove move) {
 namespace {
 
 // A window scrolled by one line: every changed row but one is the row next
-// to it, and the one left is where the block ends. No move can leave fewer
-// rows to draw, so the search is spared.
+// to it, and the one left is where the block ends. Rows in the block that
+// did not change (two rows alike, say) must be the row next to them too.
+// Where the row brought in is like the one beyond the block (an empty line
+// above a blank row), the block still ends there, and that row is drawn. No
+// move can leave fewer rows to draw, so the search is spared.
 std::optional<RowMove> lineScroll(const ScreenModel& model, const Picture& picture,
                                   const bool* changed) {
     const int rows = picture.rows;
@@ -64,28 +67,42 @@ std::optional<RowMove> lineScroll(const ScreenModel& model, const Picture& pictu
     for (int row = 0; row < rows; ++row) {
         changedRows += changed[row] ? 1 : 0;
     }
+    const auto next = [&](int row, int count) {
+        const int from = row + count;
+        return from >= 0 && from < rows &&
+               sameRow(picture.cells[row], model.cells[from], picture.columns);
+    };
     for (int count : {1, -1}) {
         int first = -1;
         int last = -1;
         int matched = 0;
         for (int row = 0; row < rows; ++row) {
-            const int from = row + count;
-            if (!changed[row] || from < 0 || from >= rows ||
-                !sameRow(picture.cells[row], model.cells[from], picture.columns)) {
-                continue;
+            if (changed[row] && next(row, count)) {
+                first = first < 0 ? row : first;
+                last = row;
+                ++matched;
             }
-            if (first >= 0 && row != last + 1) {
-                matched = -1; // not one block
-                break;
-            }
-            first = first < 0 ? row : first;
-            last = row;
-            ++matched;
+        }
+        if (matched < 2) {
+            continue;
         }
         const int left = count > 0 ? last + 1 : first - 1; // the row the move leaves
-        if (matched >= 2 && matched == changedRows - 1 && left >= 0 && left < rows &&
-            changed[left]) {
-            return count > 0 ? RowMove{first, left, count} : RowMove{left, last, count};
+        if (matched == changedRows && matched >= 3) {
+            // The row brought in is like the one beyond: it is the one left.
+            if (count > 0) {
+                --last;
+            } else {
+                ++first;
+            }
+        } else if (matched != changedRows - 1 || left < 0 || left >= rows || !changed[left]) {
+            continue;
+        }
+        bool block = true;
+        for (int row = first; block && row <= last; ++row) {
+            block = changed[row] || next(row, count);
+        }
+        if (block) {
+            return count > 0 ? RowMove{first, last + 1, count} : RowMove{first - 1, last, count};
         }
     }
     return std::nullopt;

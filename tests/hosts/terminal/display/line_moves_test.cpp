@@ -23,7 +23,7 @@ using terminal::Picture;
 
 // The viewer's screen with the window showing lines from `top`: the frame in
 // 1Fh, the window in 0Ah, a line of text on each of rows 3-21.
-void viewer(Picture& picture, const CellMapping& mapping, int top) {
+void viewer(Picture& picture, const CellMapping& mapping, int top, int emptyEvery = 0) {
     picture.rows = 25;
     picture.columns = 80;
     for (int row = 0; row < 25; ++row) {
@@ -38,6 +38,9 @@ void viewer(Picture& picture, const CellMapping& mapping, int top) {
     for (int row = 3; row <= 21; ++row) {
         char line[80];
         const int number = top + row - 3;
+        if (emptyEvery > 0 && number % emptyEvery == 0) {
+            continue; // an empty line: a row like the window's blank ones
+        }
         const int length =
             std::snprintf(line, sizeof line, "line %d of the text %.*s", number, number % 40,
                           "abcdefghij abcdefghij abcdefghij abcdefghij");
@@ -110,6 +113,36 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LineMove, testing::ValuesIn(scrolls), [](con
     }
     return name;
 });
+
+// Empty lines make rows alike: a row that the scroll leaves as it was, and
+// a blank row above the text like the one that scrolls in. The window's own
+// rows still move in the region set once, never one reaching past them.
+TEST(LineMove, RowsAlikeStillMoveInTheWindowsRegion) {
+    auto capabilities = capabilitiesOf("xterm-256color");
+    ASSERT_TRUE(capabilities);
+    const CellMapping mapping(ColourMode::Sixteen, Charset::Utf8, *capabilities);
+    auto renderer = std::make_unique<terminal::Renderer>(*capabilities, mapping);
+    renderer->reset(25, 80);
+    auto picture = std::make_unique<Picture>();
+    Sent first;
+    viewer(*picture, mapping, 0, 3);
+    renderer->update(*picture, first.out);
+    std::string regions;
+    for (int top = 1; top <= 12; ++top) {
+        Sent sent;
+        viewer(*picture, mapping, top, 3);
+        renderer->update(*picture, sent.out);
+        const std::string bytes = sent.text();
+        for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+             at = bytes.find("\x1b[", at + 1)) {
+            const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+            if (end != std::string::npos && bytes[end] == 'r') {
+                regions += spelled(bytes.substr(at, end - at + 1)) + " ";
+            }
+        }
+    }
+    EXPECT_EQ(regions, "\\e[4;22r ");
+}
 
 TEST(LineMove, NothingIsSentWhenNothingChanged) {
     auto capabilities = capabilitiesOf("xterm-256color");
