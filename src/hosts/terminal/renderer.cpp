@@ -6,6 +6,7 @@
 #include "hosts/terminal/renderer.h"
 
 #include <cstring>
+#include <utility>
 
 namespace terminal {
 
@@ -251,14 +252,12 @@ void Renderer::update(const Picture& picture, Output& out) {
             }
             const TerminalCell fill = mover_.send(trial.state, *move, trial.out);
             paintTrial(&*move, fill, picture, after, trial);
-            if (way == 0 || trial.cost() < best->cost()) {
-                if (way == 1) {
-                    Trial* lighter = other;
-                    other = best;
-                    best = lighter;
-                }
+            if (way == 0) {
                 bestFill = fill;
-                inLook = way == 1;
+            } else if (trial.cost() < best->cost()) {
+                std::swap(best, other);
+                bestFill = fill;
+                inLook = true;
             }
         }
         if (redrawCostsMore(picture, changed, best->cost(), *other)) {

@@ -7,6 +7,7 @@
 #include "hosts/terminal/terminal_input.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -29,17 +30,8 @@ int openAgain(int descriptor) {
     if (descriptor < 0 || !isatty(descriptor) || fstat(descriptor, &given) != 0) {
         return -1;
     }
-    char path[32] = "/proc/self/fd/";
-    int at = 14;
-    char digits[12];
-    int count = 0;
-    for (int value = descriptor; count == 0 || value > 0; value /= 10) {
-        digits[count++] = static_cast<char>('0' + value % 10);
-    }
-    while (count > 0) {
-        path[at++] = digits[--count];
-    }
-    path[at] = '\0';
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
     const int own = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     struct stat opened {};
     if (own >= 0 &&

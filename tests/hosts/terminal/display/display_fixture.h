@@ -60,7 +60,7 @@ inline terminal::TerminalState stateOf(int regionTop, int regionBottom, terminal
 
 // Collects what a component sends.
 struct Sent {
-    char bytes[1 << 14];
+    char bytes[1 << 16];
     terminal::Output out{bytes, sizeof bytes, [](const char*, std::size_t) {}};
     std::string text() const { return std::string(out.data(), out.kept()); }
 };

@@ -114,23 +114,34 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LineMove, testing::ValuesIn(scrolls), [](con
     return name;
 });
 
+// A renderer on an 80x25 xterm-256color in sixteen colours, and a picture.
+class XtermLineMove : public testing::Test {
+  protected:
+    void SetUp() override {
+        capabilities = capabilitiesOf("xterm-256color");
+        ASSERT_TRUE(capabilities);
+        mapping = std::make_unique<CellMapping>(ColourMode::Sixteen, Charset::Utf8, *capabilities);
+        renderer = std::make_unique<terminal::Renderer>(*capabilities, *mapping);
+        renderer->reset(25, 80);
+    }
+
+    std::unique_ptr<terminal::Capabilities> capabilities;
+    std::unique_ptr<CellMapping> mapping;
+    std::unique_ptr<terminal::Renderer> renderer;
+    std::unique_ptr<Picture> picture = std::make_unique<Picture>();
+};
+
 // Empty lines make rows alike: a row that the scroll leaves as it was, and
 // a blank row above the text like the one that scrolls in. The window's own
 // rows still move in the region set once, never one reaching past them.
-TEST(LineMove, RowsAlikeStillMoveInTheWindowsRegion) {
-    auto capabilities = capabilitiesOf("xterm-256color");
-    ASSERT_TRUE(capabilities);
-    const CellMapping mapping(ColourMode::Sixteen, Charset::Utf8, *capabilities);
-    auto renderer = std::make_unique<terminal::Renderer>(*capabilities, mapping);
-    renderer->reset(25, 80);
-    auto picture = std::make_unique<Picture>();
+TEST_F(XtermLineMove, RowsAlikeStillMoveInTheWindowsRegion) {
     Sent first;
-    viewer(*picture, mapping, 0, 3);
+    viewer(*picture, *mapping, 0, 3);
     renderer->update(*picture, first.out);
     std::string regions;
     for (int top = 1; top <= 12; ++top) {
         Sent sent;
-        viewer(*picture, mapping, top, 3);
+        viewer(*picture, *mapping, top, 3);
         renderer->update(*picture, sent.out);
         const std::string bytes = sent.text();
         for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
@@ -144,14 +155,8 @@ TEST(LineMove, RowsAlikeStillMoveInTheWindowsRegion) {
     EXPECT_EQ(regions, "\\e[4;22r ");
 }
 
-TEST(LineMove, NothingIsSentWhenNothingChanged) {
-    auto capabilities = capabilitiesOf("xterm-256color");
-    ASSERT_TRUE(capabilities);
-    const CellMapping mapping(ColourMode::Sixteen, Charset::Utf8, *capabilities);
-    auto renderer = std::make_unique<terminal::Renderer>(*capabilities, mapping);
-    renderer->reset(25, 80);
-    auto picture = std::make_unique<Picture>();
-    viewer(*picture, mapping, 5);
+TEST_F(XtermLineMove, NothingIsSentWhenNothingChanged) {
+    viewer(*picture, *mapping, 5);
     Sent first;
     renderer->update(*picture, first.out);
     renderer->showCursorAt(22, 3, first.out);
@@ -160,10 +165,6 @@ TEST(LineMove, NothingIsSentWhenNothingChanged) {
     renderer->showCursorAt(22, 3, again.out);
     EXPECT_EQ(spelled(again.text()), "");
 }
-
-} // namespace
-
-namespace {
 
 // Every cell in a colour of its own, a block of rows moved up by one and
 // every other row in new colours: the painting after the move is more than a
@@ -182,43 +183,23 @@ void colourful(Picture& picture, const CellMapping& mapping, int shift, int reco
     }
 }
 
-// What one update sends, however long.
-struct Everything {
-    std::string bytes;
-    static Everything* current;
-    char kept[64];
-    terminal::Output out{kept, sizeof kept, [](const char* data, std::size_t length) {
-                             current->bytes.append(data, length);
-                         }};
-    Everything() { current = this; }
-    std::string text() { return bytes + std::string(out.data(), out.kept()); }
-};
-Everything* Everything::current = nullptr;
-
-} // namespace
-
-TEST(LineMove, AMoveWhosePaintingIsLongStillMovesAndPaintsEveryRow) {
-    auto capabilities = capabilitiesOf("xterm-256color");
-    ASSERT_TRUE(capabilities);
-    const CellMapping mapping(ColourMode::Sixteen, Charset::Utf8, *capabilities);
-    auto renderer = std::make_unique<terminal::Renderer>(*capabilities, mapping);
-    renderer->reset(25, 80);
-    auto picture = std::make_unique<Picture>();
-    colourful(*picture, mapping, 0, 0);
-    {
-        Everything first;
-        renderer->update(*picture, first.out);
-    }
-    colourful(*picture, mapping, 1, 3);
-    Everything moved;
+TEST_F(XtermLineMove, AMoveWhosePaintingIsLongStillMovesAndPaintsEveryRow) {
+    colourful(*picture, *mapping, 0, 0);
+    Sent first;
+    renderer->update(*picture, first.out);
+    colourful(*picture, *mapping, 1, 3);
+    Sent moved;
     renderer->update(*picture, moved.out);
+    ASSERT_EQ(moved.out.kept(), moved.out.size()) << "the test's buffer kept it all";
     const std::string bytes = moved.text();
     EXPECT_GT(bytes.size(), 8192u); // more than a way weighed on the side keeps
     // The block moved by the terminal: a scroll region around it, then a line feed.
     EXPECT_NE(bytes.find("\x1b[11;16r"), std::string::npos) << spelled(bytes.substr(0, 200));
     // Every row but the four the move brought was painted: the model agrees
     // with the picture, so the same picture again sends nothing.
-    Everything again;
+    Sent again;
     renderer->update(*picture, again.out);
     EXPECT_EQ(spelled(again.text()), "");
 }
+
+} // namespace
