@@ -23,6 +23,10 @@ CORE_ORDER = ["platform", "config", "text", "screen", "print", "viewer", "reader
 # text buffer's storage, which each build chooses.
 CORE_SYSTEM_HEADERS = {"cstdint", "cstddef", "array", "text_storage.h"}
 
+# Standard headers text preparation may use: it is built into the reader, which
+# links no C++ run-time.
+PREPARATION_SYSTEM_HEADERS = {"cstdint", "cstddef"}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -35,25 +39,35 @@ ALL_CORE = ["core/" + name + "/" for name in CORE_ORDER]
 
 
 def allowed_prefixes(relative):
-    """The quoted include prefixes a file at `relative` may use, and whether the
-    core's rule on standard headers applies to it; None for files no rule covers."""
+    """The quoted include prefixes a file at `relative` may use, and the standard
+    headers it is kept to (None: any); None for files no rule covers."""
     parts = relative.parts
     if parts[:2] == ("src", "core") and len(parts) > 3 and parts[2] in CORE_ORDER:
-        return core_below(parts[2]), True
+        return core_below(parts[2]), CORE_SYSTEM_HEADERS
     if parts[:2] == ("src", "pc"):
-        return ["core/platform/", "pc/"], False
+        return ["core/platform/", "pc/"], None
+    if parts[:2] == ("src", "preparation"):
+        # Text preparation, shared by the tool and the terminal host: it sees
+        # the code page 437 table of pc/ and nothing of the core.
+        return ["pc/", "preparation/"], PREPARATION_SYSTEM_HEADERS
     if parts[:2] == ("src", "hosts") and len(parts) > 3:
-        return ALL_CORE + ["pc/", "hosts/%s/" % parts[2]], False
+        hosts = ALL_CORE + ["pc/", "hosts/%s/" % parts[2]]
+        # The terminal host prepares a text named on its command line.
+        return hosts + (["preparation/"] if parts[2] == "terminal" else []), None
     if parts[:2] == ("tools", "config_tool"):
-        # The tool prepares texts with the reader's own loader, so it sees the
-        # core up to the text store, and the code page 437 table of pc/.
-        return core_below("text") + ["pc/", "config_tool/"], False
+        # The tool prepares texts with the reader's own loader and
+        # preparation, so it sees the core up to the text store, the code page
+        # 437 table of pc/ and the preparation.
+        return core_below("text") + ["pc/", "preparation/", "config_tool/"], None
+    if parts[:2] == ("tools", "fold_table"):
+        # Writes the preparation's fold table from ICU's data.
+        return ["pc/"], None
     if parts[:2] == ("tools", "zip_normalize"):
         # A build step of the FreeDOS package, on zip archives only.
-        return ["zip_normalize/"], False
+        return ["zip_normalize/"], None
     if parts[:2] == ("tools", "dos_image_seal"):
         # Seals the DOS image with the checksum the DOS host checks at run time.
-        return ["core/platform/", "core/config/", "hosts/dos/image_checksum.h"], False
+        return ["core/platform/", "core/config/", "hosts/dos/image_checksum.h"], None
     return None
 
 
@@ -67,7 +81,7 @@ def offences(root):
             rule = allowed_prefixes(relative)
             if rule is None:
                 continue
-            prefixes, core_rule = rule
+            prefixes, system_headers = rule
             lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
             for number, line in enumerate(lines, 1):
                 match = INCLUDE.match(line)
@@ -81,9 +95,10 @@ def offences(root):
                     elif not any(name.startswith(prefix) for prefix in prefixes):
                         found.append('%s: includes "%s", which this layer may not see (it sees %s)'
                                      % (where, name, ", ".join(prefixes)))
-                elif core_rule and name not in CORE_SYSTEM_HEADERS:
-                    found.append("%s: includes <%s>; the core uses only <%s>"
-                                 % (where, name, ">, <".join(sorted(CORE_SYSTEM_HEADERS))))
+                elif system_headers is not None and name not in system_headers:
+                    layer = "the core" if system_headers is CORE_SYSTEM_HEADERS else "this layer"
+                    found.append("%s: includes <%s>; %s uses only <%s>"
+                                 % (where, name, layer, ">, <".join(sorted(system_headers))))
     return found
 
 

@@ -33,6 +33,7 @@ class LayerCheck(unittest.TestCase):
             "src/hosts/dos/main.cpp": '#include "core/reader/reader.h"\n#include "hosts/terminal/terminal_pc.h"\n',
             "tools/config_tool/show.cpp": '#include "core/config/reader_config.h"\n#include "hosts/terminal/dos_files.h"\n',
             "tools/zip_normalize/main.cpp": '#include "zip_normalize/zip_normalize.h"\n#include "pc/cp437.h"\n',
+            "src/preparation/preparer.cpp": '#include "pc/cp437.h"\n#include <vector>\n#include "core/text/text_buffer.h"\n',
         })
         self.assertEqual(status, 1)
         for where, what in [
@@ -44,9 +45,11 @@ class LayerCheck(unittest.TestCase):
             ("src/hosts/dos/main.cpp:2", "hosts/terminal/terminal_pc.h"),
             ("tools/config_tool/show.cpp:2", "hosts/terminal/dos_files.h"),
             ("tools/zip_normalize/main.cpp:2", "pc/cp437.h"),
+            ("src/preparation/preparer.cpp:2", "<vector>"),
+            ("src/preparation/preparer.cpp:3", "core/text/text_buffer.h"),
         ]:
             self.assertRegex(output, "(?m)^%s: .*%s" % (where, what.replace("<", "<")))
-        self.assertIn("8 include(s) against the layers", output)
+        self.assertIn("10 include(s) against the layers", output)
 
     def test_includes_down_the_layers_pass(self):
         status, output = run_check({
@@ -55,6 +58,9 @@ class LayerCheck(unittest.TestCase):
             "src/pc/cp437.cpp": '#include "pc/cp437.h"\n#include <string>\n',
             "src/hosts/terminal/main.cpp": '#include "core/reader/reader.h"\n#include "pc/pc_video.h"\n#include <vector>\n',
             "tools/config_tool/scrambling.cpp": '#include "core/text/text_loader.h"\n#include "pc/cp437.h"\n',
+            "src/preparation/folds.cpp": '#include "preparation/folds.h"\n#include <cstdint>\n',
+            "src/hosts/terminal/dos_files.cpp": '#include "preparation/preparer.h"\n',
+            "tools/config_tool/text_preparation.cpp": '#include "preparation/preparer.h"\n',
         })
         self.assertEqual((status, output.strip()), (0, "every include follows the layers"))
 

@@ -72,7 +72,8 @@ TEST(PrepareText, Conversions) {
         {"CR CR LF is two ends", "a\r\r\nb\n", "a\r\n\r\nb\r\n"},
         {"LF CR is two ends", "a\n\rb\n", "a\r\n\r\nb\r\n"},
         {"empty lines", "\n\n", "\r\n\r\n"},
-        {"no final line end", "a\nb", "a\r\nb"},
+        {"no final line end: one added", "a\nb", "a\r\nb\r\n"},
+        {"a control byte alone on the last line", "a\n\x0C", "a\r\n\x0C\r\n"},
         {"empty text", "", ""},
         // Tabs: to the next multiple of the tab size, in the columns shown.
         {"tab at column 0", "\tx\n", "        x\r\n"},
@@ -105,7 +106,7 @@ TEST(PrepareText, Conversions) {
         {"code page 437", "Caf\x82 \xCD\xCD \xB3\n", "Caf\x82 \xCD\xCD \xB3\r\n", fromCp437()},
         {"code page 437 keeps a byte order mark", "\xEF\xBB\xBFx\n", "\xEF\xBB\xBFx\r\n",
          fromCp437()},
-        {"code page 437 line ends and tabs", "\x82\tx\ry", "\x82       x\r\ny", fromCp437()},
+        {"code page 437 line ends and tabs", "\x82\tx\ry", "\x82       x\r\ny\r\n", fromCp437()},
         {"code page 437 end-of-file mark", "x\r\n\x1A", "x\r\n", fromCp437()},
     };
     for (const Conversion& test : cases) {
@@ -118,6 +119,7 @@ TEST(PrepareText, Conversions) {
 // Bytes that are not UTF-8 count once for each piece that could not belong to
 // a character (the lead byte with the continuation bytes it could take), as
 // decoders that put U+FFFD in their place count them.
+// A character that has a fold is refused only under --strict.
 struct Refusal {
     const char* what;
     std::string source;
@@ -125,6 +127,7 @@ struct Refusal {
     std::size_t line;
     std::size_t column;
     std::string message;
+    bool folds = false;
 };
 
 TEST(PrepareText, WhatCantBeShownIsNamedWithItsLineAndColumn) {
@@ -133,15 +136,18 @@ TEST(PrepareText, WhatCantBeShownIsNamedWithItsLineAndColumn) {
          "first\nab\xE4\xB8\xAD"
          "c\n",
          1, 2, 3, "U+4E2D has no code page 437 glyph"},
-        {"euro sign", "\xE2\x82\xAC\n", 1, 1, 1, "U+20AC has no code page 437 glyph"},
-        {"curly quote", "it\xE2\x80\x99s\n", 1, 1, 3, "U+2019 has no code page 437 glyph"},
-        {"byte order mark inside", "a\xEF\xBB\xBF\n", 1, 1, 2, "U+FEFF has no code page 437 glyph"},
+        {"euro sign", "\xE2\x82\xAC\n", 1, 1, 1, "U+20AC has no code page 437 glyph", true},
+        {"curly quote", "it\xE2\x80\x99s\n", 1, 1, 3, "U+2019 has no code page 437 glyph", true},
+        {"byte order mark inside", "a\xEF\xBB\xBF\n", 1, 1, 2, "U+FEFF has no code page 437 glyph",
+         true},
         {"delete", "a\x7F\n", 1, 1, 2, "U+007F has no code page 437 glyph"},
         {"outside the BMP", "\xF0\x9F\x98\x80\n", 1, 1, 1, "U+1F600 has no code page 437 glyph"},
         {"glyph only below 20h", "\xE2\x98\xBA\n", 1, 1, 1,
-         "U+263A is code page 437 byte 01h, a control code the reader's window does not show"},
+         "U+263A is code page 437 byte 01h, a control code the reader's window does not show",
+         true},
         {"arrow below 20h", "x\xE2\x86\x91\n", 1, 1, 2,
-         "U+2191 is code page 437 byte 18h, a control code the reader's window does not show"},
+         "U+2191 is code page 437 byte 18h, a control code the reader's window does not show",
+         true},
         {"a code page 437 byte", "caf\x82\n", 1, 1, 4, "byte 82h is not UTF-8"},
         {"a Latin-1 byte", "\n\ncaf\xE9!\n", 1, 3, 4, "byte E9h is not UTF-8"},
         {"lone continuation", "\x80\n", 1, 1, 1, "byte 80h is not UTF-8"},
@@ -154,13 +160,20 @@ TEST(PrepareText, WhatCantBeShownIsNamedWithItsLineAndColumn) {
          "bytes E2h 95h are a UTF-8 character cut short"},
         {"cut by the end", "ok\n\xE2\x95", 1, 2, 1,
          "the text ends inside a UTF-8 character (E2h 95h)"},
-        {"column after a tab", "\tx\xE2\x82\xAC\n", 1, 1, 3, "U+20AC has no code page 437 glyph"},
-        {"line after CR", "a\rb\r\n\xE2\x82\xAC\n", 1, 3, 1, "U+20AC has no code page 437 glyph"},
+        {"column after a tab", "\tx\xE2\x82\xAC\n", 1, 1, 3, "U+20AC has no code page 437 glyph",
+         true},
+        {"line after CR", "a\rb\r\n\xE2\x82\xAC\n", 1, 3, 1, "U+20AC has no code page 437 glyph",
+         true},
         {"column counts characters", "\xC3\xA9\xC3\xA9\xE2\x82\xAC\n", 1, 1, 3,
-         "U+20AC has no code page 437 glyph"},
+         "U+20AC has no code page 437 glyph", true},
     };
+    PrepareOptions strict;
+    strict.strict = true;
     for (const Refusal& test : cases) {
-        const PreparedText result = prepareText(bytesOf(test.source), {});
+        if (test.folds) {
+            EXPECT_EQ(prepareText(bytesOf(test.source), {}).unshowableCount, 0u) << test.what;
+        }
+        const PreparedText result = prepareText(bytesOf(test.source), strict);
         ASSERT_EQ(result.unshowableCount, test.count) << test.what;
         const Unshowable& found = result.unshowable.front();
         EXPECT_EQ(found.at.line, test.line) << test.what;
@@ -170,11 +183,11 @@ TEST(PrepareText, WhatCantBeShownIsNamedWithItsLineAndColumn) {
 }
 
 // The scan goes on past the first, so every one is counted; the first ten are
-// kept with their places. A replacement takes one column each, for tab stops.
+// kept with their places. A replacement takes its columns, for tab stops.
 TEST(PrepareText, CountsAllAndReplacesEachOnce) {
     std::string source;
     for (int i = 0; i < 12; ++i) {
-        source += "\xE2\x82\xAC\n";
+        source += "\xE4\xB8\xAD\n";
     }
     source += "\xE9\xE9\tx\n";
     const PreparedText refused = prepareText(bytesOf(source), {});
@@ -183,12 +196,118 @@ TEST(PrepareText, CountsAllAndReplacesEachOnce) {
     EXPECT_EQ(refused.unshowable[9].at.line, 10u);
 
     PrepareOptions replacing;
-    replacing.replacement = '?';
-    const PreparedText replaced = prepareText(bytesOf("a\xE2\x82\xAC"
+    replacing.replacement = Bytes{'?'};
+    const PreparedText replaced = prepareText(bytesOf("a\xE4\xB8\xAD"
                                                       "b\xE9\tx\n"),
                                               replacing);
     EXPECT_EQ(textOf(replaced.bytes), "a?b?    x\r\n");
     EXPECT_EQ(replaced.unshowableCount, 2u);
+
+    // A replacement of any length, and of none, counted in the columns shown.
+    replacing.replacement = bytesOf("[?]");
+    EXPECT_EQ(textOf(prepareText(bytesOf("\xE4\xB8\xAD\tx\n"), replacing).bytes), "[?]     x\r\n");
+    replacing.replacement = Bytes{};
+    EXPECT_EQ(textOf(prepareText(bytesOf("a\xE4\xB8\xAD\tx\n"), replacing).bytes), "a       x\r\n");
+}
+
+// Folds: each kind of character code page 437 lacks becomes its plain form,
+// and each folded character is told once, with its first place and count.
+struct FoldCase {
+    const char* what;
+    std::string source;
+    std::string prepared;
+    std::vector<std::string> warnings; // foldText after "LINE:COLUMN: "
+    PrepareOptions options = {};
+};
+
+TEST(PrepareText, FoldsWhatCodePage437Lacks) {
+    const FoldCase cases[] = {
+        {"quotes",
+         "\u2018a\u2019 \u201Cb\u201D it\u2019s\n",
+         "'a' \"b\" it's\r\n",
+         {"1:1: \u2018 (U+2018) folded to ' once", "1:3: \u2019 (U+2019) folded to ' 2 times",
+          "1:5: \u201C (U+201C) folded to \" once", "1:7: \u201D (U+201D) folded to \" once"}},
+        {"dashes and dots",
+         "a\u2013b\u2014c\u2026\n",
+         "a-b--c...\r\n",
+         {"1:2: \u2013 (U+2013) folded to - once", "1:4: \u2014 (U+2014) folded to -- once",
+          "1:6: \u2026 (U+2026) folded to ... once"}},
+        {"signs written out",
+         "\u00A9\u00AE\u2122\u20AC\n",
+         "(C)(R)(TM)EUR\r\n",
+         {"1:1: \u00A9 (U+00A9) folded to (C) once", "1:2: \u00AE (U+00AE) folded to (R) once",
+          "1:3: \u2122 (U+2122) folded to (TM) once", "1:4: \u20AC (U+20AC) folded to EUR once"}},
+        {"glyphs the window drops",
+         "\u2192 \u2022\n",
+         "-> \xF9\r\n",
+         {"1:1: \u2192 (U+2192) folded to -> once", "1:3: \u2022 (U+2022) folded to \u2219 once"}},
+        {"letters with marks to their base",
+         "\u0159\u0142\u00F8\u0151\n",
+         "rloo\r\n",
+         {"1:1: \u0159 (U+0159) folded to r once", "1:2: \u0142 (U+0142) folded to l once",
+          "1:3: \u00F8 (U+00F8) folded to o once", "1:4: \u0151 (U+0151) folded to o once"}},
+        {"a mark taken off where the rest has a glyph",
+         "\u01D8\n",
+         "\x81\r\n",
+         {"1:1: \u01D8 (U+01D8) folded to \u00FC once"}},
+        {"decomposed letters composed, untold",
+         "e\u0301a\u0308 x\u0301\n",
+         "\x82\x84 x\r\n",
+         {"1:7: (U+0301) left out once"}},
+        {"Cyrillic transliterated",
+         "\u0429\u0443\u043A\u0430 \u0436\n",
+         "Shchuka zh\r\n",
+         {"1:1: \u0429 (U+0429) folded to Shch once", "1:2: \u0443 (U+0443) folded to u once",
+          "1:3: \u043A (U+043A) folded to k once", "1:4: \u0430 (U+0430) folded to a once",
+          "1:6: \u0436 (U+0436) folded to zh once"}},
+        {"look-alikes take the code page's glyph",
+         "\u03B2\u03BC\u2126\n",
+         "\xE1\xE6\xEA\r\n",
+         {"1:1: \u03B2 (U+03B2) folded to \u00DF once",
+          "1:2: \u03BC (U+03BC) folded to \u00B5 once",
+          "1:3: \u2126 (U+2126) folded to \u03A9 once"}},
+        {"invisible characters left out, not shown",
+         "a\u00ADb\u200Bc\u2003d\n",
+         "abc d\r\n",
+         {"1:2: (U+00AD) left out once", "1:4: (U+200B) left out once",
+          "1:6: (U+2003) folded to   once"}},
+        {"full-width forms",
+         "\uFF21\uFF42\n",
+         "Ab\r\n",
+         {"1:1: \uFF21 (U+FF21) folded to A once", "1:2: \uFF42 (U+FF42) folded to b once"}},
+        {"a fold counts its columns for tab stops",
+         "\u2014\tx\n",
+         "--      x\r\n",
+         {"1:1: \u2014 (U+2014) folded to -- once"}},
+        {"code page 437 glyphs below 20h",
+         "\x10 a\x1A"
+         "b \x07\x18\x0C\n",
+         "> a->b \xF9^\x0C\r\n",
+         {"1:1: \u25BA (10h) folded to > once", "1:4: \u2192 (1Ah) folded to -> once",
+          "1:7: \u2022 (07h) folded to \u2219 once", "1:8: \u2191 (18h) folded to ^ once"},
+         fromCp437()},
+        {"end-of-file mark with its padding", "x\r\n\x1A\x1A\x00\x00", "x\r\n", {}, fromCp437()},
+    };
+    for (const FoldCase& test : cases) {
+        const PreparedText result = prepareText(bytesOf(test.source), test.options);
+        EXPECT_EQ(textOf(result.bytes), test.prepared) << test.what;
+        EXPECT_EQ(result.unshowableCount, 0u) << test.what;
+        std::vector<std::string> warnings;
+        for (const FoldedCharacter& folded : result.folded) {
+            warnings.push_back(std::to_string(folded.first.line) + ":" +
+                               std::to_string(folded.first.column) + ": " + foldText(folded));
+        }
+        EXPECT_EQ(warnings, test.warnings) << test.what;
+    }
+}
+
+// What nothing folds still stops the job: other scripts' ideographs, emoji.
+TEST(PrepareText, WhatNothingFoldsIsStillUnshowable) {
+    for (const char* source : {"\u4E2D\n", "\U0001F600\n", "\u2713\n", "\u05D0\n"}) {
+        const PreparedText result = prepareText(bytesOf(source), {});
+        EXPECT_EQ(result.unshowableCount, 1u) << source;
+        EXPECT_TRUE(result.folded.empty()) << source;
+    }
 }
 
 // Every byte a prepared text may hold comes back from UTF-8 as it was.

@@ -119,7 +119,7 @@ TEST_F(ToolTexts, ACharacterWithoutAGlyphStopsTheJob) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "reader-config: manual.txt:2:3: U+4E2D has no code page 437 glyph\n"
                            "reader-config: manual.txt: 1 character that the reader can't show; "
-                           "nothing written (--replace C puts C in its place)\n");
+                           "nothing written (--replace TEXT puts TEXT in its place)\n");
     }
     EXPECT_EQ(read("OLD.DAT"), "an older output\r\n");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"OLD.DAT", "manual.txt"}));
@@ -140,8 +140,8 @@ TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {
     EXPECT_EQ(lineCount(refused.err), 4) << refused.err;
     EXPECT_NE(refused.err.find("dos.txt:1:4: byte 82h is not UTF-8\n"), std::string::npos);
     EXPECT_NE(refused.err.find("3 characters that the reader can't show; nothing written "
-                               "(--replace C puts C in their place; a text in code page 437 "
-                               "takes --from cp437)"),
+                               "(--replace TEXT puts TEXT in their place; it is not UTF-8 and "
+                               "looks like code page 437: try --from cp437)"),
               std::string::npos)
         << refused.err;
     const Outcome taken = tool(folder, {"prepare", "--from", "cp437", "dos.txt", "OUT"});
@@ -157,7 +157,6 @@ TEST_F(ToolTexts, WarningsNameWhatTheReaderHides) {
         longText += std::string(98, 'a') + "\n";
     }
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"one\ntwo", {"the last line has no line feed; the reader will not show its 3 bytes"}},
         {"a\x0C"
          "b\n",
          {"1 control byte (the first, 0Ch, a form feed, on line 1) will not show in the window, "
@@ -179,7 +178,12 @@ TEST_F(ToolTexts, WarningsNameWhatTheReaderHides) {
         }
         EXPECT_EQ(run.err, expected);
     }
-    // Taken byte for byte, UTF-8 is left as it is, with a word about it.
+    // Taken byte for byte, a last line without a line end stays so, and UTF-8
+    // is left as it is, with a word about each.
+    write("in.txt", "one\r\ntwo");
+    const Outcome unended = tool(folder, {"prepare", "--raw", "in.txt", "OUT"});
+    EXPECT_EQ(unended.err, "reader-config: warning: in.txt: the last line has no line feed; the "
+                           "reader will not show its 3 bytes\n");
     write("in.txt", "Caf\xC3\xA9\r\n");
     const Outcome raw = tool(folder, {"scramble", "--raw", "--key", "1", "in.txt", "OUT"});
     EXPECT_EQ(raw.status, 0);
@@ -283,7 +287,8 @@ TEST_F(ToolTexts, DescrambleToUtf8GivesAnEditableTextBack) {
 TEST_F(ToolTexts, MalformedTextCommands) {
     write("in", "a\n");
     const std::pair<std::vector<std::string>, int> cases[] = {
-        {{"prepare", "--from", "latin1", "in", "out"}, 2},
+        {{"prepare", "--from", "no-such-encoding", "in", "out"}, 2},
+        {{"prepare", "--raw", "--strict", "in", "out"}, 2},
         {{"prepare", "--raw", "--from", "utf-8", "in", "out"}, 2},
         {{"prepare", "--raw", "--tab-size", "4", "in", "out"}, 2},
         {{"prepare", "--from", "cp437", "--replace", "?", "in", "out"}, 2},
@@ -291,7 +296,6 @@ TEST_F(ToolTexts, MalformedTextCommands) {
         {{"prepare", "--tab-size", "four", "in", "out"}, 2},
         {{"prepare", "--tab-size", "0", "in", "out"}, 1},
         {{"prepare", "--tab-size", "149", "in", "out"}, 1},
-        {{"prepare", "--replace", "ab", "in", "out"}, 2},
         {{"prepare", "--replace", "\u20AC", "in", "out"}, 1},
         {{"prepare", "--replace", "\\x01", "in", "out"}, 1},
         {{"prepare", "in"}, 2},

@@ -1,6 +1,6 @@
 // The one way reader-config turns UTF-8 into code page 437 bytes, for titles
-// and texts alike: a strict UTF-8 decoder and the glyph table the terminal
-// shows code page 437 with.
+// and texts alike: the strict UTF-8 decoder of text preparation and the glyph
+// table the terminal shows code page 437 with.
 #pragma once
 
 #include <cstddef>
@@ -9,22 +9,16 @@
 #include <span>
 #include <string>
 
+#include "preparation/utf8.h"
+
 namespace config_tool {
 
-// One step of decoding: a character, or the bytes of a malformed sequence
-// (`valid` false, `point` 0). `length` is at least 1, so decoding always moves on.
-struct Utf8Step {
-    char32_t point = 0;
-    std::size_t length = 1;
-    bool valid = false;
-    bool cut = false; // malformed only because the bytes end inside the sequence
-};
+using preparation::Utf8Step;
 
-// Decodes the character at `at`. Overlong forms, surrogates, code points past
-// U+10FFFF and cut sequences are malformed; a malformed sequence covers its
-// lead byte and the continuation bytes that could still have belonged to it,
-// so one bad character is reported once.
-Utf8Step decodeUtf8(std::span<const uint8_t> bytes, std::size_t at);
+// Decodes the character at `at` (see preparation::decodeUtf8).
+inline Utf8Step decodeUtf8(std::span<const uint8_t> bytes, std::size_t at) {
+    return preparation::decodeUtf8(bytes.data(), bytes.size(), at);
+}
 
 // The code page 437 byte that shows `point` on the PC screen; empty when the
 // code page has no glyph for it. Control characters (below U+0020) have none.

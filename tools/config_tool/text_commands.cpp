@@ -14,6 +14,7 @@
 #include "config_tool/field_values.h"
 #include "config_tool/file_access.h"
 #include "config_tool/scrambling.h"
+#include "config_tool/text_encoding.h"
 #include "config_tool/text_facts.h"
 #include "config_tool/text_preparation.h"
 #include "config_tool/tool_errors.h"
@@ -38,16 +39,28 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-SourceCoding parseCoding(std::string_view option, std::string_view value) {
+// --from and --to: utf-8 and cp437 are the tool's own; --from takes any other
+// encoding the system's iconv converts from (the text is made UTF-8 first).
+struct Coding {
+    SourceCoding coding = SourceCoding::Utf8;
+    std::string iconvName; // empty for the tool's own
+};
+
+Coding parseCoding(std::string_view option, std::string_view value, bool anyEncoding) {
     const std::string name = lowerCase(value);
     if (name == "utf-8" || name == "utf8") {
-        return SourceCoding::Utf8;
+        return {SourceCoding::Utf8, ""};
     }
-    if (name == "cp437" || name == "437") {
-        return SourceCoding::Cp437;
+    if (name == "cp437" || name == "437" || name == "ibm437") {
+        return {SourceCoding::Cp437, ""};
     }
-    throw UsageError(std::string(option) + " takes utf-8 or cp437, not '" +
-                     escapeBytes(bytesOf(value)) + "'");
+    if (anyEncoding && !name.empty() && iconvKnows(std::string(value))) {
+        return {SourceCoding::Utf8, std::string(value)};
+    }
+    throw UsageError(std::string(option) + " takes " +
+                     (anyEncoding ? "utf-8, cp437 or an encoding iconv knows (iconv -l lists them)"
+                                  : "utf-8 or cp437") +
+                     ", not '" + escapeBytes(bytesOf(value)) + "'");
 }
 
 unsigned parseTabSize(const std::string& value) {
@@ -62,37 +75,44 @@ unsigned parseTabSize(const std::string& value) {
     return static_cast<unsigned>(*number);
 }
 
-uint8_t parseReplacement(const std::string& value) {
+// Any number of characters, each a code page 437 byte the window shows; none
+// leaves the characters out.
+std::vector<uint8_t> parseReplacement(const std::string& value) {
     const std::vector<uint8_t> bytes =
         about("--replace", [&] { return parseByteText(value, true); });
-    if (bytes.size() != 1) {
-        throw UsageError("--replace takes one character, not '" + escapeBytes(bytesOf(value)) +
-                         "'");
+    for (const uint8_t byte : bytes) {
+        if (byte < 0x20) {
+            throw Failure("--replace: byte " + byteName(byte) +
+                          " is a control code the reader's window does not show");
+        }
     }
-    if (bytes[0] < 0x20) {
-        throw Failure("--replace: byte " + byteName(bytes[0]) +
-                      " is a control code the reader's window does not show");
-    }
-    return bytes[0];
+    return bytes;
 }
 
 struct TextJob {
     bool raw = false;
+    std::string iconvName; // the source's encoding, converted to UTF-8 first
     PrepareOptions options;
 };
 
 TextJob parseTextJob(const ParsedArguments& arguments) {
     TextJob job;
     job.raw = arguments.has("--raw");
+    job.options.strict = arguments.has("--strict");
     if (const std::string* from = arguments.find("--from")) {
-        job.options.from = parseCoding("--from", *from);
+        const Coding coding = parseCoding("--from", *from, true);
+        job.options.from = coding.coding;
+        job.iconvName = coding.iconvName;
         if (job.raw && job.options.from == SourceCoding::Utf8) {
-            throw UsageError("--raw takes the bytes as they are, so it does not go with "
-                             "--from utf-8");
+            throw UsageError("--raw takes the bytes as they are, so it goes with no --from but "
+                             "cp437");
         }
     }
     if (job.raw) {
         job.options.from = SourceCoding::Cp437;
+        if (job.options.strict) {
+            throw UsageError("--raw folds nothing, so it does not go with --strict");
+        }
     }
     if (const std::string* size = arguments.find("--tab-size")) {
         if (job.raw) {
@@ -102,8 +122,8 @@ TextJob parseTextJob(const ParsedArguments& arguments) {
     }
     if (const std::string* replacement = arguments.find("--replace")) {
         if (job.options.from != SourceCoding::Utf8) {
-            throw UsageError("--replace is for UTF-8 texts; in code page 437 every byte is a "
-                             "character");
+            throw UsageError("--replace is for texts that are not code page 437; in code page "
+                             "437 every byte is a character");
         }
         job.options.replacement = parseReplacement(*replacement);
     }
@@ -114,21 +134,35 @@ std::string positionText(const std::string& file, const TextPosition& at) {
     return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
-std::string replacementName(uint8_t byte) {
-    if (byte > 0x20 && byte < 0x7F && byte != '\'') {
-        return std::string("'") + static_cast<char>(byte) + "'";
+std::string replacementName(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) {
+        return "nothing";
     }
-    return "code page 437 byte " + byteName(byte);
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) {
+        return byte > 0x20 && byte < 0x7F && byte != '\'';
+    });
+    return plain ? "'" + std::string(bytes.begin(), bytes.end()) + "'"
+                 : "'" + escapeBytes(bytes) + "'";
+}
+
+// One warning line for each character folded, with its first place and count.
+void reportFolds(const PreparedText& prepared, const std::string& in, std::ostream& err) {
+    for (const FoldedCharacter& folded : prepared.folded) {
+        err << toolName << ": warning: " << positionText(in, folded.first) << ": "
+            << foldText(folded) << '\n';
+    }
 }
 
 // Says where the unshowable characters are. Without a replacement that ends
 // the job: a Failure, so that nothing is written.
 void reportUnshowable(const PreparedText& prepared, const TextJob& job, const std::string& in,
-                      std::ostream& err) {
+                      std::span<const uint8_t> source, std::ostream& err) {
     if (prepared.unshowableCount == 0) {
         return;
     }
     const bool replaced = job.options.replacement.has_value();
+    const bool malformed = std::any_of(prepared.unshowable.begin(), prepared.unshowable.end(),
+                                       [](const Unshowable& c) { return c.malformed; });
     for (const Unshowable& character : prepared.unshowable) {
         err << toolName << ": " << (replaced ? "warning: " : "") << positionText(in, character.at)
             << ": " << character.what << (replaced ? "; replaced" : "") << '\n';
@@ -144,12 +178,16 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
                       {what + " replaced by " + replacementName(*job.options.replacement)});
         return;
     }
-    const bool malformed = std::any_of(prepared.unshowable.begin(), prepared.unshowable.end(),
-                                       [](const Unshowable& c) { return c.malformed; });
-    throw Failure(in + ": " + what +
-                  " that the reader can't show; nothing written (--replace C puts C in " +
-                  (count == 1 ? "its" : "their") + " place" +
-                  (malformed ? "; a text in code page 437 takes --from cp437" : "") + ")");
+    std::string hint;
+    if (malformed && job.iconvName.empty()) {
+        const LikelyEncoding likely = guessEncoding(source);
+        hint = "; it is not UTF-8 and looks like " + encodingName(likely) + ": try --from " +
+               fromOption(likely);
+    }
+    throw Failure(in + ": " + what + " that the reader can't show; nothing written (" +
+                  (job.options.strict ? "leave out --strict to fold what has a plain form; " : "") +
+                  "--replace TEXT puts TEXT in " + (count == 1 ? "its" : "their") + " place" +
+                  hint + ")");
 }
 
 // The loader, given the output with the key, must hold exactly the text up to
@@ -181,8 +219,11 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
     if (job.raw) {
         plain = input;
     } else {
-        PreparedText prepared = prepareText(input, job.options);
-        reportUnshowable(prepared, job, in, err);
+        const std::vector<uint8_t> source =
+            job.iconvName.empty() ? input : convertToUtf8(input, job.iconvName, in);
+        PreparedText prepared = prepareText(source, job.options);
+        reportFolds(prepared, in, err);
+        reportUnshowable(prepared, job, in, input, err);
         plain = std::move(prepared.bytes);
     }
     const std::vector<uint8_t> scrambled = scrambleText(plain, key);
@@ -225,7 +266,8 @@ int runScramble(const ParsedArguments& arguments, std::ostream&, std::ostream& e
 int runDescramble(const ParsedArguments& arguments, std::ostream&, std::ostream& err) {
     const uint16_t key = parseKey(arguments, true);
     const std::string* to = arguments.find("--to");
-    const SourceCoding coding = to != nullptr ? parseCoding("--to", *to) : SourceCoding::Cp437;
+    const SourceCoding coding =
+        to != nullptr ? parseCoding("--to", *to, false).coding : SourceCoding::Cp437;
     requireOperands(arguments, 2, "IN OUT");
     const std::string& in = arguments.operands[0];
     const std::string& out = arguments.operands[1];

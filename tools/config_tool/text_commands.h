@@ -12,18 +12,20 @@
 
 namespace config_tool {
 
-inline constexpr std::array<OptionSpec, 4> prepareOptions{{
+inline constexpr std::array<OptionSpec, 5> prepareOptions{{
     {"--from"},
     {"--raw", false},
     {"--tab-size"},
     {"--replace"},
+    {"--strict", false},
 }};
-inline constexpr std::array<OptionSpec, 5> scrambleOptions{{
+inline constexpr std::array<OptionSpec, 6> scrambleOptions{{
     {"--key"},
     {"--from"},
     {"--raw", false},
     {"--tab-size"},
     {"--replace"},
+    {"--strict", false},
 }};
 inline constexpr std::array<OptionSpec, 2> descrambleOptions{{{"--key"}, {"--to"}}};
 inline constexpr std::array<OptionSpec, 1> checkOptions{{{"--key"}}};

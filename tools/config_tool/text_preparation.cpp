@@ -1,134 +1,164 @@
-// Preparation runs once over the source, keeping the line and column of each
-// character for messages, and the column of the output line for tab stops.
+// The preparation writes into a buffer of a fixed size; each time it fills,
+// its bytes go to the end of the text and it goes on where it stopped.
 #include "config_tool/text_preparation.h"
 
-#include <algorithm>
+#include <map>
 #include <utility>
 
 #include "config_tool/code_page.h"
+#include "config_tool/field_values.h"
 #include "pc/cp437.h"
+#include "preparation/preparer.h"
 
 namespace config_tool {
 namespace {
 
-constexpr uint8_t tab = 0x09;
-constexpr uint8_t lineFeed = 0x0A;
 constexpr uint8_t carriageReturn = 0x0D;
-constexpr uint8_t endOfFileMark = 0x1A;
-constexpr uint8_t firstShownByte = 0x20; // the window drops every byte below it
+constexpr uint8_t lineFeed = 0x0A;
+constexpr uint8_t firstShownByte = 0x20;
 
-class Preparer {
+std::string malformedText(const preparation::Event& event) {
+    std::string names;
+    for (std::size_t i = 0; i < event.length; ++i) {
+        names += (names.empty() ? "" : " ") + byteName(event.bytes[i]);
+    }
+    if (event.cut) {
+        return "the text ends inside a UTF-8 character (" + names + ")";
+    }
+    return event.length == 1 ? "byte " + names + " is not UTF-8"
+                             : "bytes " + names + " are a UTF-8 character cut short";
+}
+
+std::string unshowableText(char32_t point) {
+    const std::optional<uint8_t> glyph = glyphByte(point);
+    if (glyph && *glyph < firstShownByte) {
+        return codePointName(point) + " is code page 437 byte " + byteName(*glyph) +
+               ", a control code the reader's window does not show";
+    }
+    return codePointName(point) + " has no code page 437 glyph";
+}
+
+// Gathers what the preparation tells.
+class Gatherer {
   public:
-    Preparer(std::span<const uint8_t> source, const PrepareOptions& options)
-        : source_(source), options_(options) {}
+    explicit Gatherer(PreparedText& result) : result_(result) {}
 
-    PreparedText run() {
-        const uint8_t byteOrderMark[] = {0xEF, 0xBB, 0xBF};
-        if (options_.from == SourceCoding::Utf8 && source_.size() >= 3 &&
-            std::equal(std::begin(byteOrderMark), std::end(byteOrderMark), source_.begin())) {
-            at_ = 3;
-            result_.droppedByteOrderMark = true;
-        }
-        while (at_ < source_.size()) {
-            step();
-        }
-        return std::move(result_);
+    static void listen(void* context, const preparation::Event& event) {
+        static_cast<Gatherer*>(context)->take(event);
     }
 
   private:
-    void step() {
-        const uint8_t byte = source_[at_];
-        if (byte == lineFeed || byte == carriageReturn) {
-            const bool pair =
-                byte == carriageReturn && at_ + 1 < source_.size() && source_[at_ + 1] == lineFeed;
-            at_ += pair ? 2 : 1;
-            endLine();
-        } else if (byte == tab) {
-            ++at_;
-            do {
-                emitShown(' ');
-            } while (outputColumn_ % options_.tabSize != 0);
-            ++position_.column;
-        } else if (byte == endOfFileMark && at_ + 1 == source_.size()) {
-            ++at_;
-        } else if (byte < firstShownByte) {
-            ++at_;
-            result_.bytes.push_back(byte);
-            ++position_.column;
-        } else if (options_.from == SourceCoding::Cp437) {
-            ++at_;
-            emitShown(byte);
-            ++position_.column;
-        } else {
-            utf8Character();
+    void take(const preparation::Event& event) {
+        const TextPosition at{event.at.line, event.at.column};
+        switch (event.kind) {
+        case preparation::Event::Kind::Folded:
+            fold(event, at);
+            return;
+        case preparation::Event::Kind::Unshowable:
+            unshowable({at, unshowableText(event.point), false});
+            return;
+        case preparation::Event::Kind::Malformed:
+            unshowable({at, malformedText(event), true});
+            return;
         }
     }
 
-    void utf8Character() {
-        const Utf8Step step = decodeUtf8(source_, at_);
-        const std::size_t start = at_;
-        at_ += step.length;
-        if (!step.valid) {
-            unshowable(malformedText(source_.subspan(start, step.length), step.cut), true);
-        } else if (const auto glyph = glyphByte(step.point); !glyph) {
-            unshowable(codePointName(step.point) + " has no code page 437 glyph", false);
-        } else if (*glyph < firstShownByte) {
-            unshowable(codePointName(step.point) + " is code page 437 byte " + byteName(*glyph) +
-                           ", a control code the reader's window does not show",
-                       false);
-        } else {
-            emitShown(*glyph);
+    void fold(const preparation::Event& event, const TextPosition& at) {
+        const auto key = std::make_pair(event.point, event.code);
+        const auto [found, added] = seen_.emplace(key, result_.folded.size());
+        if (added) {
+            result_.folded.push_back(
+                {event.point, event.code,
+                 std::vector<uint8_t>(event.fold.bytes, event.fold.bytes + event.fold.length), at,
+                 0});
         }
-        ++position_.column;
+        ++result_.folded[found->second].count;
     }
 
-    static std::string malformedText(std::span<const uint8_t> bytes, bool cut) {
-        std::string names;
-        for (const uint8_t byte : bytes) {
-            names += (names.empty() ? "" : " ") + byteName(byte);
-        }
-        if (cut) {
-            return "the text ends inside a UTF-8 character (" + names + ")";
-        }
-        return bytes.size() == 1 ? "byte " + names + " is not UTF-8"
-                                 : "bytes " + names + " are a UTF-8 character cut short";
-    }
-
-    void unshowable(std::string what, bool malformed) {
+    void unshowable(Unshowable character) {
         if (result_.unshowable.size() < keptUnshowable) {
-            result_.unshowable.push_back({position_, std::move(what), malformed});
+            result_.unshowable.push_back(std::move(character));
         }
         ++result_.unshowableCount;
-        if (options_.replacement) {
-            emitShown(*options_.replacement);
-        }
     }
 
-    void emitShown(uint8_t byte) {
-        result_.bytes.push_back(byte);
-        ++outputColumn_;
-    }
-
-    void endLine() {
-        result_.bytes.push_back(carriageReturn);
-        result_.bytes.push_back(lineFeed);
-        ++position_.line;
-        position_.column = 1;
-        outputColumn_ = 0;
-    }
-
-    std::span<const uint8_t> source_;
-    const PrepareOptions& options_;
-    PreparedText result_;
-    std::size_t at_ = 0;
-    TextPosition position_;
-    std::size_t outputColumn_ = 0;
+    PreparedText& result_;
+    std::map<std::pair<char32_t, uint8_t>, std::size_t> seen_;
 };
+
+// Characters whose glyph a message may show: not a space, a line or
+// paragraph separator or a direction control, which would look like nothing
+// or move the text of the line.
+bool showableInMessages(const FoldedCharacter& folded) {
+    const char32_t point = folded.point;
+    const bool invisible = (point >= 0x2000 && point <= 0x200F) ||
+                           (point >= 0x2028 && point <= 0x202F) ||
+                           (point >= 0x205F && point <= 0x206F) || point == 0x00A0;
+    return !folded.fold.empty() && !invisible && point > 0x20;
+}
+
+std::string utf8Of(char32_t point) {
+    std::string text;
+    if (point < 0x80) {
+        text += static_cast<char>(point);
+    } else if (point < 0x800) {
+        text += static_cast<char>(0xC0 | (point >> 6));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        text += static_cast<char>(0xE0 | (point >> 12));
+        text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (point >> 18));
+        text += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    }
+    return text;
+}
+
+std::string shownAsUtf8(std::span<const uint8_t> bytes) {
+    std::string text;
+    for (const uint8_t byte : bytes) {
+        text += pc::cp437ToUtf8(byte);
+    }
+    return text;
+}
 
 } // namespace
 
 PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options) {
-    return Preparer(source, options).run();
+    PreparedText result;
+    preparation::Options shared;
+    shared.from =
+        options.from == SourceCoding::Utf8 ? preparation::Coding::Utf8 : preparation::Coding::Cp437;
+    shared.tabSize = static_cast<uint8_t>(options.tabSize);
+    shared.strict = options.strict;
+    if (options.replacement) {
+        shared.replace = true;
+        shared.replacement = options.replacement->data();
+        shared.replacementLength = options.replacement->size();
+    }
+    Gatherer gatherer(result);
+    preparation::Preparer preparer(shared, &Gatherer::listen, &gatherer);
+    // Room for the longest a character becomes: a tab, a fold, a replacement.
+    std::vector<uint8_t> buffer(65536 + shared.replacementLength);
+    std::size_t at = 0;
+    bool finished = false;
+    while (!finished) {
+        preparation::Output out{buffer.data(), buffer.size()};
+        at += preparer.prepare(source.data() + at, source.size() - at, true, out);
+        if (!out.full) {
+            const std::size_t before = out.size;
+            finished = preparer.finish(out);
+            result.lineEndAdded = finished && out.size > before;
+        }
+        result.bytes.insert(result.bytes.end(), buffer.begin(),
+                            buffer.begin() + static_cast<std::ptrdiff_t>(out.size));
+    }
+    result.droppedByteOrderMark = preparer.droppedByteOrderMark();
+    result.droppedEndOfFileMark = preparer.droppedEndOfFileMark();
+    return result;
 }
 
 std::vector<uint8_t> preparedToUtf8(std::span<const uint8_t> prepared) {
@@ -146,6 +176,14 @@ std::vector<uint8_t> preparedToUtf8(std::span<const uint8_t> prepared) {
         const std::string utf8 = pc::cp437ToUtf8(byte);
         text.insert(text.end(), utf8.begin(), utf8.end());
     }
+    return text;
+}
+
+std::string foldText(const FoldedCharacter& folded) {
+    std::string text = showableInMessages(folded) ? utf8Of(folded.point) + " " : "";
+    text += "(" + (folded.code != 0 ? byteName(folded.code) : codePointName(folded.point)) + ")";
+    text += folded.fold.empty() ? " left out" : " folded to " + shownAsUtf8(folded.fold);
+    text += folded.count == 1 ? " once" : " " + withThousands(folded.count) + " times";
     return text;
 }
 

@@ -1,6 +1,8 @@
 // Turns a text as a distributor writes it (UTF-8, or code page 437 bytes) into
 // the bytes the reader shows and prints properly: code page 437 characters,
-// CR LF line ends, tabs expanded to spaces.
+// CR LF line ends, tabs expanded to spaces, characters the code page lacks
+// folded to their closest plain form. The preparation itself is the reader's
+// own (preparation/preparer.h); this gathers what it tells for messages.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +22,11 @@ inline constexpr unsigned largestTabSize = 148; // the widest line the reader ca
 struct PrepareOptions {
     SourceCoding from = SourceCoding::Utf8;
     unsigned tabSize = defaultTabSize;
+    // No folds: a character without a glyph of its own is unshowable.
+    bool strict = false;
     // Put in place of each character that can't be shown, instead of refusing
-    // the text; a code page 437 byte of 20h or more.
-    std::optional<uint8_t> replacement;
+    // the text: code page 437 bytes of 20h or more, any number of them.
+    std::optional<std::vector<uint8_t>> replacement;
 };
 
 // Line and column of a character of the source, both from 1. Columns count
@@ -39,27 +43,31 @@ struct Unshowable {
     bool malformed;   // bytes that are not UTF-8, not a character
 };
 
+// A character that was folded, with where it first appears and how often.
+struct FoldedCharacter {
+    char32_t point = 0; // for a code page 437 byte below 20h, its glyph
+    uint8_t code = 0;   // that byte; 0 for a character of a UTF-8 text
+    std::vector<uint8_t> fold;
+    TextPosition first;
+    std::size_t count = 0;
+};
+
 struct PreparedText {
     std::vector<uint8_t> bytes;
     // The first unshowable characters, in order (at most keptUnshowable), and
     // how many there are in all. With a replacement each one was replaced.
     std::vector<Unshowable> unshowable;
     std::size_t unshowableCount = 0;
+    // Each folded character once, in the order of first appearance.
+    std::vector<FoldedCharacter> folded;
     bool droppedByteOrderMark = false;
+    bool droppedEndOfFileMark = false;
+    bool lineEndAdded = false; // the last line had none
 };
 
 inline constexpr std::size_t keptUnshowable = 10;
 
-// Prepares `source`:
-// - UTF-8: a byte order mark at the start is dropped, each character becomes
-//   its code page 437 byte; one without a glyph that the window shows (none at
-//   all, or only a byte below 20h, which the window drops), and bytes that are
-//   not UTF-8, are unshowable.
-// - Code page 437: every byte stands for itself.
-// In both, LF, CR LF and CR become CR LF; a tab becomes spaces up to the next
-// multiple of the tab size, counted in the columns the window shows; other
-// control characters stay as they are (they take no column); a 1Ah that ends
-// the source, the DOS end-of-file mark, is dropped.
+// Prepares `source` as preparation::Preparer does, the whole source at once.
 PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options);
 
 // The prepared text as UTF-8 with LF line ends, for editing: CR LF becomes LF,
@@ -67,5 +75,9 @@ PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& 
 // bytes stay as they are. Preparing the result of a prepared text gives its
 // bytes back.
 std::vector<uint8_t> preparedToUtf8(std::span<const uint8_t> prepared);
+
+// The warning line of a folded character, after "FILE:LINE:COLUMN: ":
+// "’ (U+2019) folded to ' 68 times".
+std::string foldText(const FoldedCharacter& folded);
 
 } // namespace config_tool

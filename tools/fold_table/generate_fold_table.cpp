@@ -1,0 +1,346 @@
+// Writes the fold table of text preparation (src/preparation/fold_table.cpp):
+// for each character of the Latin, Greek, Cyrillic, Armenian and Georgian
+// scripts and of the punctuation and symbol blocks that code page 437 has no
+// glyph for, the code page 437 bytes it is shown as. Every fold comes from
+// ICU's data, tried in this order:
+//   1. marks taken off one at a time, from the last, while what is left
+//      composes to a letter code page 437 has (U+01D8 to 81h, u-diaeresis);
+//   2. a look-alike among the glyphs from 80h, the two having the same
+//      confusable skeleton (Greek beta to E1h, Greek mu to E6h), for
+//      characters that are not letters of a script written in other ways;
+//   3. Cyrillic through the BGN romanisation, Ukrainian letters it lacks
+//      through ISO 9, then to ASCII;
+//   4. ICU's "Any-Latin; Latin-ASCII" transliteration;
+//   5. the compatibility decomposition (NFKC).
+// A result is kept only when each of its characters has a glyph from 20h;
+// a character nothing folds is left out and stays unshowable. A few folds no
+// ICU data gives are the explicit table below.
+//
+//     generate_fold_table OUT.cpp
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unicode/normalizer2.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/uspoof.h>
+#include <unicode/uversion.h>
+
+#include "pc/cp437.h"
+
+namespace {
+
+// The blocks whose characters are folded; the rest (CJK, emoji, scripts with
+// no Latin reading close enough to help) stay unshowable.
+struct Range {
+    UChar32 first;
+    UChar32 last;
+};
+constexpr Range foldedRanges[] = {
+    {0x00A0, 0x058F}, // Latin-1 to Armenian, with IPA, modifiers, marks, Greek, Cyrillic
+    {0x10A0, 0x10FF}, // Georgian
+    {0x1D00, 0x1DBF}, // phonetic extensions
+    {0x1E00, 0x1FFF}, // Latin extended additional, Greek extended
+    {0x2000, 0x2BFF}, // punctuation, super- and subscripts, currency, letterlike, number
+                      // forms, arrows, mathematical operators, technical, enclosed,
+                      // box drawing, blocks, shapes, symbols, dingbats
+    {0x2C60, 0x2C7F}, // Latin extended C
+    {0x2E00, 0x2E7F}, // supplemental punctuation
+    {0xA640, 0xA69F}, // Cyrillic extended B
+    {0xA720, 0xA7FF}, // Latin extended D
+    {0xFB00, 0xFB06}, // Latin ligatures
+    {0xFE50, 0xFE6F}, // small forms
+    {0xFEFF, 0xFEFF}, // a byte order mark inside the text: zero-width no-break space
+    {0xFF01, 0xFF5E}, // full-width ASCII
+};
+
+// Folds that no ICU data gives: the dash of two hyphens that typewritten
+// English uses, the trade mark and euro signs written out.
+const std::map<UChar32, std::string> explicitFolds = {
+    {0x2014, "--"},   // em dash (Latin-ASCII gives one hyphen, like the en dash)
+    {0x2015, "--"},   // horizontal bar
+    {0x2122, "(TM)"}, // trade mark sign, as (C) and (R)
+    {0x20AC, "EUR"},  // euro sign
+    {0x2260, "!="},   // not equal to, as programmers write it
+};
+
+// The code page 437 bytes of `text`, or false when a character of it has no
+// glyph from 20h.
+bool toCp437(const icu::UnicodeString& text, std::string& bytes) {
+    bytes.clear();
+    for (int32_t at = 0; at < text.length(); at = text.moveIndex32(at, 1)) {
+        const int code = pc::unicodeToCp437(static_cast<char32_t>(text.char32At(at)));
+        if (code < 0x20) {
+            return false;
+        }
+        bytes.push_back(static_cast<char>(code));
+    }
+    return true;
+}
+
+bool hasGlyph(UChar32 point) {
+    return pc::unicodeToCp437(static_cast<char32_t>(point)) >= 0;
+}
+
+class Folder {
+  public:
+    Folder() {
+        UErrorCode status = U_ZERO_ERROR;
+        nfd_ = icu::Normalizer2::getNFDInstance(status);
+        nfc_ = icu::Normalizer2::getNFCInstance(status);
+        nfkc_ = icu::Normalizer2::getNFKCInstance(status);
+        latin_.reset(
+            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+        russian_.reset(icu::Transliterator::createInstance("Russian-Latin/BGN; Latin-ASCII",
+                                                           UTRANS_FORWARD, status));
+        cyrillic_.reset(icu::Transliterator::createInstance("Cyrillic-Latin; Latin-ASCII",
+                                                            UTRANS_FORWARD, status));
+        spoof_ = uspoof_open(&status);
+        if (U_FAILURE(status)) {
+            throw std::runtime_error(std::string("ICU: ") + u_errorName(status));
+        }
+        // A glyph that looks like an ASCII character is no look-alike: what
+        // looks like both is better read as the ASCII one (a full-width a is
+        // a, not alpha), which the transliteration gives.
+        std::set<icu::UnicodeString> ascii;
+        for (UChar32 point = 0x20; point < 0x7F; ++point) {
+            ascii.insert(skeleton(point));
+        }
+        for (UChar32 point = 0x80; point < 0x10000; ++point) {
+            const int code = pc::unicodeToCp437(static_cast<char32_t>(point));
+            if (code >= 0x80 && ascii.count(skeleton(point)) == 0) {
+                lookAlikes_.emplace(skeleton(point), static_cast<char>(code));
+            }
+        }
+    }
+    ~Folder() { uspoof_close(spoof_); }
+
+    bool fold(UChar32 point, std::string& bytes) {
+        if (const auto found = explicitFolds.find(point); found != explicitFolds.end()) {
+            bytes = found->second;
+            return true;
+        }
+        const auto type = static_cast<UCharCategory>(u_charType(point));
+        if ((type == U_NON_SPACING_MARK && point < 0x0370) || type == U_FORMAT_CHAR) {
+            // A combining mark that does not compose with the letter before it
+            // is left out, as the marks of folded letters are; so is a format
+            // character (a soft hyphen, a zero-width space, a direction mark),
+            // which shows nothing itself.
+            bytes.clear();
+            return true;
+        }
+        return withoutMarks(point, bytes) || lookAlike(point, bytes) || cyrillic(point, bytes) ||
+               transliterated(point, bytes) || compatible(point, bytes);
+    }
+
+  private:
+    icu::UnicodeString skeleton(UChar32 point) const {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString result;
+        uspoof_getSkeletonUnicodeString(spoof_, 0, icu::UnicodeString(point), result, &status);
+        return U_SUCCESS(status) ? result : icu::UnicodeString();
+    }
+
+    // Letters only: a mark on a symbol may be what it means (U+2260, not
+    // equal, is the equals sign with a stroke over it).
+    bool withoutMarks(UChar32 point, std::string& bytes) const {
+        if (!u_isalpha(point)) {
+            return false;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString parts = nfd_->normalize(icu::UnicodeString(point), status);
+        while (parts.countChar32() > 1) {
+            parts.truncate(parts.moveIndex32(parts.length(), -1));
+            const icu::UnicodeString composed = nfc_->normalize(parts, status);
+            if (U_SUCCESS(status) && composed.countChar32() == 1 && toCp437(composed, bytes)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool lookAlike(UChar32 point, std::string& bytes) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(point, &status);
+        const bool sameWriting = script == USCRIPT_COMMON || script == USCRIPT_INHERITED ||
+                                 script == USCRIPT_LATIN || script == USCRIPT_GREEK;
+        if (!sameWriting) {
+            return false;
+        }
+        const auto found = lookAlikes_.find(skeleton(point));
+        if (found == lookAlikes_.end()) {
+            return false;
+        }
+        bytes = std::string(1, found->second);
+        return true;
+    }
+
+    // BGN reads a letter by its neighbours (e is ye at the start of a word),
+    // so each is romanised inside a word: between two te, taken off again.
+    bool cyrillic(UChar32 point, std::string& bytes) const {
+        UErrorCode status = U_ZERO_ERROR;
+        if (uscript_getScript(point, &status) != USCRIPT_CYRILLIC) {
+            return false;
+        }
+        icu::UnicodeString word = icu::UnicodeString(u"\u0442") + icu::UnicodeString(point) +
+                                  icu::UnicodeString(u"\u0442");
+        russian_->transliterate(word);
+        if (word.length() >= 2 && word.startsWith(u"t") && word.endsWith(u"t")) {
+            icu::UnicodeString inner(word, 1, word.length() - 2);
+            if (!inner.isEmpty() && inner.indexOf(icu::UnicodeString(point)) < 0 &&
+                toCp437(inner, bytes)) {
+                return true;
+            }
+        }
+        icu::UnicodeString alone(point);
+        cyrillic_->transliterate(alone);
+        return !alone.isEmpty() && toCp437(alone, bytes);
+    }
+
+    bool transliterated(UChar32 point, std::string& bytes) const {
+        icu::UnicodeString text(point);
+        latin_->transliterate(text);
+        return text != icu::UnicodeString(point) && toCp437(text, bytes);
+    }
+
+    bool compatible(UChar32 point, std::string& bytes) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString text = nfkc_->normalize(icu::UnicodeString(point), status);
+        return U_SUCCESS(status) && text != icu::UnicodeString(point) && !text.isEmpty() &&
+               toCp437(text, bytes);
+    }
+
+    const icu::Normalizer2* nfd_ = nullptr;
+    const icu::Normalizer2* nfc_ = nullptr;
+    const icu::Normalizer2* nfkc_ = nullptr;
+    std::unique_ptr<icu::Transliterator> latin_;
+    std::unique_ptr<icu::Transliterator> russian_;
+    std::unique_ptr<icu::Transliterator> cyrillic_;
+    USpoofChecker* spoof_ = nullptr;
+    std::map<icu::UnicodeString, char> lookAlikes_;
+};
+
+// A combining mark after a letter: the glyph of the two composed, where code
+// page 437 has it (text in decomposed form, as some systems write it).
+struct Composition {
+    UChar32 base;
+    UChar32 mark;
+    int code;
+};
+
+std::vector<Composition> compositions() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    std::vector<Composition> found;
+    for (int code = 0x80; code < 0x100; ++code) {
+        const UChar32 point = static_cast<UChar32>(pc::cp437ToUnicode(static_cast<uint8_t>(code)));
+        const icu::UnicodeString parts = nfd->normalize(icu::UnicodeString(point), status);
+        if (parts.countChar32() == 2 && parts.char32At(0) < 0x80) {
+            found.push_back({parts.char32At(0), parts.char32At(parts.moveIndex32(0, 1)), code});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Composition& a, const Composition& b) {
+        return a.base != b.base ? a.base < b.base : a.mark < b.mark;
+    });
+    return found;
+}
+
+std::string hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+std::string bytesLiteral(const std::string& bytes) {
+    std::string text;
+    for (const char byte : bytes) {
+        text += hex(static_cast<uint8_t>(byte), 2) + ", ";
+    }
+    return text;
+}
+
+// A comment that shows the fold in ASCII: bytes from 80h as their hex.
+std::string shown(const std::string& bytes) {
+    std::string text;
+    for (const char byte : bytes) {
+        const auto code = static_cast<uint8_t>(byte);
+        text += code < 0x80 && code != '\\' ? std::string(1, byte) : "<" + hex(code, 2) + ">";
+    }
+    return text;
+}
+
+void write(std::ostream& out) {
+    Folder folder;
+    std::vector<std::pair<UChar32, std::string>> folds;
+    for (const Range& range : foldedRanges) {
+        for (UChar32 point = range.first; point <= range.last; ++point) {
+            std::string bytes;
+            if (!hasGlyph(point) && u_isdefined(point) && folder.fold(point, bytes)) {
+                folds.emplace_back(point, bytes);
+            }
+        }
+    }
+    out << "// Generated by tools/fold_table/generate_fold_table.cpp from the data of ICU "
+        << U_ICU_VERSION << "; do not edit.\n"
+        << "// Regenerate: cmake --build build --target fold_table\n"
+        << "#include \"preparation/fold_table.h\"\n\n"
+        << "namespace preparation {\n\n"
+        << "const uint16_t foldPoints[] = {\n";
+    for (const auto& [point, bytes] : folds) {
+        out << "    " << hex(static_cast<unsigned>(point), 4) << ", // " << shown(bytes) << "\n";
+    }
+    out << "};\n\n// Where each fold's bytes start in foldBytes; the last is the end.\n"
+        << "const uint16_t foldStarts[] = {\n";
+    std::size_t start = 0;
+    for (const auto& fold : folds) {
+        out << "    " << start << ",\n";
+        start += fold.second.size();
+    }
+    out << "    " << start << ",\n};\n\nconst uint8_t foldBytes[] = {\n";
+    for (const auto& fold : folds) {
+        out << "    " << bytesLiteral(fold.second) << "\n";
+    }
+    const std::vector<Composition> pairs = compositions();
+    out << "};\n\nconst Composition compositions[] = {\n";
+    for (const Composition& pair : pairs) {
+        out << "    {" << hex(static_cast<unsigned>(pair.base), 4) << ", "
+            << hex(static_cast<unsigned>(pair.mark), 4) << ", "
+            << hex(static_cast<unsigned>(pair.code), 2) << "},\n";
+    }
+    out << "};\n\nconst std::size_t foldCount = sizeof foldPoints / sizeof foldPoints[0];\n"
+        << "const std::size_t compositionCount = sizeof compositions / sizeof compositions[0];\n"
+        << "static_assert(sizeof foldStarts == sizeof foldPoints + sizeof foldStarts[0]);\n"
+        << "\n} // namespace preparation\n";
+    std::cerr << folds.size() << " folds, " << start << " bytes, " << pairs.size()
+              << " compositions\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: generate_fold_table OUT.cpp\n";
+        return 2;
+    }
+    try {
+        std::ofstream out(argv[1], std::ios::binary);
+        write(out);
+        out.close();
+        if (!out) {
+            std::cerr << "generate_fold_table: can't write " << argv[1] << "\n";
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "generate_fold_table: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
