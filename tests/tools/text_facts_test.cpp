@@ -158,5 +158,54 @@ TEST(TextFacts, PreparedTextsDoNotLookGarbled) {
     }
 }
 
+// Texts as DOS programs wrote them: a help file that marks each line with a
+// control byte is a text, and a closing end-of-file mark (with the padding of
+// whole records after it) ends the text instead of being a last line.
+TEST(TextFacts, DosTextsAreTexts) {
+    const char* const topics[] = {"Opening a file", "Saving", "Printing the whole text", "Keys",
+                                  "Leaving the program and going back to DOS"};
+    std::string help;
+    for (int topic = 0; topic < 60; ++topic) {
+        help += std::string(1, static_cast<char>(1 + topic % 3)) + topics[topic % 5] + ", page " +
+                std::to_string(topic) + "\r\n";
+    }
+    const TextFacts marked = inspectText(bytesOf(help), bytesOf(help), 0);
+    EXPECT_FALSE(marked.looksGarbled);
+    EXPECT_EQ(marked.controlBytes, 60u);
+
+    for (const std::string& tail :
+         {std::string("\x1A"), std::string("\x1A\x1A\x1A"), std::string("\x1A\0\0", 3)}) {
+        const Bytes text = bytesOf("one\r\ntwo\r\n" + tail);
+        const TextFacts facts = inspectText(text, text, 0);
+        EXPECT_TRUE(facts.endOfFileMark);
+        EXPECT_EQ(facts.unterminatedLine, 0u);
+        EXPECT_EQ(facts.lines, 2u);
+        EXPECT_EQ(facts.controlBytes, 0u);
+    }
+    const Bytes lost = bytesOf("one\r\n\x1Atwo");
+    EXPECT_FALSE(inspectText(lost, lost, 0).endOfFileMark);
+    EXPECT_EQ(inspectText(lost, lost, 0).unterminatedLine, 2u);
+}
+
+// Bytes from 80h that are no UTF-8 are named by where they lie.
+TEST(TextFacts, TheEncodingOfATextThatIsNotUtf8IsGuessed) {
+    const std::pair<std::string, LikelyEncoding> cases[] = {
+        {"Caf\xE9 na\xEFve, \xE9t\xE9 \xE0 Z\xFC"
+         "rich, Stra\xDF"
+         "e\n",
+         LikelyEncoding::Latin1},
+        {"\x93Quoted\x94 \x96 it\x92s caf\xE9\n", LikelyEncoding::Cp1252},
+        {"Caf\x82 na\x8Bve, \x82t\x82 \x85 Z\x81rich\n", LikelyEncoding::Cp437},
+        {"\xC9\xCD\xCD\xCD\xBB\n\xBA Menu \xBA\n\xC8\xCD\xCD\xCD\xBC\n", LikelyEncoding::Cp437},
+    };
+    for (const auto& [text, encoding] : cases) {
+        EXPECT_EQ(guessEncoding(bytesOf(text)), encoding) << text;
+    }
+    const Bytes latin = bytesOf(cases[0].first);
+    EXPECT_TRUE(inspectText(latin, latin, 0).looksLikeLatin1());
+    const Bytes dos = bytesOf(cases[3].first);
+    EXPECT_FALSE(inspectText(dos, dos, 0).looksLikeLatin1());
+}
+
 } // namespace
 } // namespace config_tool

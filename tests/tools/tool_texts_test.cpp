@@ -148,6 +148,25 @@ TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {
     EXPECT_EQ(taken.status, 0) << taken.err;
     EXPECT_EQ(taken.err, "");
     EXPECT_EQ(read("OUT"), "Caf\x82\r\n\xCD\xCD\r\n");
+
+    // A Latin-1 text is named as one, and converted by the system's iconv.
+    write("latin.txt", "Caf\xE9 cr\xE8me, na\xEFve\n");
+    const Outcome latin = tool(folder, {"prepare", "latin.txt", "OUT"});
+    EXPECT_EQ(latin.status, 1);
+    EXPECT_NE(latin.err.find("it is not UTF-8 and looks like Latin-1: try --from latin1"),
+              std::string::npos)
+        << latin.err;
+    for (const char* name : {"latin1", "ISO-8859-1", "cp1252"}) {
+        const Outcome converted = tool(folder, {"prepare", "--from", name, "latin.txt", "OUT"});
+        EXPECT_EQ(converted.status, 0) << converted.err;
+        EXPECT_EQ(read("OUT"), "Caf\x82 cr\x8Ame, na\x8Bve\r\n") << name;
+    }
+    // Bytes that are no character of the encoding named stop the job there.
+    write("bad.txt", "ok\nab\x81\n");
+    const Outcome bad = tool(folder, {"prepare", "--from", "cp1252", "bad.txt", "OUT2"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "reader-config: bad.txt:2:3: the bytes there are no character of cp1252; "
+                       "nothing written\n");
 }
 
 // What the reader would hide is said, and the text is still written.
@@ -213,6 +232,8 @@ TEST_F(ToolTexts, CheckSaysWhatTheReaderWillShow) {
     }
     write("long.txt", lines);
     ASSERT_EQ(tool(folder, {"scramble", "--key", "1234h", "long.txt", "LONG.DAT"}).status, 0);
+    write("dos.txt", "Caf\x82\r\n\xCD\xCD\r\n\x1A");
+    write("latin.txt", "Caf\xE9 cr\xE8me\r\n");
     const CheckCase cases[] = {
         {"a prepared text",
          "prepared.txt",
@@ -255,6 +276,18 @@ TEST_F(ToolTexts, CheckSaysWhatTheReaderWillShow) {
          {"--key", "1234h"},
          1,
          {"problem: it reads as a text without descrambling"}},
+        {"a DOS text with its end-of-file mark",
+         "dos.txt",
+         {},
+         0,
+         {"lines: 2", "line ends: 2 CR LF, 0 LF alone, then a DOS end-of-file mark (1Ah)",
+          "result: the reader shows all of it as it is"}},
+        {"a Latin-1 text",
+         "latin.txt",
+         {},
+         1,
+         {"looks like: Latin-1 that was never prepared",
+          "problem: it is not UTF-8 but looks like Latin-1", "scramble --from latin1"}},
     };
     for (const CheckCase& test : cases) {
         std::vector<std::string> arguments{"check", test.file};

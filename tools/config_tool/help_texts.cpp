@@ -82,16 +82,24 @@ copy whose key is 0, or for reading. OUT may be IN.
   --from utf-8    IN is UTF-8 (the default): a byte order mark is dropped and
                   each character becomes its code page 437 byte
   --from cp437    IN is code page 437 already, byte for byte
+  --from NAME     IN is in another encoding iconv knows (latin1, cp1252,
+                  cp850, cp866, ...), converted to UTF-8 first
   --raw           IN is taken as it is: no line ends or tabs changed
   --tab-size N    tab stops every N columns, 1-148 (default 8)
-  --replace C     put character C in place of each one the reader can't show,
+  --strict        fold nothing: refuse every character without a glyph
+  --replace TEXT  put TEXT in place of each character the reader can't show,
                   and say how many, instead of refusing the text
 
-LF, CR LF and CR line ends become CR LF. A character with no code page 437
-glyph, or bytes that are not UTF-8, stop the job with FILE:LINE:COLUMN and
-the code point or byte, and no OUT is written. Warns (exit status 0) of what
-the reader would hide: lines over 148 columns, text past 65,535 bytes, a last
-line without a line end, control bytes the window drops.
+LF, CR LF and CR line ends become CR LF, and a last line gets one. A
+character code page 437 lacks is folded to its closest plain form (' for a
+curly quote, -- for a dash, EUR, r for r-caron, Cyrillic as Latin letters),
+with one warning a character: FILE:LINE:COLUMN, the fold and the count.
+From code page 437, glyphs below 20h the window drops become look-alikes.
+A character nothing folds (ideographs, emoji), or bytes that are not UTF-8,
+stop the job with FILE:LINE:COLUMN and the code point or byte, and no OUT is
+written; for bytes that are not UTF-8 the likely encoding is named. Warns
+(exit status 0) of what the reader would hide: lines over 148 columns, text
+past 65,535 bytes, control bytes the window drops.
 )";
 
 const std::string_view scrambleHelp =
@@ -100,7 +108,8 @@ Prepares IN as prepare does (the same options and checks) and writes OUT so
 that a reader whose scrambleKey is K loads exactly the prepared text. K is
 0-FFFFh; key 0 leaves it unscrambled. OUT may be IN.
 
-  --from utf-8|cp437, --raw, --tab-size N, --replace C: as for prepare
+  --from CODING, --raw, --tab-size N, --strict, --replace TEXT: as for
+  prepare
 
 Warns when the reader will not show all of the text: lines over 148 columns,
 a text longer than the 65,535 bytes the reader reads (naming the line where
@@ -123,9 +132,9 @@ const std::string_view checkHelp =
 Tells what the reader will show of FILE, a source text or one made for the
 reader (descrambled with K first when given): its bytes and lines, the lines
 shown, lines beyond reach (over 148 columns), bytes beyond 65,535, control
-bytes the window drops, its line ends, and whether it looks like UTF-8 that
-was never prepared or like a text scrambled with another key. Then each
-problem, with what to do.
+bytes the window drops, its line ends, and whether it looks like UTF-8,
+Latin-1 or CP1252 that was never prepared or like a text scrambled with
+another key. Then each problem, with what to do.
 
 Exit status: 0 when the reader shows all of FILE as it is, 1 when it would
 hide or garble part of it (or FILE can't be read), 2 usage error.

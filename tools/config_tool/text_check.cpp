@@ -9,6 +9,7 @@
 #include "config_tool/file_access.h"
 #include "config_tool/scrambling.h"
 #include "config_tool/text_commands.h"
+#include "config_tool/text_encoding.h"
 #include "config_tool/text_facts.h"
 #include "config_tool/tool_errors.h"
 #include "core/text/text_loader.h"
@@ -29,6 +30,9 @@ std::string looksLike(const TextFacts& facts, uint16_t key) {
     }
     if (facts.looksLikeUtf8()) {
         return "UTF-8 that was never prepared";
+    }
+    if (facts.looksLikeLatin1()) {
+        return encodingName(facts.likelyEncoding) + " that was never prepared";
     }
     if (facts.lfEnds == 0 && facts.controlBytes == 0) {
         return "a text prepared for the reader";
@@ -53,7 +57,7 @@ std::vector<std::string> factLines(const std::string& path, uint16_t key, const 
                                       withThousands(f.firstControlLine) + ")"
                                 : ""),
         "line ends: " + withThousands(f.crLfEnds) + " CR LF, " + withThousands(f.lfEnds) +
-            " LF alone",
+            " LF alone" + (f.endOfFileMark ? ", then a DOS end-of-file mark (1Ah)" : ""),
         "looks like: " + looksLike(facts, key),
     };
     return lines;
@@ -97,6 +101,12 @@ std::vector<std::string> problems(const TextFacts& f, uint16_t key, bool plainWi
         found.emplace_back("it is UTF-8: the reader shows each character of two or more bytes as "
                            "as many other glyphs; make it with reader-config prepare or "
                            "scramble, which convert it");
+    }
+    if (f.looksLikeLatin1()) {
+        found.push_back("it is not UTF-8 but looks like " + encodingName(f.likelyEncoding) +
+                        ": the reader shows its letters from 80h as other glyphs; make it with "
+                        "reader-config prepare or scramble --from " +
+                        fromOption(f.likelyEncoding) + ", which convert it");
     }
     if (f.controlBytes > 0) {
         found.push_back(plural(f.controlBytes, "control byte", "control bytes") +

@@ -82,8 +82,23 @@ void countUtf8(std::span<const uint8_t> plain, TextFacts& facts) {
     }
 }
 
+// The bytes after the last line feed, when they are an end-of-file mark and
+// its padding; 0 otherwise.
+std::size_t endOfFileMarkLength(std::span<const uint8_t> plain) {
+    const auto lastLineFeed = std::find(plain.rbegin(), plain.rend(), text::lineFeed);
+    const auto after = static_cast<std::size_t>(lastLineFeed - plain.rbegin());
+    const auto tail = plain.last(after);
+    const bool mark = !tail.empty() && tail.front() == endOfFileMark &&
+                      std::all_of(tail.begin(), tail.end(),
+                                  [](uint8_t byte) { return byte == endOfFileMark || byte == 0; });
+    return mark ? after : 0;
+}
+
 // Line by line as the reader sees lines: each ends at a line feed.
-void countLines(std::span<const uint8_t> plain, TextFacts& facts) {
+void countLines(std::span<const uint8_t> whole, TextFacts& facts) {
+    const std::size_t markLength = endOfFileMarkLength(whole);
+    facts.endOfFileMark = markLength > 0;
+    const auto plain = whole.first(whole.size() - markLength);
     std::size_t line = 1;
     std::size_t columns = 0;
     std::size_t oddControls = 0;
@@ -120,8 +135,11 @@ void countLines(std::span<const uint8_t> plain, TextFacts& facts) {
         oddControls += isTextControl(byte) ? 0u : 1u;
     }
     // Scrambling shifts the bytes of a text by a constant, which puts a share
-    // of them among the control codes; a text holds almost none of these.
-    facts.looksGarbled = plain.size() >= 32 && oddControls * 100 > plain.size();
+    // of them among the control codes and moves the line feeds away; a text
+    // holds almost none of these, or one a line at most (a DOS help file may
+    // mark its lines with one).
+    facts.looksGarbled =
+        plain.size() >= 32 && oddControls * 100 > plain.size() && oddControls > line;
     if (!plain.empty() && plain.back() != text::lineFeed) {
         facts.unterminatedLine = line;
         if (columns > reachableColumns) {
@@ -179,6 +197,9 @@ TextFacts inspectText(std::span<const uint8_t> plain, std::span<const uint8_t> f
     facts.loaded = loadAsReader(file, key);
     countUtf8(plain, facts);
     countLines(plain, facts);
+    if (facts.otherHighBytes > 0) {
+        facts.likelyEncoding = guessEncoding(plain);
+    }
     facts.looksGarbled = facts.looksGarbled || looksScrambled(plain);
     return facts;
 }

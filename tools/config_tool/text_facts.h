@@ -10,6 +10,7 @@
 
 #include "config_tool/field_values.h"
 #include "config_tool/reader_load.h"
+#include "config_tool/text_encoding.h"
 
 namespace config_tool {
 
@@ -25,6 +26,9 @@ struct TextFacts {
     LoadedText loaded;     // what the reader holds
     std::size_t bytesBeyondReadLimit = 0;
     std::size_t unterminatedLine = 0; // its number; 0 when the text ends in a line feed
+    // A DOS end-of-file mark (1Ah, perhaps with more of them or 00h after
+    // it) after the last line feed: the end of the text, not a line.
+    bool endOfFileMark = false;
     // Lines over reachableColumns printable characters: the first few numbers
     // and the count.
     std::vector<std::size_t> longLines;
@@ -46,8 +50,16 @@ struct TextFacts {
     // feed, Esc and the end-of-file mark, or no line feed in a long stretch.
     bool looksGarbled = false;
 
+    // For bytes from 80h that are no UTF-8: what they most likely are.
+    LikelyEncoding likelyEncoding = LikelyEncoding::Cp437;
+
     bool looksLikeUtf8() const {
         return !looksGarbled && (byteOrderMark || (utf8Characters > 0 && otherHighBytes == 0));
+    }
+    // Letters of Latin-1 or CP1252, which the reader shows as other glyphs.
+    bool looksLikeLatin1() const {
+        return !looksGarbled && !looksLikeUtf8() && otherHighBytes > 0 &&
+               likelyEncoding != LikelyEncoding::Cp437;
     }
 };
 
