@@ -109,6 +109,46 @@ TEST_F(ToolTexts, AUtf8ReadMeScrambledLoadedAndShown) {
     EXPECT_EQ(shown(6), padded(""));
 }
 
+// A read-me as people write it today: curly quotes, dashes, a bullet, a name
+// in another script and no line end after the last line. Prepared with no
+// option, it loads whole and the window shows the folded text, the last line
+// too.
+TEST_F(ToolTexts, AModernReadMeFoldedLoadedAndShown) {
+    write("notes.md", "\u201CIt\u2019s done\u201D \u2014 they said\u2026\n"
+                      "\u2022 \u00A9 2024 \u0141ukasz \u0416\u0443\u043A\n"
+                      "last line\tend");
+    const Outcome prepare = tool(folder, {"prepare", "notes.md", "NOTES.TXT"});
+    EXPECT_EQ(prepare.status, 0) << prepare.err;
+    EXPECT_EQ(lineCount(prepare.err), 11) << prepare.err; // one for each character
+    EXPECT_NE(prepare.err.find("reader-config: warning: notes.md:1:4: \u2019 (U+2019) folded to ' "
+                               "once\n"),
+              std::string::npos)
+        << prepare.err;
+    const std::string expected = "\"It's done\" -- they said...\r\n"
+                                 "\xF9 (C) 2024 Lukasz Zhuk\r\n"
+                                 "last line       end\r\n";
+    EXPECT_EQ(read("NOTES.TXT"), expected);
+
+    fake::FakePc pc;
+    pc.addFile("README.DAT", readBytes(folder.file("NOTES.TXT")));
+    pc.pressKeys({fake::keyEsc});
+    config::ReaderConfig config = configWithKey(0);
+    const auto buffer = std::make_unique<text::TextBuffer>();
+    reader::runReader(pc, config, *buffer);
+    ASSERT_EQ(buffer->textEnd(), expected.size());
+    const auto shown = [&](uint8_t row) {
+        std::string cells;
+        for (uint8_t column = 4; column <= 75; ++column) {
+            cells += static_cast<char>(pc.characterAt(row, column));
+        }
+        cells.erase(cells.find_last_not_of(' ') + 1);
+        return cells;
+    };
+    EXPECT_EQ(shown(2), "\"It's done\" -- they said...");
+    EXPECT_EQ(shown(3), "\xF9 (C) 2024 Lukasz Zhuk");
+    EXPECT_EQ(shown(4), "last line       end");
+}
+
 TEST_F(ToolTexts, ACharacterWithoutAGlyphStopsTheJob) {
     write("manual.txt", "first line\nab\xE4\xB8\xAD"
                         "cd\n");
