@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -54,6 +55,14 @@ void wake() {
         fcntl(reading, F_SETFL, O_NONBLOCK);
     }
     errno = saved;
+}
+
+// The terminal put back, `line` on standard error, exit status 1.
+[[noreturn]] void endWithLine(const char* line) {
+    leaveTerminal();
+    ssize_t ignored = write(STDERR_FILENO, line, std::strlen(line));
+    static_cast<void>(ignored);
+    _exit(1);
 }
 
 bool isCrash(int signal) {
@@ -228,11 +237,11 @@ void endBySignal(int signal) {
 }
 
 void endOutOfMemory() {
-    leaveTerminal();
-    static constexpr char line[] = "reader: out of memory\n";
-    ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
-    static_cast<void>(ignored);
-    _exit(1);
+    endWithLine("reader: out of memory\n");
+}
+
+void endByInternalError() {
+    endWithLine("reader: internal error\n");
 }
 
 void actOnDeferredSignals() {

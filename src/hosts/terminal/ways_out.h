@@ -46,5 +46,8 @@ void actOnDeferredSignals();
 // Memory was asked for and there is none: the terminal put back, one line on
 // standard error, exit status 1.
 [[noreturn]] void endOutOfMemory();
+// A standard header found the reader using it wrongly (a view read past its
+// end): ended as memory running out is, with its own line.
+[[noreturn]] void endByInternalError();
 
 } // namespace terminal
