@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "fuzz_input.h"
-#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/keys/key_decoder.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "core/reader/reader.h"
 #include "core/text/text_buffer.h"
 #include "hosts/terminal/command_line.h"
-#include "hosts/terminal/file_names.h"
-#include "hosts/terminal/message.h"
+#include "hosts/terminal/support/file_names.h"
+#include "hosts/terminal/support/message.h"
 #include "hosts/terminal/terminal_pc.h"
 
 namespace {

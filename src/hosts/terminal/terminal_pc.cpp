@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "core/text/text_buffer.h"
-#include "hosts/terminal/message.h"
+#include "hosts/terminal/support/message.h"
 
 namespace terminal {
 namespace {

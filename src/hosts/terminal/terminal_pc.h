@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "core/platform/pc_services.h"
-#include "hosts/terminal/dos_files.h"
-#include "hosts/terminal/print_job.h"
-#include "hosts/terminal/printer_port.h"
-#include "hosts/terminal/terminal_input.h"
+#include "hosts/terminal/files/dos_files.h"
+#include "hosts/terminal/printer/print_job.h"
+#include "hosts/terminal/printer/printer_port.h"
 #include "hosts/terminal/terminal_screen.h"
+#include "hosts/terminal/tty/terminal_input.h"
 #include "pc/pc_video.h"
 
 namespace terminal {
