@@ -34,7 +34,7 @@ class LayerCheck(unittest.TestCase):
             "tools/config_tool/show.cpp": '#include "core/config/reader_config.h"\n#include "hosts/terminal/dos_files.h"\n',
             "tools/zip_normalize/main.cpp": '#include "zip_normalize/zip_normalize.h"\n#include "pc/cp437.h"\n',
             "src/hosts/terminal/display/renderer.cpp":
-                '#include "hosts/terminal/support/message.h"\n#include "hosts/terminal/printer/print_job.h"\n',
+                '#include "hosts/terminal/support/message.h"\n#include "hosts/terminal/printer/printer_hold.h"\n',
             "src/hosts/terminal/keys/key_decoder.h": '#include "hosts/terminal/tty/terminal_input.h"\n',
             "src/hosts/terminal/tty/terminal_modes.cpp": '#include "hosts/terminal/terminal_screen.h"\n',
             "src/hosts/terminal/files/dos_files.cpp": '#include "hosts/terminal/keys/key_queue.h"\n',
@@ -49,7 +49,7 @@ class LayerCheck(unittest.TestCase):
             ("src/hosts/dos/main.cpp:2", "hosts/terminal/terminal_pc.h"),
             ("tools/config_tool/show.cpp:2", "hosts/terminal/dos_files.h"),
             ("tools/zip_normalize/main.cpp:2", "pc/cp437.h"),
-            ("src/hosts/terminal/display/renderer.cpp:2", "hosts/terminal/printer/print_job.h"),
+            ("src/hosts/terminal/display/renderer.cpp:2", "hosts/terminal/printer/printer_hold.h"),
             ("src/hosts/terminal/keys/key_decoder.h:1", "hosts/terminal/tty/terminal_input.h"),
             ("src/hosts/terminal/tty/terminal_modes.cpp:1", "hosts/terminal/terminal_screen.h"),
             ("src/hosts/terminal/files/dos_files.cpp:1", "hosts/terminal/keys/key_queue.h"),
@@ -69,7 +69,7 @@ class LayerCheck(unittest.TestCase):
                 '#include "hosts/terminal/tty/terminal_input.h"\n#include "hosts/terminal/keys/key_queue.h"\n'
                 '#include "hosts/terminal/support/path_builder.h"\n#include "core/platform/pc_services.h"\n',
             "src/hosts/terminal/terminal_pc.cpp":
-                '#include "hosts/terminal/printer/print_job.h"\n#include "hosts/terminal/display/renderer.h"\n',
+                '#include "hosts/terminal/printer/printer_hold.h"\n#include "hosts/terminal/display/renderer.h"\n',
         })
         self.assertEqual((status, output.strip()), (0, "every include follows the layers"))
 

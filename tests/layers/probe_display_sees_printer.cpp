@@ -2,4 +2,4 @@
 // header must fail to build, because the display's include roots hold the
 // layers below it and the printer is not one of them.
 #include "hosts/terminal/display/renderer.h"
-#include "hosts/terminal/printer/print_job.h"
+#include "hosts/terminal/printer/printer_hold.h"

@@ -1,5 +1,5 @@
 // The Linux entry: reads the command line, checks the terminal, starts the
-// terminal backend and runs the reader with the program file's own
+// terminal host and runs the reader with the program file's own
 // configuration block (its file name replaced, in memory, by a FILE given).
 #include <csignal>
 #include <cstdio>

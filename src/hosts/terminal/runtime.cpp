@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "hosts/terminal/tty/ways_out.h"
+#include "hosts/terminal/tty/signals.h"
 
 namespace {
 

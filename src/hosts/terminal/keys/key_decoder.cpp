@@ -54,7 +54,7 @@ std::optional<platform::Key> KeyDecoder::feed(uint8_t byte, uint64_t nowMs) {
         out.add(*ready_);
         ready_.reset();
     }
-    if (phase_ != Phase::ground && nowMs >= deadlineMs()) {
+    if (phase_ != Phase::Ground && nowMs >= deadlineMs()) {
         if (const std::optional<platform::Key> key = timeOut()) {
             out.add(*key);
         }
@@ -73,14 +73,14 @@ std::optional<platform::Key> KeyDecoder::expire(uint64_t nowMs) {
         ready_.reset();
         return key;
     }
-    if (phase_ == Phase::ground || nowMs < deadlineMs()) {
+    if (phase_ == Phase::Ground || nowMs < deadlineMs()) {
         return std::nullopt;
     }
     return timeOut();
 }
 
 bool KeyDecoder::pending() const {
-    return phase_ != Phase::ground || ready_.has_value();
+    return phase_ != Phase::Ground || ready_.has_value();
 }
 
 uint64_t KeyDecoder::deadlineMs() const {
@@ -89,28 +89,28 @@ uint64_t KeyDecoder::deadlineMs() const {
 
 void KeyDecoder::step(uint8_t byte, uint64_t nowMs, Keys& out) {
     switch (phase_) {
-    case Phase::ground:
+    case Phase::Ground:
         return stepGround(byte, nowMs, out);
-    case Phase::escape:
+    case Phase::Escape:
         return stepEscape(byte, nowMs, out);
-    case Phase::csi:
+    case Phase::Csi:
         return stepCsi(byte, nowMs, out);
-    case Phase::consoleKey:
+    case Phase::ConsoleKey:
         return stepConsoleKey(byte, nowMs, out);
-    case Phase::x10Mouse:
+    case Phase::X10Mouse:
         return stepX10Mouse(byte, nowMs, out);
-    case Phase::ss3:
+    case Phase::Ss3:
         return stepSs3(byte, nowMs, out);
-    case Phase::utf8:
+    case Phase::Utf8:
         return stepUtf8(byte, nowMs, out);
-    case Phase::skipping:
+    case Phase::Skipping:
         return stepSkipping(byte, nowMs, out);
     }
 }
 
 void KeyDecoder::stepGround(uint8_t byte, uint64_t nowMs, Keys& out) {
     if (byte == escByte) {
-        return begin(Phase::escape, byte, nowMs);
+        return begin(Phase::Escape, byte, nowMs);
     }
     if (byte < 0x80) {
         return out.add(pc::plainKey(byte));
@@ -119,18 +119,18 @@ void KeyDecoder::stepGround(uint8_t byte, uint64_t nowMs, Keys& out) {
     if (bytesToCome_ == 0) {
         return out.add(unmappedKey);
     }
-    begin(Phase::utf8, byte, nowMs);
+    begin(Phase::Utf8, byte, nowMs);
 }
 
 // Terminals send Alt with a key as ESC before the key's own byte.
 void KeyDecoder::stepEscape(uint8_t byte, uint64_t nowMs, Keys& out) {
     if (byte == '[' || byte == 'O') {
-        phase_ = byte == '[' ? Phase::csi : Phase::ss3;
+        phase_ = byte == '[' ? Phase::Csi : Phase::Ss3;
         return hold(byte, nowMs);
     }
     if (byte == escByte) {
         out.add(pc::escKey);
-        return begin(Phase::escape, byte, nowMs);
+        return begin(Phase::Escape, byte, nowMs);
     }
     if (byte < 0x80) {
         return finishSequence(pc::altKey(byte), out);
@@ -140,18 +140,18 @@ void KeyDecoder::stepEscape(uint8_t byte, uint64_t nowMs, Keys& out) {
         return finishSequence(unmappedKey, out);
     }
     // Alt with a character the US keyboard lacks: read the character whole.
-    phase_ = Phase::utf8;
+    phase_ = Phase::Utf8;
     hold(byte, nowMs);
 }
 
 void KeyDecoder::stepCsi(uint8_t byte, uint64_t nowMs, Keys& out) {
     const bool first = sequenceLength() == 0;
     if (first && byte == '[') {
-        phase_ = Phase::consoleKey;
+        phase_ = Phase::ConsoleKey;
         return hold(byte, nowMs);
     }
     if (first && byte == 'M') {
-        phase_ = Phase::x10Mouse;
+        phase_ = Phase::X10Mouse;
         bytesToCome_ = 3;
         return hold(byte, nowMs);
     }
@@ -169,7 +169,7 @@ void KeyDecoder::stepCsi(uint8_t byte, uint64_t nowMs, Keys& out) {
 void KeyDecoder::stepConsoleKey(uint8_t byte, uint64_t nowMs, Keys& out) {
     if (byte >= 'A' && byte <= 'E') {
         return finishSequence(pc::namedKey(pc::functionKey(static_cast<unsigned>(byte - 'A') + 1U),
-                                           pc::Modifier::none),
+                                           pc::Modifier::None),
                               out);
     }
     if (isFinalByte(byte)) {
@@ -226,7 +226,7 @@ void KeyDecoder::stepSkipping(uint8_t byte, uint64_t nowMs, Keys& out) {
 }
 
 void KeyDecoder::finishSequence(std::optional<platform::Key> key, Keys& out) {
-    phase_ = Phase::ground;
+    phase_ = Phase::Ground;
     heldCount_ = 0;
     if (key) {
         out.add(*key);
@@ -256,7 +256,7 @@ void KeyDecoder::holdOrSkip(uint8_t byte, uint64_t nowMs, Keys& out) {
         return hold(byte, nowMs);
     }
     out.add(unmappedKey);
-    phase_ = Phase::skipping;
+    phase_ = Phase::Skipping;
     heldCount_ = 0;
     lastByteMs_ = nowMs;
 }
@@ -265,16 +265,16 @@ void KeyDecoder::holdOrSkip(uint8_t byte, uint64_t nowMs, Keys& out) {
 std::optional<platform::Key> KeyDecoder::timeOut() {
     const Phase phase = phase_;
     const std::size_t length = heldCount_;
-    phase_ = Phase::ground;
+    phase_ = Phase::Ground;
     heldCount_ = 0;
     switch (phase) {
-    case Phase::escape:
+    case Phase::Escape:
         return pc::escKey;
-    case Phase::csi:
+    case Phase::Csi:
         return length == 2 ? altBracketKey : unmappedKey;
-    case Phase::ss3:
+    case Phase::Ss3:
         return length == 2 ? altOKey : unmappedKey;
-    case Phase::skipping:
+    case Phase::Skipping:
         return std::nullopt;
     default:
         return unmappedKey;

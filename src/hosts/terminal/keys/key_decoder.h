@@ -53,14 +53,14 @@ class KeyDecoder {
 
   private:
     enum class Phase : uint8_t {
-        ground,     // nothing held
-        escape,     // ESC
-        csi,        // ESC [ and parameter or intermediate bytes
-        consoleKey, // ESC [ [, the Linux console's F1-F5
-        x10Mouse,   // ESC [ M and its three raw bytes
-        ss3,        // ESC O and parameter bytes
-        utf8,       // a multi-byte character, possibly after ESC
-        skipping,   // the tail of a sequence too long to hold, already answered
+        Ground,     // nothing held
+        Escape,     // ESC
+        Csi,        // ESC [ and parameter or intermediate bytes
+        ConsoleKey, // ESC [ [, the Linux console's F1-F5
+        X10Mouse,   // ESC [ M and its three raw bytes
+        Ss3,        // ESC O and parameter bytes
+        Utf8,       // a multi-byte character, possibly after ESC
+        Skipping,   // the tail of a sequence too long to hold, already answered
     };
 
     // Up to two keys that one byte produces.
@@ -90,7 +90,7 @@ class KeyDecoder {
     static constexpr std::size_t maxHeld = 32;
     uint8_t held_[maxHeld] = {};
     std::size_t heldCount_ = 0;
-    Phase phase_ = Phase::ground;
+    Phase phase_ = Phase::Ground;
     uint8_t bytesToCome_ = 0; // of a UTF-8 character or a mouse report
     uint64_t lastByteMs_ = 0;
     std::optional<platform::Key> ready_;

@@ -23,9 +23,9 @@ std::optional<Modifier> modifierOf(unsigned parameter) {
     }
     const unsigned bits = parameter - 1;
     if ((bits & 4U) != 0) {
-        return Modifier::ctrl;
+        return Modifier::Ctrl;
     }
-    return (bits & 10U) != 0 ? Modifier::alt : Modifier::none;
+    return (bits & 10U) != 0 ? Modifier::Alt : Modifier::None;
 }
 
 platform::Key namedKey(NamedKey key, unsigned modifierParameter) {
@@ -78,20 +78,20 @@ unsigned letterModifier(const Parameters& parameters) {
 std::optional<NamedKey> letterKey(uint8_t final) {
     switch (final) {
     case 'A':
-        return pc::upKey;
+        return pc::UpKey;
     case 'B':
-        return pc::downKey;
+        return pc::DownKey;
     case 'C':
-        return pc::rightKey;
+        return pc::RightKey;
     case 'D':
-        return pc::leftKey;
+        return pc::LeftKey;
     case 'H':
-        return pc::homeKey;
+        return pc::HomeKey;
     case 'F':
-        return pc::endKey;
+        return pc::EndKey;
     case 'E': // xterm's keypad 5
     case 'G': // the Linux console's keypad 5
-        return pc::centreKey;
+        return pc::CentreKey;
     case 'P':
     case 'Q':
     case 'R':
@@ -104,7 +104,7 @@ std::optional<NamedKey> letterKey(uint8_t final) {
 
 // rxvt's lower-case finals: ESC [ a..d is Shift with an arrow, ESC O a..d Ctrl.
 std::optional<NamedKey> rxvtArrow(uint8_t final) {
-    constexpr NamedKey arrows[] = {pc::upKey, pc::downKey, pc::rightKey, pc::leftKey};
+    constexpr NamedKey arrows[] = {pc::UpKey, pc::DownKey, pc::RightKey, pc::LeftKey};
     if (final >= 'a' && final <= 'd') {
         return arrows[final - 'a'];
     }
@@ -119,18 +119,18 @@ std::optional<NamedKey> numberedKey(unsigned number) {
     switch (number) {
     case 1:
     case 7:
-        return pc::homeKey;
+        return pc::HomeKey;
     case 2:
-        return pc::insertKey;
+        return pc::InsertKey;
     case 3:
-        return pc::deleteKey;
+        return pc::DeleteKey;
     case 4:
     case 8:
-        return pc::endKey;
+        return pc::EndKey;
     case 5:
-        return pc::pageUpKey;
+        return pc::PageUpKey;
     case 6:
-        return pc::pageDownKey;
+        return pc::PageDownKey;
     case 11:
     case 12:
     case 13:
@@ -226,10 +226,10 @@ std::optional<platform::Key> csiKey(const uint8_t* bytes, std::size_t length, ui
     case '~':
         return tildeSequenceKey(*parameters);
     case '$':
-        return rxvtNumberedKey(*parameters, Modifier::none);
+        return rxvtNumberedKey(*parameters, Modifier::None);
     case '^':
     case '@':
-        return rxvtNumberedKey(*parameters, Modifier::ctrl);
+        return rxvtNumberedKey(*parameters, Modifier::Ctrl);
     case 'Z': // Shift-Tab
         return bare ? platform::Key{0x0F, 0x00} : unmappedKey;
     case 'I': // focus in
@@ -239,7 +239,7 @@ std::optional<platform::Key> csiKey(const uint8_t* bytes, std::size_t length, ui
         break;
     }
     if (const std::optional<NamedKey> arrow = rxvtArrow(final)) {
-        return bare ? namedKey(*arrow, Modifier::none) : unmappedKey;
+        return bare ? namedKey(*arrow, Modifier::None) : unmappedKey;
     }
     if (const std::optional<NamedKey> key = letterKey(final)) {
         return namedKey(*key, letterModifier(*parameters));
@@ -256,7 +256,7 @@ platform::Key ss3Key(const uint8_t* bytes, std::size_t length, uint8_t final) {
         return *key;
     }
     if (const std::optional<NamedKey> arrow = rxvtArrow(final)) {
-        return parameters->count == 0 ? namedKey(*arrow, Modifier::ctrl) : unmappedKey;
+        return parameters->count == 0 ? namedKey(*arrow, Modifier::Ctrl) : unmappedKey;
     }
     if (const std::optional<NamedKey> key = letterKey(final)) {
         return namedKey(*key, letterModifier(*parameters));

@@ -1,5 +1,5 @@
 // Keyboard input: bytes from the terminal go through the key decoder into a
-// queue of PC keys; a wait also ends when a signal wakes it (ways_out.h).
+// queue of PC keys; a wait also ends when a signal wakes it (signals.h).
 // A wait for the next key is one blocking read() on an open file of the
 // reader's own on the terminal; only waits with a time-out poll().
 #pragma once
@@ -9,7 +9,7 @@
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/keys/key_decoder.h"
 #include "hosts/terminal/keys/key_queue.h"
-#include "hosts/terminal/tty/ways_out.h"
+#include "hosts/terminal/tty/signals.h"
 
 namespace terminal {
 

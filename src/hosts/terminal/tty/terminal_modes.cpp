@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "hosts/terminal/tty/ways_out.h"
+#include "hosts/terminal/tty/signals.h"
 
 namespace terminal {
 namespace {

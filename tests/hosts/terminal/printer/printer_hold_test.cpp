@@ -3,7 +3,7 @@
 // decision to let the printer go is compared with what the screen says: the
 // key help on the status row means the key loop waits for a command key;
 // the printing notice or the not-ready prompt means a job is under way.
-#include "hosts/terminal/printer/print_job.h"
+#include "hosts/terminal/printer/printer_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ class JobWatchingPc : public fake::FakePc {
         return status;
     }
 
-    PrintJob job;
+    PrinterHold job;
     bool held = false; // a byte went to the printer since it was last let go
     int jobs = 0;
     std::vector<std::string> wrong;
@@ -109,9 +109,9 @@ const std::vector<JobCase> jobCases = {
      1},
 };
 
-class PrintJobTest : public ::testing::TestWithParam<JobCase> {};
+class PrinterHoldTest : public ::testing::TestWithParam<JobCase> {};
 
-TEST_P(PrintJobTest, PrinterHeldFromFirstByteToTheNextCommandRead) {
+TEST_P(PrinterHoldTest, PrinterHeldFromFirstByteToTheNextCommandRead) {
     const JobCase& job = GetParam();
     JobWatchingPc pc;
     pc.addFile("README.DAT", fake::numberedLines(30));
@@ -130,7 +130,7 @@ TEST_P(PrintJobTest, PrinterHeldFromFirstByteToTheNextCommandRead) {
     EXPECT_FALSE(pc.held) << "the printer was let go before the reader ended";
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, PrintJobTest, ::testing::ValuesIn(jobCases),
+INSTANTIATE_TEST_SUITE_P(Jobs, PrinterHoldTest, ::testing::ValuesIn(jobCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

@@ -3,7 +3,7 @@
 // gets the restore in the middle of an escape sequence. SIGXFSZ and SIGPIPE
 // are left as the entry set them (ignored: a write past the file size limit
 // or to a printer command that has gone fails instead).
-#include "hosts/terminal/tty/ways_out.h"
+#include "hosts/terminal/tty/signals.h"
 
 #include <cerrno>
 #include <csignal>

@@ -10,7 +10,7 @@
 
 namespace terminal {
 
-class PrintJob {
+class PrinterHold {
   public:
     // The printer's answer to one byte.
     void printed(uint8_t status);

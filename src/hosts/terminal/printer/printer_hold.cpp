@@ -1,7 +1,7 @@
 // Follows the core's print steps: before each byte one waiting key is taken
 // (Esc by its character code ends the job); a byte the printer did not take
 // brings the prompt, where Enter (0Dh) sends it again and Esc (1Bh) gives up.
-#include "hosts/terminal/printer/print_job.h"
+#include "hosts/terminal/printer/printer_hold.h"
 
 namespace terminal {
 namespace {
@@ -11,18 +11,18 @@ constexpr uint8_t enterCharacter = 0x0D;
 
 } // namespace
 
-void PrintJob::printed(uint8_t status) {
+void PrinterHold::printed(uint8_t status) {
     state_ = (status & platform::printerNotReadyMask) != 0 ? State::Prompt : State::Sending;
 }
 
 // Only a job checks for a waiting key, first before its first byte.
-void PrintJob::keyChecked(bool waiting) {
+void PrinterHold::keyChecked(bool waiting) {
     if (waiting && (state_ == State::Idle || state_ == State::Sending)) {
         state_ = State::Taking;
     }
 }
 
-bool PrintJob::readLetsPrinterGo() {
+bool PrinterHold::readLetsPrinterGo() {
     if (state_ == State::Taking || state_ == State::Prompt) {
         return false;
     }
@@ -30,7 +30,7 @@ bool PrintJob::readLetsPrinterGo() {
     return true;
 }
 
-void PrintJob::keyRead(platform::Key key) {
+void PrinterHold::keyRead(platform::Key key) {
     if (state_ == State::Taking) {
         state_ = key.character == escapeCharacter ? State::Ended : State::Sending;
     } else if (state_ == State::Prompt) {
