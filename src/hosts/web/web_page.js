@@ -139,14 +139,30 @@ var readerPage = (function () {
     return !printer || printer.checked;
   }
 
+  // The focus back on the reader's screen, when the print frame holds it.
+  function focusFromFrame() {
+    if (document.activeElement === printFrame) element('reader-screen').focus();
+  }
+
   // The paper's text in a frame of its own, one <pre> per page, for the
   // browser's print dialog. A cancelled dialog is simply a job not printed.
+  // The frame is unseen and never takes the focus (out of the tab order,
+  // inert); should the print dialog leave the focus in it, its keys still go
+  // to the reader and the focus goes back to the screen.
   function openPrintDialog(paperText) {
     if (printFrame) printFrame.remove();
     const frame = printFrame = document.createElement('iframe');
     frame.setAttribute('aria-hidden', 'true');
+    frame.tabIndex = -1;
+    frame.inert = true;
     frame.style.cssText = 'position:fixed;width:0;height:0;border:0;left:-10px';
     document.body.appendChild(frame);
+    frame.contentWindow.addEventListener('keydown', (event) => {
+      focusFromFrame();
+      onKeyDown(event);
+    });
+    frame.contentWindow.addEventListener('focus', focusFromFrame);
+    frame.contentWindow.addEventListener('afterprint', focusFromFrame);
     const page = frame.contentDocument;
     const style = page.createElement('style');
     style.textContent = 'pre{font:10pt monospace;margin:0;white-space:pre}' +

@@ -251,6 +251,33 @@ class Keys(BrowserCase):
         self.assertEqual(self.browser.script("return window.seen.pop()"), ["PageDown", False])
         self.assertEqual(self.browser.state()["keyWaits"], waits)
 
+    def test_tab_after_a_print_job_never_leaves_the_keys_in_the_print_frame(self):
+        # After F9 the page holds the canvas, the printer switch, the job's
+        # link and the frame the job was printed from: Tab goes round them,
+        # and PgDn and Esc must still reach the reader wherever it stops.
+        self.site.folder("page", files={"README.DAT": README})
+        fake = expected(self.program, README, ("F9", "PageDown", "Escape"))
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        self.browser.press("F9")
+        self.browser.wait_idle()
+        self.assertEqual(len(self.browser.state()["jobs"]), 1)
+        focused = []
+        for _ in range(6):
+            self.browser.press("TAB")
+            time.sleep(0.1)
+            focused.append(self.browser.script(
+                "return document.activeElement ? document.activeElement.tagName : ''"))
+        self.assertNotIn("IFRAME", focused, "the print frame took the focus")
+        self.browser.waits = self.browser.state()["keyWaits"] - 1
+        self.assertTrue(self.browser.state()["waitingForKey"])
+        self.browser.press("PAGE_DOWN")
+        self.browser.wait_idle(timeout=5)
+        self.assertSameScreen(self.browser.screen(), fake["screens"][2], "after PgDn")
+        self.browser.press("ESCAPE")
+        self.assertTrue(self.browser.wait_idle(timeout=5)["ended"], "Esc did not reach the reader")
+        self.assertSameScreen(self.browser.screen(), fake["final"], "after Esc")
+
 
 class ConfiguredCopy(BrowserCase):
     """reader-config shows and sets the block of reader.wasm, and the page
