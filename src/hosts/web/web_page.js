@@ -84,6 +84,15 @@ var readerPage = (function () {
            !url.search && !url.hash;
   }
 
+  // A folder's listing is a page, not a text: an answer from an address that
+  // ends in a slash, or one served as HTML (as servers list folders), is not
+  // shown as the text.
+  function notAText(response) {
+    const type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
+    return new URL(response.url).pathname.endsWith('/') || type === 'text/html' ||
+           type === 'application/xhtml+xml';
+  }
+
   // Reads at most textLimit bytes of the body, so that no file can fill memory.
   async function readBody(response) {
     const kept = new Uint8Array(textLimit);
@@ -112,7 +121,10 @@ var readerPage = (function () {
         const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin',
                                             redirect: 'manual' });
         if (response.status === 404) continue;
-        if (!response.ok) return -1;
+        if (!response.ok || notAText(response)) {
+          if (response.body) response.body.cancel().catch(() => {});
+          return -1;
+        }
         text = await readBody(response);
         return text.length;
       } catch (error) {

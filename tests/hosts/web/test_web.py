@@ -135,6 +135,32 @@ class TextErrors(BrowserCase):
         finally:
             other.close()
 
+    def test_names_that_would_fetch_a_folder_are_refused_unfetched(self):
+        # The browser drops spaces at the ends of an address, so "%20" alone
+        # would fetch the page's folder: the server's listing of it.
+        self.site.folder("page", files={"in.txt": OTHER_TEXT, "deeper/in.txt": OTHER_TEXT})
+        refused = ["%20", "%20%20", "deeper/%20", "deeper%5C%20", "deeper/.", "deeper/.%20",
+                   ".", "./", "in.txt%20", "in.txt.", "%20in.txt", "deeper%20/in.txt",
+                   "deeper./in.txt"]
+        for query in refused:
+            with self.subTest(query=query):
+                self.assertTextFileError(self.site.origin + "/page/reader.html?file=" + query)
+        folders = [path for path in self.site.requests if path.split("?", 1)[0].endswith("/")]
+        self.assertEqual(folders, [])
+
+    def test_a_folder_listing_is_not_shown_as_the_text(self):
+        self.site.folder("page", files={"in.txt": OTHER_TEXT})
+        self.assertTextFileError(self.site.origin + "/page/reader.html?file=LISTING.TXT")
+        self.assertEqual(len(self.site.asked_for("/page/LISTING.TXT")), 1)
+
+    def test_dot_parts_inside_the_folder_are_the_folder_itself(self):
+        self.site.folder("page", files={"in.txt": OTHER_TEXT, "deeper/in.txt": OTHER_TEXT})
+        fake = expected(self.program, OTHER_TEXT, ("Escape",))
+        for query in ("./in.txt", ".%5Cin.txt", "deeper/./in.txt"):
+            with self.subTest(query=query):
+                self.run_keys(self.site.origin + "/page/reader.html?file=" + query, ("ESCAPE",),
+                              fake)
+
     def test_a_name_in_the_query_string_and_any_case_are_found(self):
         self.site.folder("page", files={"sub/other.txt": OTHER_TEXT, "readme.dat": README})
         fake = expected(self.program, OTHER_TEXT, ("PageDown", "Escape"))

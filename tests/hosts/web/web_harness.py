@@ -61,6 +61,9 @@ class Site:
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                     return None
+                if self.path.endswith("/LISTING.TXT"):
+                    # A name the server answers with its folder's listing.
+                    return self.list_directory(os.path.dirname(self.translate_path(self.path)))
                 return super().send_head()
 
             def end_headers(self):
