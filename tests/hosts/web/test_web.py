@@ -161,6 +161,33 @@ class TextErrors(BrowserCase):
                 self.run_keys(self.site.origin + "/page/reader.html?file=" + query, ("ESCAPE",),
                               fake)
 
+    def test_a_server_that_never_answers_or_trickles_ends_in_the_text_file_error(self):
+        # The page's time limit for the fetch, lowered to 2 s on its canvas.
+        folder = self.site.folder("slow")
+        page = os.path.join(folder, "reader.html")
+        with open(page, encoding="utf-8") as source:
+            html = source.read().replace('id="reader-screen"',
+                                         'id="reader-screen" data-fetch-seconds="2"')
+        with open(page, "w", encoding="utf-8") as out:
+            out.write(html)
+        for name in ("NEVER.TXT", "TRICKLE.TXT"):
+            with self.subTest(name=name):
+                started = time.monotonic()
+                self.assertTextFileError(self.site.origin + "/slow/reader.html?file=" + name)
+                self.assertGreaterEqual(time.monotonic() - started, 2)
+                self.assertEqual(len(self.site.asked_for("/slow/" + name)), 1)
+
+    def test_esc_while_the_text_is_fetched_leaves(self):
+        self.site.folder("page")
+        self.browser.open(self.site.origin + "/page/reader.html?file=NEVER.TXT")
+        deadline = time.monotonic() + 10
+        while not self.site.asked_for("/page/NEVER.TXT") and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(self.browser.state()["timings"]["draws"] > 0, True, "no banner")
+        self.browser.press("ESCAPE")
+        self.assertTrue(self.browser.wait_idle(timeout=5)["ended"], "Esc did not end the wait")
+        self.assertSameScreen(self.browser.screen(), self.error_screen(), "after Esc")
+
     def test_a_name_in_the_query_string_and_any_case_are_found(self):
         self.site.folder("page", files={"sub/other.txt": OTHER_TEXT, "readme.dat": README})
         fake = expected(self.program, OTHER_TEXT, ("PageDown", "Escape"))
