@@ -315,6 +315,10 @@ class Keys(BrowserCase):
         self.browser.press("F9")
         self.browser.wait_idle()
         self.assertEqual(len(self.browser.state()["jobs"]), 1)
+        deadline = time.monotonic() + 5
+        while not self.browser.script("return !!document.querySelector('iframe')"):
+            self.assertLess(time.monotonic(), deadline, "no print frame")
+            time.sleep(0.02)
         focused = []
         for _ in range(6):
             self.browser.press("TAB")
@@ -322,7 +326,7 @@ class Keys(BrowserCase):
             focused.append(self.browser.script(
                 "return document.activeElement ? document.activeElement.tagName : ''"))
         self.assertNotIn("IFRAME", focused, "the print frame took the focus")
-        self.browser.waits = self.browser.state()["keyWaits"] - 1
+        self.browser.waits = self.browser.state()["keyWaits"]
         self.assertTrue(self.browser.state()["waitingForKey"])
         self.browser.press("PAGE_DOWN")
         self.browser.wait_idle(timeout=5)
