@@ -55,6 +55,9 @@ if(TARGET web_copy)
   foreach(file IN LISTS READER_WEB_COPY_FILES)
     install(FILES ${READER_WEB_COPY_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/reader/web)
   endforeach()
+  # lintian takes the page for documentation outside /usr/share/doc.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME reader)
 endif()
 
 set(READER_PACKAGE_CONTACT "Reader maintainers <maintainers@example.invalid>"

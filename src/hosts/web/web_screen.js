@@ -39,22 +39,20 @@ var readerScreen = (function () {
     // The glyphs in one colour at the present scale, 16 to a row of the sheet;
     // made when a colour is first drawn, dropped when the scale changes.
     let sheets = [];
+    let mask = null;
 
     function lit(code, x, y) {
       const bits = font[code * cellHeight + y];
       return x < 8 ? (bits & (0x80 >> x)) !== 0 : repeatsEighth(code) && (bits & 1) !== 0;
     }
 
-    function sheetFor(colour) {
-      if (sheets[colour]) return sheets[colour];
+    // The glyphs' lit pixels, opaque on transparent, at the present scale.
+    function makeMask() {
       const sheet = document.createElement('canvas');
       sheet.width = sheetColumns * width;
       sheet.height = (256 / sheetColumns) * height;
       const image = new ImageData(sheet.width, sheet.height);
       const pixels = new Uint32Array(image.data.buffer);
-      const hex = parseInt(palette[colour].slice(1), 16);
-      // ImageData is RGBA in memory: as a little-endian word, A B G R.
-      const rgba = (0xff000000 | ((hex & 0xff) << 16) | (hex & 0xff00) | (hex >> 16)) >>> 0;
       for (let code = 0; code < 256; ++code) {
         const left = (code % sheetColumns) * width;
         const top = Math.floor(code / sheetColumns) * height;
@@ -63,16 +61,36 @@ var readerScreen = (function () {
             if (!lit(code, x, y)) continue;
             for (let dy = 0; dy < scale; ++dy) {
               const at = (top + y * scale + dy) * sheet.width + left + x * scale;
-              pixels.fill(rgba, at, at + scale);
+              pixels.fill(0xffffffff, at, at + scale);
             }
           }
         }
       }
       sheet.getContext('2d').putImageData(image, 0, 0);
+      return sheet;
+    }
+
+    // A colour's sheet: the mask, its lit pixels filled with the colour.
+    function sheetFor(colour) {
+      if (sheets[colour]) return sheets[colour];
+      mask = mask || makeMask();
+      const sheet = document.createElement('canvas');
+      sheet.width = mask.width;
+      sheet.height = mask.height;
+      const paper = sheet.getContext('2d');
+      paper.drawImage(mask, 0, 0);
+      paper.globalCompositeOperation = 'source-in';
+      paper.fillStyle = palette[colour];
+      paper.fillRect(0, 0, sheet.width, sheet.height);
       return (sheets[colour] = sheet);
     }
 
+    // Glyphs without a lit pixel (the blanks 00h, 20h and FFh) need no drawing.
+    const blank = Array.from({ length: 256 }, (_, code) =>
+      font.subarray(code * cellHeight, (code + 1) * cellHeight).every((bits) => bits === 0));
+
     function drawGlyph(code, colour, x, y) {
+      if (blank[code]) return;
       context.drawImage(sheetFor(colour), (code % sheetColumns) * width,
                         Math.floor(code / sheetColumns) * height, width, height, x, y, width, height);
     }
@@ -121,6 +139,7 @@ var readerScreen = (function () {
       // resets the context, so this is said again each time.
       context.imageSmoothingEnabled = false;
       sheets = [];
+      mask = null;
       paintAll();
     }
 
