@@ -85,16 +85,22 @@ def main():
         print(f"  first screen drawn after navigation start:   {summary(from_navigation)}")
         print(f"  first page of text after the module's start:  {summary(first_page)}")
 
-        differing = 0
-        for number in range(options.keys):
-            browser.press("PAGE_DOWN" if number % 2 == 0 else "PAGE_UP")
-            browser.wait_idle()
-            differing += text_layer_differs(harness, browser)
-        timings = browser.state()["timings"]
-        print("Keys (PgDn and PgUp in turn, each a new page of 19 lines):")
-        print(f"  event to screen drawn:     {summary(timings['keyToDraw'])}")
-        print(f"  event to the next frame:   {summary(timings['keyToFrame'])}")
-        print(f"  text layer unlike the screen after {differing} of {options.keys} keys")
+        # The window sizes that give one and two device pixels a cell pixel.
+        for size in ((1280, 900), (1700, 1050)):
+            browser.driver.set_window_size(*size)
+            browser.script("readerPage.state.timings.keyToDraw = [];"
+                           "readerPage.state.timings.keyToFrame = [];")
+            differing = 0
+            for number in range(options.keys):
+                browser.press("PAGE_DOWN" if number % 2 == 0 else "PAGE_UP")
+                browser.wait_idle()
+                differing += text_layer_differs(harness, browser)
+            timings = browser.state()["timings"]
+            print(f"Keys at scale {browser.scale():g} (PgDn and PgUp in turn, each a new page of "
+                  "19 lines):")
+            print(f"  event to screen drawn:     {summary(timings['keyToDraw'])}")
+            print(f"  event to the next frame:   {summary(timings['keyToFrame'])}")
+            print(f"  text layer unlike the screen after {differing} of {options.keys} keys")
     finally:
         browser.close()
         site.close()
