@@ -1,8 +1,9 @@
 // The screen's text for assistive technology: the canvas is only a picture,
 // so the page keeps the same text in the document, out of sight but not out of
 // the accessibility tree. On the viewer's screen that is the title row, the
-// window's 19 lines and the status row; on any other screen (the banner, a
-// message, the screen left after the end) its rows that hold text. A page move
+// window's 19 lines and the status row (the same without the title once the
+// reader has ended and moved its screen up a row); on any other screen (the
+// banner, a message) its rows that hold text. A page move
 // is announced politely; a line move, which changes one line, is not.
 var readerTextLayer = (function () {
   'use strict';
@@ -23,9 +24,16 @@ var readerTextLayer = (function () {
     return text.replace(/[\s\u00a0]+$/, '');
   }
 
-  // The viewer's screen has its frame's corners at rows 1 and 23, column 0.
-  function isViewer(cells) {
-    return cells[(1 * columns) * 2] === 0xd5 && cells[(23 * columns) * 2] === 0xd4;
+  // How far the viewer's screen stands above its place: 0 while the reader
+  // runs (the frame's corners at rows 1 and 23, column 0), 1 after the end,
+  // which moves the screen up a row; -1 for any other screen.
+  function viewerShift(cells) {
+    for (const shift of [0, 1]) {
+      if (cells[(1 - shift) * columns * 2] === 0xd5 && cells[(23 - shift) * columns * 2] === 0xd4) {
+        return shift;
+      }
+    }
+    return -1;
   }
 
   // The title text of the configuration block (an attribute string up to its
@@ -70,12 +78,14 @@ var readerTextLayer = (function () {
 
     function update(cells) {
       const next = { title: '', lines: [], status: '' };
-      if (isViewer(cells)) {
-        next.title = rowText(cells, codePoints, 0).trim();
+      const shift = viewerShift(cells);
+      if (shift >= 0) {
+        next.title = shift ? '' : rowText(cells, codePoints, 0).trim();
         for (let row = windowRows[0]; row <= windowRows[1]; ++row) {
-          next.lines.push(rowText(cells, codePoints, row, windowColumns[0], windowColumns[1]));
+          next.lines.push(rowText(cells, codePoints, row - shift, windowColumns[0],
+                                  windowColumns[1]));
         }
-        next.status = rowText(cells, codePoints, statusRow).trim();
+        next.status = rowText(cells, codePoints, statusRow - shift).trim();
       } else {
         for (let row = 0; row < rows; ++row) {
           const text = rowText(cells, codePoints, row).trim();

@@ -104,10 +104,11 @@ class TextLayer(BrowserCase):
 
     KEYS = ("PageDown", "ArrowDown", "End", "F9", "Escape")
 
-    def viewer_text(self, screen):
-        return {"title": harness.screen_text(screen, 0).strip(),
-                "lines": [harness.screen_text(screen, row, 3, 76) for row in range(3, 22)],
-                "status": harness.screen_text(screen, 24).strip()}
+    def viewer_text(self, screen, shift=0):
+        """The viewer's text on `screen`, standing `shift` rows above its place."""
+        return {"title": harness.screen_text(screen, 0).strip() if not shift else "",
+                "lines": [harness.screen_text(screen, row - shift, 3, 76) for row in range(3, 22)],
+                "status": harness.screen_text(screen, 24 - shift).strip()}
 
     def assertTextLayer(self, expected, what):
         layer = self.browser.text_layer()
@@ -145,11 +146,18 @@ class TextLayer(BrowserCase):
         self.assertEqual(len(self.browser.state()["jobs"]), 1, "F9 printed the page")
         self.browser.press("ESCAPE")
         self.assertTrue(self.browser.wait_idle()["ended"])
-        # The screen left after the end is not the viewer's: its rows of text.
-        final = fake["final"]
+        # The screen left after the end: the viewer's, a row higher, its title gone.
+        self.assertTextLayer(self.viewer_text(fake["final"], shift=1), "after the end")
+
+    def test_other_screens_give_their_rows_of_text(self):
+        self.site.folder("empty")
+        self.browser.open(self.site.origin + "/empty/reader.html")
+        self.assertTrue(self.browser.wait_idle()["ended"])
+        final = expected(self.program)["final"]
         rows = [harness.screen_text(final, row).strip() for row in range(25)]
+        self.assertIn(TEXT_FILE_ERROR, rows)
         self.assertTextLayer({"title": "", "lines": [row for row in rows if row], "status": ""},
-                             "after the end")
+                             "the text file error")
 
     def test_the_page_is_named_and_its_canvas_is_a_picture(self):
         folder = self.site.folder("named", files={"README.DAT": README})
