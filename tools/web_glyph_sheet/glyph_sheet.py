@@ -125,13 +125,18 @@ def main():
         sys.exit(f"glyph_sheet.py: {paths[len(fonts)] if len(fonts) < len(paths) else 'the fonts'}: "
                  f"{error}")
     names = " and ".join(os.path.basename(font).split(".")[0] for font in paths)
-    script = (f"// The glyphs of code page 437 from the console fonts {names}, written\n"
-              f"// by glyph_sheet.py: 16 rows of 8 pixels a glyph, bit 7 the left pixel.\n"
+    script = (f"// The glyphs of code page 437 from the console fonts\n// {names},\n"
+              f"// written by glyph_sheet.py: 16 rows of 8 pixels a glyph, bit 7 the left pixel.\n"
               f"var readerGlyphSheet = {{ fonts: '{names}', rows: "
               f"'{base64.b64encode(data).decode('ascii')}' }};\n")
-    with open(output + ".part", "w", encoding="ascii") as out:
-        out.write(script)
-    os.replace(output + ".part", output)
+    try:
+        with open(output + ".part", "w", encoding="ascii") as out:
+            out.write(script)
+        os.replace(output + ".part", output)
+    except OSError as error:
+        if os.path.exists(output + ".part"):
+            os.remove(output + ".part")
+        sys.exit(f"glyph_sheet.py: {output}: {error}")
 
 
 if __name__ == "__main__":
