@@ -177,5 +177,5 @@ var readerScreen = (function () {
     return { draw, stop, cells: () => cells.slice(), cursor: () => cursor };
   }
 
-  return { create, palette, repeatsEighth };
+  return { create, palette };
 })();
