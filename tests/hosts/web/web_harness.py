@@ -1,7 +1,7 @@
 """The browser tests' tools: a local site served over HTTP (with a log of what
 was asked for), headless Chromium driven through chromedriver, the page's
 screen read back from the module, and the fake's screens for the same case
-(web_expected_screens)."""
+(expected_screens --format web)."""
 
 import base64
 import functools
@@ -22,9 +22,10 @@ READER_CONFIG = os.environ.get("READER_CONFIG", "")
 SHOTS_DIR = os.environ.get("READER_WEB_SHOTS", "")
 PAGE_FILES = ("reader.html", "reader.js", "reader.wasm")
 
-# PC keys as web_expected_screens takes them: scan code and character.
-PC_KEYS = {"PageDown": 0x5100, "End": 0x4F00, "ArrowDown": 0x5000, "ArrowRight": 0x4D00, "F9": 0x4300,
-           "F10": 0x4400, "Escape": 0x011B, "Enter": 0x1C0D}
+# The browser's names of the keys the tests press, and the PC keys they are, by
+# the names of tests/support/pc_keys.h that expected_screens takes.
+PC_KEYS = {"PageDown": "PgDn", "End": "End", "ArrowDown": "Down", "ArrowRight": "Right", "F9": "F9",
+           "F10": "F10", "Escape": "Esc", "Enter": "Enter"}
 
 
 def missing_prerequisite():
@@ -292,16 +293,16 @@ class Browser:
 
 def expected(program, text=None, keys=(), queued=False, printer_off=0):
     """The fake's screens for a case: `keys` are names of PC_KEYS."""
-    command = [EXPECTED_SCREENS, "--program", program]
+    command = [EXPECTED_SCREENS, "--format", "web", "--program", program]
     with tempfile.TemporaryDirectory() as folder:
         if text is not None:
             command += ["--text", os.path.join(folder, "text")]
             with open(command[-1], "wb") as out:
                 out.write(text)
         if keys:
-            command += ["--keys", ",".join(f"{PC_KEYS[key]:04X}" for key in keys)]
+            command += ["--keys", ",".join(PC_KEYS[key] for key in keys)]
         if queued:
-            command.append("--keys-queued")
+            command.append("--keys-waiting")
         if printer_off:
             command += ["--printer-off", str(printer_off)]
         return json.loads(subprocess.run(command, check=True, capture_output=True).stdout)

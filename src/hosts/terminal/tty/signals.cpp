@@ -40,6 +40,7 @@ volatile sig_atomic_t wakeWritten = 0;
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t wakeReadDescriptor = -1;
 volatile sig_atomic_t readWoken = 0;
+volatile sig_atomic_t writing = 0; // writeTerminal() under way
 
 void wake() {
     const int saved = errno;
@@ -75,7 +76,7 @@ bool isCrash(int signal) {
 }
 
 void onEndingSignal(int signal) {
-    if (terminalWriteUnderWay()) {
+    if (writing != 0) {
         deferredSignal = signal;
         wake();
         return;
@@ -110,8 +111,21 @@ void stopNow() {
     errno = saved;
 }
 
+// Acts on a signal that came while the terminal was being written to, once
+// the write is done.
+void actOnDeferredSignals() {
+    if (const int signal = deferredSignal) {
+        deferredSignal = 0;
+        endBySignal(signal);
+    }
+    if (deferredStop != 0) {
+        deferredStop = 0;
+        stopNow();
+    }
+}
+
 void onStop(int) {
-    if (terminalWriteUnderWay()) {
+    if (writing != 0) {
         deferredStop = 1;
         return;
     }
@@ -244,15 +258,11 @@ void endByInternalError() {
     endWithLine("reader: internal error\n");
 }
 
-void actOnDeferredSignals() {
-    if (const int signal = deferredSignal) {
-        deferredSignal = 0;
-        endBySignal(signal);
-    }
-    if (deferredStop != 0) {
-        deferredStop = 0;
-        stopNow();
-    }
+void writeTerminal(const char* bytes, std::size_t length) {
+    writing = 1;
+    writeAll(bytes, length);
+    writing = 0;
+    actOnDeferredSignals();
 }
 
 } // namespace terminal
