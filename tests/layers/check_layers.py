@@ -5,7 +5,8 @@ each offence as file:line and exits 1 when there is one.
 The compiler already refuses a header whose layer a target does not link (each
 layer has an include root of its own); this check also catches what include
 roots can't: a relative include that climbs into another folder, a core file
-that pulls in a hosted standard header, and the order inside the core.
+that pulls in a hosted standard header, the order inside the core and
+inside a host's layers, and two units that include each other.
 
     check_layers.py [--root DIR]
 """
@@ -27,6 +28,21 @@ CORE_SYSTEM_HEADERS = {"cstdint", "cstddef", "array", "text_storage.h"}
 # links no C++ run-time.
 PREPARATION_SYSTEM_HEADERS = {"cstdint", "cstddef"}
 
+# The layers of a host that keeps its parts in folders: each folder and the
+# host's folders it may include besides itself (and what those may, in turn).
+# The files directly in the host's folder are its glue and see every layer.
+# Every host folder sees the core and pc.
+HOST_LAYERS = {
+    "terminal": {
+        "support": [],
+        "keys": [],
+        "display": ["support"],
+        "tty": ["support", "keys"],
+        "files": ["support"],
+        "printer": ["support", "tty"],
+    },
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -36,6 +52,26 @@ def core_below(module):
 
 
 ALL_CORE = ["core/" + name + "/" for name in CORE_ORDER]
+
+
+def host_layers_below(host, layer):
+    """The folders of `host` that its folder `layer` may include: itself and
+    every layer it reaches through the table."""
+    seen, waiting = [], [layer]
+    while waiting:
+        name = waiting.pop()
+        if name not in seen:
+            seen.append(name)
+            waiting.extend(HOST_LAYERS[host].get(name, []))
+    return ["hosts/%s/%s/" % (host, name) for name in sorted(seen)]
+
+
+def host_prefixes(parts):
+    """The quoted include prefixes of a file under src/hosts/<host>/."""
+    host, below = parts[2], ALL_CORE + ["pc/"]
+    if host not in HOST_LAYERS or len(parts) == 4:
+        return below + ["hosts/%s/" % host]
+    return below + host_layers_below(host, parts[3])
 
 
 def allowed_prefixes(relative):
@@ -51,9 +87,9 @@ def allowed_prefixes(relative):
         # the code page 437 table of pc/ and nothing of the core.
         return ["pc/", "preparation/"], PREPARATION_SYSTEM_HEADERS
     if parts[:2] == ("src", "hosts") and len(parts) > 3:
-        hosts = ALL_CORE + ["pc/", "hosts/%s/" % parts[2]]
-        # The terminal host prepares a text named on its command line.
-        return hosts + (["preparation/"] if parts[2] == "terminal" else []), None
+        # The terminal host's files prepare a text named on its command line.
+        prepares = parts[2] == "terminal" and (len(parts) == 4 or parts[3] == "files")
+        return host_prefixes(parts) + (["preparation/"] if prepares else []), None
     if parts[:2] == ("tools", "config_tool"):
         # The tool prepares texts with the reader's own loader and
         # preparation, so it sees the core up to the text store, the code page
@@ -102,11 +138,46 @@ def offences(root):
     return found
 
 
+def unit_cycles(root):
+    """Units of src/ (a header and its source, by path without the suffix) that
+    reach themselves through their includes, each cycle once, as a list of
+    units from its first in sorted order: within a layer too, the includes
+    run one way."""
+    edges = {}
+    for path in sorted((root / "src").rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        unit = str(path.relative_to(root / "src").with_suffix(""))
+        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+            match = INCLUDE.match(line)
+            if match and match.group(1) == '"':
+                included = str(pathlib.PurePosixPath(match.group(2)).with_suffix(""))
+                if included != unit:
+                    edges.setdefault(unit, set()).add(included)
+    found, state = [], {}
+
+    def visit(unit, path):
+        state[unit] = "open"
+        path.append(unit)
+        for reached in sorted(edges.get(unit, ())):
+            if state.get(reached) == "open":
+                found.append(path[path.index(reached):] + [reached])
+            elif reached not in state:
+                visit(reached, path)
+        path.pop()
+        state[unit] = "done"
+
+    for unit in sorted(edges):
+        if unit not in state:
+            visit(unit, [])
+    return ["src/%s: includes run in a circle: %s" % (cycle[0], " -> ".join(cycle)) for cycle in found]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=pathlib.Path(__file__).resolve().parents[2], type=pathlib.Path)
     arguments = parser.parse_args()
-    found = offences(arguments.root)
+    found = offences(arguments.root) + unit_cycles(arguments.root)
     for offence in found:
         print(offence)
     if found:

@@ -1,0 +1,38 @@
+// The terminal's modes (termios) and the bytes that leave the reader's screen
+// or bring it back, kept ready so that a signal handler can put the terminal
+// back with write() and tcsetattr() alone, both async-signal-safe.
+#pragma once
+
+#include <cstddef>
+
+namespace terminal {
+
+// Saves the terminal's modes and sets the reader's: keys as they come,
+// without echo; Ctrl-C, Ctrl-Z and Ctrl-\ still raise their signals; no
+// output processing, so a line feed only moves the cursor down.
+void enterReaderModes();
+
+// What puts the terminal back as the shell had it (`leave`: the normal look
+// and screen, the cursor shown), and what brings the reader's screen back
+// after a stop (`enter`). Safe against a signal arriving meanwhile.
+void setLeaveBytes(const char* bytes, std::size_t length);
+void setEnterBytes(const char* bytes, std::size_t length);
+
+// Async-signal-safe. Leaving writes the leave bytes and restores the saved
+// modes; re-entering sets the reader's modes and writes the enter bytes.
+// Each does nothing when the terminal is already that way.
+void leaveTerminal();
+void reenterTerminal();
+// After a stop the reader did not see coming (SIGSTOP): its modes again.
+void reassertReaderModes();
+
+// The reader has put the terminal back itself: the saved modes, once its
+// output has gone, and nothing left for a signal to undo.
+void finishTerminal();
+
+// Writes all of `bytes` to the terminal, async-signal-safe: again when a
+// signal interrupts it, after a wait when another program set the terminal
+// non-blocking, and no more once the terminal has gone or refuses.
+void writeAll(const char* bytes, std::size_t length);
+
+} // namespace terminal
