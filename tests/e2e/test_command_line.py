@@ -209,5 +209,36 @@ class FileArgument(unittest.TestCase):
                 self.assertEqual(run.stderr(), "")
 
 
+class ModernFile(unittest.TestCase):
+    """A FILE as people write it today, UTF-8 with curly quotes and a tab and
+    no line end after its last line, is shown as reader-config would prepare
+    it; a code page 437 FILE with a tab is shown as it stands."""
+
+    def test_a_utf8_markdown_file_is_shown_folded(self):
+        notes = ("# Notes\n\n\u201cIt\u2019s ready\u201d \u2014 see below\u2026\n"
+                 "\tTabbed \u2022 item\nlast line").encode()
+        shown = [b"# Notes\r\n", b"\r\n", b"\"It's ready\" -- see below...\r\n",
+                 b"        Tabbed \xf9 item\r\n", b"last line\r\n"]
+        dos = b"Caf\x82\tau lait \xcd\xcd\r\n"
+        cases = [
+            ("UTF-8 Markdown", {"notes.md": notes}, ["notes.md"], shown, "Lines: 5"),
+            ("code page 437 as it stands", {"dos.txt": dos}, ["dos.txt"], [dos], "Lines: 1"),
+        ]
+        harness.away_from_minute_turn()
+        runs = [ReaderRun(self, files=dict(files, **{"README.DAT": b"decoy\n"}), args=args)
+                for _, files, args, _, _ in cases]
+        for (name, _, _, _, count), run in zip(cases, runs):
+            with self.subTest(name, check="banner"):
+                run.wait_for(lambda rows, count=count: rows[8].strip() == count, "the banner")
+        for (name, _, _, lines, _), run in zip(cases, runs):
+            with self.subTest(name, check="viewer"):
+                run.wait_for_screen(harness.viewer_screen(lines, 0))
+                run.keys("Escape")
+                self.assertEqual(run.wait_exit(), 0)
+                assert_terminal_restored(self, run)
+                self.assertEqual(run.stderr(), "")
+
+
 if __name__ == "__main__":
     unittest.main()
+

@@ -195,6 +195,9 @@ class Folder {
         russian_->transliterate(word);
         if (word.length() >= 2 && word.startsWith(u"t") && word.endsWith(u"t")) {
             icu::UnicodeString inner(word, 1, word.length() - 2);
+            // BGN's middle dot tells letters apart from a pair that reads
+            // alike (t·s, not ts), which a letter alone never needs.
+            inner.findAndReplace(icu::UnicodeString(u"\u00B7"), icu::UnicodeString());
             if (!inner.isEmpty() && inner.indexOf(icu::UnicodeString(point)) < 0 &&
                 toCp437(inner, bytes)) {
                 return true;

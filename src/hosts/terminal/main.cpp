@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     terminal::installSignalHandlers();
     terminal::TerminalPc pc(monochromeRequested());
     if (line.file != nullptr) {
-        pc.showFile(line.file);
+        // A scrambled copy's FILE was made by reader-config already.
+        pc.showFile(line.file, config::programConfig.scrambleKey() == 0);
     }
     reader::runReader(pc, config::programConfig, textBuffer);
     return 0;

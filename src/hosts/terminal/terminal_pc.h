@@ -21,8 +21,11 @@ class TerminalPc final : public platform::PcServices {
     ~TerminalPc();
 
     // Shows `linuxPath` (the command line's FILE, which lasts as long as the
-    // program) in place of the configured file.
-    void showFile(std::string_view linuxPath) { files_.openInstead(linuxPath); }
+    // program) in place of the configured file; prepared, when it is a modern
+    // text and `prepare` (the copy has no scrambling key).
+    void showFile(std::string_view linuxPath, bool prepare) {
+        files_.openInstead(linuxPath, prepare);
+    }
 
     uint16_t equipmentList() override;
     void setVideoMode(uint8_t mode) override;

@@ -146,12 +146,16 @@ bool DosFiles::open(const char* dosName, platform::FileHandle& handle) {
     }
     *free = descriptor;
     pathLengths_[index] = path.length();
+    if (linuxPath_ && prepareLinuxPath_ && prepared_.begin(descriptor)) {
+        preparedSlot_ = index;
+    }
     handle = static_cast<platform::FileHandle>(firstHandle + index);
     return true;
 }
 
-void DosFiles::openInstead(std::string_view linuxPath) {
+void DosFiles::openInstead(std::string_view linuxPath, bool prepare) {
     linuxPath_ = linuxPath;
+    prepareLinuxPath_ = prepare;
 }
 
 bool DosFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t count,
@@ -160,25 +164,38 @@ bool DosFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t count,
     if (descriptor == nullptr) {
         return false;
     }
+    const auto index = static_cast<std::size_t>(descriptor - descriptors_.data());
     std::size_t total = 0;
-    while (total < count) {
-        const ssize_t got = ::read(*descriptor, into + total, count - total);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
+    bool more = false;
+    if (preparedSlot_ == index) {
+        if (!prepared_.read(*descriptor, into, count, bytesRead, more)) {
             return false;
         }
-        if (got == 0) {
-            break;
+        total = bytesRead;
+    } else {
+        while (total < count) {
+            const ssize_t got = ::read(*descriptor, into + total, count - total);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                return false;
+            }
+            if (got == 0) {
+                break;
+            }
+            total += static_cast<std::size_t>(got);
         }
-        total += static_cast<std::size_t>(got);
+        bytesRead = static_cast<uint16_t>(total);
     }
-    bytesRead = static_cast<uint16_t>(total);
+    // A read that stopped at its count with more of the file left; for a
+    // prepared text, the preparation says so.
     struct stat info {};
-    if (total == count && fstat(*descriptor, &info) == 0 &&
-        static_cast<uint64_t>(info.st_size) > total) {
-        const auto index = static_cast<std::size_t>(descriptor - descriptors_.data());
+    const bool prepared = preparedSlot_ == index;
+    more = prepared ? more
+                    : total == count && fstat(*descriptor, &info) == 0 &&
+                          static_cast<uint64_t>(info.st_size) > total;
+    if (more && fstat(*descriptor, &info) == 0) {
         std::memcpy(cutPath_, paths_[index], pathLengths_[index]);
         cut_ = Cut{static_cast<uint64_t>(info.st_size), count, pathLengths_[index]};
     }
@@ -208,6 +225,9 @@ bool DosFiles::addCutNotice(Message& message, uint16_t shownBytes) const {
 
 void DosFiles::close(platform::FileHandle handle) {
     if (int* descriptor = slot(handle)) {
+        if (preparedSlot_ == static_cast<std::size_t>(descriptor - descriptors_.data())) {
+            preparedSlot_.reset();
+        }
         ::close(*descriptor);
         *descriptor = -1;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/platform/pc_services.h"
+#include "hosts/terminal/files/prepared_file.h"
 #include "hosts/terminal/support/message.h"
 #include "hosts/terminal/support/path_builder.h"
 
@@ -31,8 +32,9 @@ class DosFiles {
     // of the DOS name asked for (the reader opens only its text file). A path
     // that is not UTF-8, or too long for the system, does not open. The
     // characters are not copied: they must last while files are opened (the
-    // command line's do).
-    void openInstead(std::string_view linuxPath);
+    // command line's do). With `prepare` (a copy without a scrambling key),
+    // a modern text is read prepared (see PreparedFile).
+    void openInstead(std::string_view linuxPath, bool prepare);
 
     bool open(const char* dosName, platform::FileHandle& handle);
     // Reads until `count` bytes or the end of the file.
@@ -51,6 +53,8 @@ class DosFiles {
     std::array<int, handleCount> descriptors_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::array<std::size_t, handleCount> pathLengths_{};
     std::optional<std::string_view> linuxPath_;
+    bool prepareLinuxPath_ = false;
+    std::optional<std::size_t> preparedSlot_; // the open file read prepared
     struct Cut {
         uint64_t size;
         uint16_t count;
@@ -63,6 +67,8 @@ class DosFiles {
     // the pages no path reaches are never touched.
     PathStorage paths_[handleCount];
     PathStorage cutPath_;
+    // Its buffer is touched only when a text is prepared.
+    PreparedFile prepared_;
 };
 
 } // namespace terminal

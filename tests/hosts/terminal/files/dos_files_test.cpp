@@ -295,7 +295,7 @@ TEST_F(DosFilesTest, CommandLineFileOpensInPlaceOfTheDosName) {
     alarm(10);
     for (const auto& [path, expected] : cases) {
         DosFiles instead;
-        instead.openInstead(path);
+        instead.openInstead(path, false);
         platform::FileHandle handle = 0;
         std::optional<std::string> got;
         if (instead.open("README.DAT", handle)) {
@@ -333,7 +333,7 @@ TEST_F(DosFilesTest, PathsUpToTheSystemLimitAndNoFurther) {
 
     for (const auto& [path, opens] : {std::pair{longest, true}, std::pair{longest + "f", false}}) {
         DosFiles instead;
-        instead.openInstead(path);
+        instead.openInstead(path, false);
         platform::FileHandle handle = 0;
         EXPECT_EQ(instead.open("README.DAT", handle), opens) << path.size() << " bytes";
     }
@@ -381,6 +381,74 @@ TEST_P(CutTest, NoticeSaysHowMuchWasShown) {
 
 INSTANTIATE_TEST_SUITE_P(Files, CutTest, ::testing::ValuesIn(cutCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A FILE of a copy without a scrambling key: a modern text (UTF-8 with a
+// character beyond ASCII, or tabs) is read as reader-config prepares it,
+// through reads of any count; any other text, and any FILE of a copy with a
+// key, as it stands.
+TEST_F(DosFilesTest, AModernFileIsReadPrepared) {
+    const std::string beyondTheJudgedStart = std::string(5000, 'a') + "\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool prepare;
+        std::string read;
+    } cases[] = {
+        {"UTF-8 with curly quotes and a tab", "\xE2\x80\x9CHi\xE2\x80\x9D\n\tit\xE2\x80\x99s", true,
+         "\"Hi\"\r\n        it's\r\n"},
+        {"ASCII with a tab", "a\tb\n", true, "a       b\r\n"},
+        {"a character nothing folds", "\xE4\xB8\xAD!\n", true, "?!\r\n"},
+        {"UTF-8 far into the file", beyondTheJudgedStart + "Caf\xC3\xA9\n", true,
+         std::string(5000, 'a') + "\r\nCaf\x82\r\n"},
+        {"plain ASCII, as it stands", "plain\nlast", true, "plain\nlast"},
+        {"code page 437 with a tab, as it stands", "Caf\x82\t\xCD\n", true, "Caf\x82\t\xCD\n"},
+        {"a copy with a key: as it stands", "it\xE2\x80\x99s\t\n", false, "it\xE2\x80\x99s\t\n"},
+    };
+    for (const auto& test : cases) {
+        makeFile("notes.md", test.bytes);
+        for (const uint16_t count : {uint16_t{7}, uint16_t{65535}}) {
+            DosFiles instead;
+            instead.openInstead("notes.md", test.prepare);
+            platform::FileHandle handle = 0;
+            ASSERT_TRUE(instead.open("README.DAT", handle)) << test.what;
+            std::string got;
+            std::vector<uint8_t> bytes(count);
+            uint16_t read = 0;
+            do {
+                ASSERT_TRUE(instead.read(handle, bytes.data(), count, read)) << test.what;
+                got.append(bytes.begin(), bytes.begin() + read);
+            } while (read == count);
+            instead.close(handle);
+            EXPECT_EQ(got, test.read) << test.what << ", reads of " << count;
+        }
+    }
+}
+
+// A prepared text longer than one read is told as cut, with the file's size.
+TEST_F(DosFilesTest, APreparedTextCutAtTheReadIsTold) {
+    std::string text;
+    while (text.size() < 100000) {
+        text += "\tit\xE2\x80\x99s a line\n";
+    }
+    makeFile("long.md", text);
+    DosFiles instead;
+    instead.openInstead("long.md", true);
+    platform::FileHandle handle = 0;
+    ASSERT_TRUE(instead.open("README.DAT", handle));
+    std::vector<uint8_t> bytes(65535);
+    uint16_t read = 0;
+    ASSERT_TRUE(instead.read(handle, bytes.data(), 65535, read));
+    EXPECT_EQ(read, 65535);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 20), "        it's a line\r");
+    EXPECT_NE(cutNotice(instead, 65000), std::nullopt);
+
+    makeFile("short.md", "\tit\xE2\x80\x99s\n");
+    DosFiles whole;
+    whole.openInstead("short.md", true);
+    ASSERT_TRUE(whole.open("README.DAT", handle));
+    ASSERT_TRUE(whole.read(handle, bytes.data(), 65535, read));
+    EXPECT_EQ(cutNotice(whole, read), std::nullopt);
+}
 
 } // namespace
 } // namespace terminal
