@@ -301,9 +301,10 @@ TEST(PrepareText, FoldsWhatCodePage437Lacks) {
     }
 }
 
-// What nothing folds still stops the job: other scripts' ideographs, emoji.
+// What nothing folds still stops the job: ideographs, emoji, symbols with no
+// plain form, the letters of scripts that read by their neighbours.
 TEST(PrepareText, WhatNothingFoldsIsStillUnshowable) {
-    for (const char* source : {"\u4E2D\n", "\U0001F600\n", "\u2713\n", "\u05D0\n"}) {
+    for (const char* source : {"\u4E2D\n", "\U0001F600\n", "\u2713\n", "\u0D30\n"}) {
         const PreparedText result = prepareText(bytesOf(source), {});
         EXPECT_EQ(result.unshowableCount, 1u) << source;
         EXPECT_TRUE(result.folded.empty()) << source;

@@ -153,6 +153,27 @@ void reportFolds(const PreparedText& prepared, const std::string& in, std::ostre
     }
 }
 
+// What a source that is not UTF-8 most likely is, for the refusal: the
+// --from to give, or, for bytes among a text that is UTF-8 otherwise (a
+// change log with one old entry in Latin-1, say), that they are to be mended.
+std::string encodingHint(std::span<const uint8_t> source) {
+    std::size_t characters = 0;
+    std::size_t malformed = 0;
+    for (std::size_t at = 0; at < source.size();) {
+        const Utf8Step step = decodeUtf8(source, at);
+        characters += step.valid && step.length > 1 ? 1u : 0u;
+        malformed += step.valid ? 0u : 1u;
+        at += step.length;
+    }
+    const LikelyEncoding likely = guessEncoding(source);
+    if (characters > malformed) {
+        return "; it is UTF-8 but for bytes that look like " + encodingName(likely) +
+               ": mend them, or replace them";
+    }
+    return "; it is not UTF-8 and looks like " + encodingName(likely) + ": try --from " +
+           fromOption(likely);
+}
+
 // Says where the unshowable characters are. Without a replacement that ends
 // the job: a Failure, so that nothing is written.
 void reportUnshowable(const PreparedText& prepared, const TextJob& job, const std::string& in,
@@ -180,9 +201,7 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
     }
     std::string hint;
     if (malformed && job.iconvName.empty()) {
-        const LikelyEncoding likely = guessEncoding(source);
-        hint = "; it is not UTF-8 and looks like " + encodingName(likely) + ": try --from " +
-               fromOption(likely);
+        hint = encodingHint(source);
     }
     throw Failure(in + ": " + what + " that the reader can't show; nothing written (" +
                   (job.options.strict ? "leave out --strict to fold what has a plain form; " : "") +

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "config_tool/code_page.h"
 #include "config_tool/tool_errors.h"
 
 namespace config_tool {
@@ -31,6 +32,13 @@ class Converter {
 
 bool isAsciiLetter(uint8_t byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+// The bytes of CP1252's punctuation that texts use most: the euro sign, the
+// ellipsis, quotes, the bullet, dashes and the trade mark sign. (Its letters
+// from 80h are rare; where code page 437 has letters too, they count for it.)
+bool isWindowsPunctuation(uint8_t byte) {
+    return byte == 0x80 || byte == 0x85 || (byte >= 0x91 && byte <= 0x97) || byte == 0x99;
 }
 
 // Line and column (from 1, in bytes) of offset `at`.
@@ -92,9 +100,15 @@ LikelyEncoding guessEncoding(std::span<const uint8_t> text) {
     std::size_t latin = 0;
     std::size_t windows = 0;
     std::size_t dos = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    for (std::size_t at = 0; at < text.size();) {
         const uint8_t byte = text[at];
         if (byte < 0x80) {
+            ++at;
+            continue;
+        }
+        const Utf8Step step = decodeUtf8(text, at);
+        if (step.valid) {
+            at += step.length; // UTF-8 among the bytes says nothing of the rest
             continue;
         }
         const uint8_t before = at > 0 ? text[at - 1] : ' ';
@@ -104,17 +118,17 @@ LikelyEncoding guessEncoding(std::span<const uint8_t> text) {
         if (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7 && inWord) {
             ++latin;
         }
-        if (byte <= 0xA5 && inWord) {
+        // 80h-9Fh are control codes in Latin-1, which no text holds; CP1252
+        // has its quotes, dashes and signs there, code page 437 letters.
+        if (isWindowsPunctuation(byte)) {
+            ++windows;
+        } else if (byte <= 0xA5 && inWord) {
             ++dos; // code page 437's letters
         }
         if (byte >= 0xB0 && byte <= 0xDF && besideHigh) {
             dos += 2; // a frame's lines and blocks come in runs
         }
-        const bool windowsMark =
-            (byte >= 0x91 && byte <= 0x97) || byte == 0x85 || byte == 0x80 || byte == 0x99;
-        if (windowsMark && (before == ' ' || after == ' ' || inWord)) {
-            ++windows;
-        }
+        ++at;
     }
     if (dos > latin + windows) {
         return LikelyEncoding::Cp437;

@@ -18,9 +18,9 @@ std::vector<uint8_t> convertToUtf8(std::span<const uint8_t> source, const std::s
                                    const std::string& file);
 
 // What a text that is not UTF-8 most likely is, from where its bytes from 80h
-// lie: Latin-1 letters are C0h-FFh, Windows' CP1252 adds punctuation at
-// 80h-9Fh, and code page 437 has its letters at 80h-A5h and its lines and
-// blocks at B0h-DFh.
+// that are no UTF-8 lie: Latin-1 letters are C0h-FFh, Windows' CP1252 adds
+// punctuation at 80h-9Fh, and code page 437 has its letters at 80h-A5h and
+// its lines and blocks at B0h-DFh.
 enum class LikelyEncoding : uint8_t { Latin1, Cp1252, Cp437 };
 LikelyEncoding guessEncoding(std::span<const uint8_t> text);
 

@@ -1,7 +1,9 @@
 // Writes the fold table of text preparation (src/preparation/fold_table.cpp):
-// for each character of the Latin, Greek, Cyrillic, Armenian and Georgian
-// scripts and of the punctuation and symbol blocks that code page 437 has no
-// glyph for, the code page 437 bytes it is shown as. Every fold comes from
+// for each character of the Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic
+// and Georgian scripts and of the punctuation and symbol blocks that code page
+// 437 has no glyph for, the code page 437 bytes it is shown as. (Scripts whose
+// letters read by their neighbours, as India's do, and ideographs are left
+// out: a letter alone has no Latin reading close enough.) Every fold comes from
 // ICU's data, tried in this order:
 //   1. marks taken off one at a time, from the last, while what is left
 //      composes to a letter code page 437 has (U+01D8 to 81h, u-diaeresis);
@@ -11,7 +13,8 @@
 //   3. Cyrillic through the BGN romanisation, Ukrainian letters it lacks
 //      through ISO 9, then to ASCII;
 //   4. ICU's "Any-Latin; Latin-ASCII" transliteration;
-//   5. the compatibility decomposition (NFKC).
+//   5. the compatibility decomposition (NFKC);
+//   6. for a sign, the ASCII character it is confusable with.
 // A result is kept only when each of its characters has a glyph from 20h;
 // a character nothing folds is left out and stays unshowable. A few folds no
 // ICU data gives are the explicit table below.
@@ -45,7 +48,8 @@ struct Range {
     UChar32 last;
 };
 constexpr Range foldedRanges[] = {
-    {0x00A0, 0x058F}, // Latin-1 to Armenian, with IPA, modifiers, marks, Greek, Cyrillic
+    {0x00A0, 0x06FF}, // Latin-1 to Arabic, with IPA, modifiers, marks, Greek, Cyrillic,
+                      // Armenian, Hebrew
     {0x10A0, 0x10FF}, // Georgian
     {0x1D00, 0x1DBF}, // phonetic extensions
     {0x1E00, 0x1FFF}, // Latin extended additional, Greek extended
@@ -60,6 +64,7 @@ constexpr Range foldedRanges[] = {
     {0xFE50, 0xFE6F}, // small forms
     {0xFEFF, 0xFEFF}, // a byte order mark inside the text: zero-width no-break space
     {0xFF01, 0xFF5E}, // full-width ASCII
+    {0xFFFD, 0xFFFD}, // the replacement character, which stands for one lost
 };
 
 // Folds that no ICU data gives: the dash of two hyphens that typewritten
@@ -70,6 +75,10 @@ const std::map<UChar32, std::string> explicitFolds = {
     {0x2122, "(TM)"}, // trade mark sign, as (C) and (R)
     {0x20AC, "EUR"},  // euro sign
     {0x2260, "!="},   // not equal to, as programmers write it
+    {0x0259, "e"},    // schwa, which Latin-ASCII leaves (Azerbaijani names)
+    {0x018F, "E"},    // capital schwa
+    {0xFFFD, "?"},    // replacement character: a character lost before
+    {0x25CF, "\xF9"}, // black circle, a bullet as a program prints it: the bullet operator
 };
 
 // The code page 437 bytes of `text`, or false when a character of it has no
@@ -113,6 +122,7 @@ class Folder {
         std::set<icu::UnicodeString> ascii;
         for (UChar32 point = 0x20; point < 0x7F; ++point) {
             ascii.insert(skeleton(point));
+            asciiLookAlikes_.emplace(skeleton(point), static_cast<char>(point));
         }
         for (UChar32 point = 0x80; point < 0x10000; ++point) {
             const int code = pc::unicodeToCp437(static_cast<char32_t>(point));
@@ -138,7 +148,8 @@ class Folder {
             return true;
         }
         return withoutMarks(point, bytes) || lookAlike(point, bytes) || cyrillic(point, bytes) ||
-               transliterated(point, bytes) || compatible(point, bytes);
+               transliterated(point, bytes) || compatible(point, bytes) ||
+               asciiLookAlike(point, bytes) || leftOut(point, bytes);
     }
 
   private:
@@ -180,6 +191,31 @@ class Folder {
             return false;
         }
         bytes = std::string(1, found->second);
+        return true;
+    }
+
+    // The last resort for a sign: the ASCII character it is confusable with
+    // (the spacing acute accent is the apostrophe).
+    bool asciiLookAlike(UChar32 point, std::string& bytes) const {
+        UErrorCode status = U_ZERO_ERROR;
+        if (uscript_getScript(point, &status) != USCRIPT_COMMON) {
+            return false;
+        }
+        const auto found = asciiLookAlikes_.find(skeleton(point));
+        if (found == asciiLookAlikes_.end()) {
+            return false;
+        }
+        bytes = std::string(1, found->second);
+        return true;
+    }
+
+    // A combining mark nothing else folds (an Arabic vowel sign, say) is left
+    // out, as the marks of letters are.
+    static bool leftOut(UChar32 point, std::string& bytes) {
+        if (u_charType(point) != U_NON_SPACING_MARK) {
+            return false;
+        }
+        bytes.clear();
         return true;
     }
 
@@ -229,6 +265,7 @@ class Folder {
     std::unique_ptr<icu::Transliterator> cyrillic_;
     USpoofChecker* spoof_ = nullptr;
     std::map<icu::UnicodeString, char> lookAlikes_;
+    std::map<icu::UnicodeString, char> asciiLookAlikes_;
 };
 
 // A combining mark after a letter: the glyph of the two composed, where code
@@ -291,6 +328,7 @@ void write(std::ostream& out) {
             }
         }
     }
+    std::sort(folds.begin(), folds.end()); // for the binary search
     out << "// Generated by tools/fold_table/generate_fold_table.cpp from the data of ICU "
         << U_ICU_VERSION << "; do not edit.\n"
         << "// Regenerate: cmake --build build --target fold_table\n"
