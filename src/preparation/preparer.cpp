@@ -125,7 +125,8 @@ Preparer::Step Preparer::step(const uint8_t* source, std::size_t size, bool ends
         return Step::Done;
     }
     if (byte < firstShownByte) {
-        const bool glyph = options_.from == Coding::Cp437 && byte != 0 && byte != formFeed;
+        const bool glyph =
+            options_.from == Coding::Cp437 && !options_.strict && byte != 0 && byte != formFeed;
         if (glyph) {
             Event event;
             event.point = pc::cp437ToUnicode(byte);

@@ -21,7 +21,8 @@ inline constexpr uint8_t defaultTabSize = 8;
 struct Options {
     Coding from = Coding::Utf8;
     uint8_t tabSize = defaultTabSize; // 1 or more
-    // No folds: a character with no glyph of its own from 20h is unshowable.
+    // No folds: a character with no glyph of its own from 20h is unshowable,
+    // and a code page 437 byte below 20h stays as it is.
     bool strict = false;
     // Put in place of each unshowable character (and bytes that are not
     // UTF-8), instead of nothing; `replacementLength` bytes from 20h.

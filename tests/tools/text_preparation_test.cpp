@@ -37,6 +37,12 @@ PrepareOptions fromCp437() {
     return options;
 }
 
+PrepareOptions strictCp437() {
+    PrepareOptions options = fromCp437();
+    options.strict = true;
+    return options;
+}
+
 PrepareOptions tabsOf(unsigned size) {
     PrepareOptions options;
     options.tabSize = size;
@@ -286,6 +292,13 @@ TEST(PrepareText, FoldsWhatCodePage437Lacks) {
          {"1:1: \u25BA (10h) folded to > once", "1:4: \u2192 (1Ah) folded to -> once",
           "1:7: \u2022 (07h) folded to \u2219 once", "1:8: \u2191 (18h) folded to ^ once"},
          fromCp437()},
+        {"code page 437 glyphs kept as they are under --strict",
+         "\x10 a\x1A"
+         "b\n",
+         "\x10 a\x1A"
+         "b\r\n",
+         {},
+         strictCp437()},
         {"end-of-file mark with its padding", "x\r\n\x1A\x1A\x00\x00", "x\r\n", {}, fromCp437()},
     };
     for (const FoldCase& test : cases) {

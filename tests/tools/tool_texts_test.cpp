@@ -201,6 +201,18 @@ TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {
         EXPECT_EQ(converted.status, 0) << converted.err;
         EXPECT_EQ(read("OUT"), "Caf\x82 cr\x8Ame, na\x8Bve\r\n") << name;
     }
+    // A text that is UTF-8 but for a few bytes is told to mend them, not to
+    // take another encoding, which would garble the rest.
+    write("mixed.txt", "Caf\xC3\xA9 cr\xC3\xA8me, na\xC3\xAF"
+                       "ve, S\xE9"
+                       "bastien\n");
+    const Outcome mixed = tool(folder, {"prepare", "mixed.txt", "OUT"});
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_NE(mixed.err.find("it is UTF-8 but for bytes that look like Latin-1: mend them, or "
+                             "replace them"),
+              std::string::npos)
+        << mixed.err;
+
     // Bytes that are no character of the encoding named stop the job there.
     write("bad.txt", "ok\nab\x81\n");
     const Outcome bad = tool(folder, {"prepare", "--from", "cp1252", "bad.txt", "OUT2"});

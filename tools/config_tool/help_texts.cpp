@@ -86,7 +86,8 @@ copy whose key is 0, or for reading. OUT may be IN.
                   cp850, cp866, ...), converted to UTF-8 first
   --raw           IN is taken as it is: no line ends or tabs changed
   --tab-size N    tab stops every N columns, 1-148 (default 8)
-  --strict        fold nothing: refuse every character without a glyph
+  --strict        fold nothing: refuse every character without a glyph, keep
+                  code page 437's bytes below 20h
   --replace TEXT  put TEXT in place of each character the reader can't show,
                   and say how many, instead of refusing the text
 
