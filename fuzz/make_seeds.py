@@ -237,6 +237,26 @@ def parser_seeds():
                 seeds[name] = data
     return seeds
 
+# ------------------------------------------------------------- the preparation
+
+
+def preparation_input(text, *, cp437=False, strict=False, replace=False, tab=8, piece=7, room=0):
+    choice = int(cp437) | int(strict) << 1 | int(replace) << 2 | (tab - 1) << 3
+    return bytes([choice, piece - 1, room]) + text
+
+
+def preparation_seeds():
+    modern = "\ufeff\u201cIt\u2019s\u201d \u2014 caf\u00e9\tcafe\u0301 \u0429\u0443\u043a\u0430\r\n"
+    return {
+        "utf8": preparation_input(modern.encode() + "\u4e2d\U0001f600 end".encode()),
+        "utf8-replaced": preparation_input(modern.encode() + b"\xe9\xe2\x82", replace=True, piece=1),
+        "strict": preparation_input(modern.encode(), strict=True, tab=4),
+        "cp437": preparation_input(b"\x10 Menu \x1a\tCaf\x82\r\n\xc9\xcd\xbb\x07\x0c\r\x1a\x1a\x00",
+                                   cp437=True, piece=3),
+        "line-ends": preparation_input(b"a\r\r\nb\n\rc\rd", piece=1, tab=1),
+    }
+
+
 # ----------------------------------------------------------------------------
 
 
@@ -252,6 +272,7 @@ def main():
     write("fuzz_key_decoder", decoder_seeds())
     write("fuzz_attr_string", attr_seeds())
     write("fuzz_config_parser", parser_seeds())
+    write("fuzz_preparation", preparation_seeds())
 
 
 if __name__ == "__main__":

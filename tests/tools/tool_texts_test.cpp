@@ -201,6 +201,13 @@ TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {
         EXPECT_EQ(converted.status, 0) << converted.err;
         EXPECT_EQ(read("OUT"), "Caf\x82 cr\x8Ame, na\x8Bve\r\n") << name;
     }
+    // Taken as code page 437 a Latin-1 text is written, with a word about it.
+    const Outcome asDos = tool(folder, {"prepare", "--from", "cp437", "latin.txt", "OUT"});
+    EXPECT_EQ(asDos.status, 0);
+    EXPECT_EQ(asDos.err, "reader-config: warning: latin.txt: it looks like Latin-1, which was "
+                         "taken as code page 437: its letters from 80h show as other glyphs "
+                         "(--from latin1 converts it)\n");
+
     // A text that is UTF-8 but for a few bytes is told to mend them, not to
     // take another encoding, which would garble the rest.
     write("mixed.txt", "Caf\xC3\xA9 cr\xC3\xA8me, na\xC3\xAF"

@@ -174,6 +174,21 @@ std::string encodingHint(std::span<const uint8_t> source) {
            fromOption(likely);
 }
 
+// A text taken as code page 437 whose bytes look like Latin-1 or CP1252: its
+// letters show as other glyphs (e-acute as a Theta), so it is said.
+std::vector<std::string> codePageWarnings(std::span<const uint8_t> source) {
+    const bool highBytes =
+        std::any_of(source.begin(), source.end(), [](uint8_t byte) { return byte >= 0x80; });
+    const LikelyEncoding likely = guessEncoding(source);
+    if (!highBytes || likely == LikelyEncoding::Cp437) {
+        return {};
+    }
+    return {"it looks like " + encodingName(likely) +
+            ", which was taken as code page 437: its letters from 80h show as other glyphs "
+            "(--from " +
+            fromOption(likely) + " converts it)"};
+}
+
 // Says where the unshowable characters are. Without a replacement that ends
 // the job: a Failure, so that nothing is written.
 void reportUnshowable(const PreparedText& prepared, const TextJob& job, const std::string& in,
@@ -251,6 +266,9 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
     printWarnings(err, in, textWarnings(plain));
     printWarnings(err, in,
                   readingWarnings(facts, !job.raw && job.options.from == SourceCoding::Utf8));
+    if (job.options.from == SourceCoding::Cp437) {
+        printWarnings(err, in, codePageWarnings(input));
+    }
     printWarnings(err, out, about(out, [&] { return output.replace(scrambled); }));
 }
 
