@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-NAMES = re.compile(r"^(README|NEWS|CHANGES|CHANGELOG|AUTHORS|copyright|LICEN[SC]E|COPYING)",
+NAMES = re.compile(r"^(README|NEWS|CHANGES|AUTHORS|copyright|LICEN[SC]E|COPYING)",
                    re.IGNORECASE)
 LARGEST = 64 * 1024 * 1024
 
@@ -132,7 +132,8 @@ def main():
     for path in unended:
         print("  " + path)
     print("characters that still stop a job (texts hit): "
-          + ", ".join("%s U+%04X %d" % (c, ord(c), n) for c, n in blockers.most_common(15)))
+          + ", ".join("%s U+%04X %d" % (c, ord(c), n) for c, n in
+                      sorted(blockers.items(), key=lambda item: (-item[1], item[0]))[:15]))
     for path, name in others:
         print("  not UTF-8: %s: %s" % (name, path))
     print("```")
