@@ -215,6 +215,8 @@ void Capabilities::load() {
     showCursor = fixed("cnorm");
     enterScreen = fixed("smcup");
     exitScreen = fixed("rmcup");
+    keypadTransmit = fixed("smkx");
+    keypadLocal = fixed("rmkx");
     scrollForward = fixed("ind");
     scrollReverse = fixed("ri");
     beep = fixed("bel");
