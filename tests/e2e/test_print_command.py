@@ -120,6 +120,42 @@ class PrintCommand(unittest.TestCase):
         run.wait_for_screen(page, "nothing of the command's output on the screen")
         leave(self, run, page)
 
+    def test_a_command_that_ignores_sigterm_does_not_outlive_its_job(self):
+        """F10 to a command that never reads and ignores SIGTERM, the prompt,
+        Esc, Esc: neither the shell nor what it runs is left."""
+        lines = cr_lf_lines(40)
+        page = harness.viewer_screen(lines, 0)
+        marker = "300.25"
+        run = ReaderRun(self, files={"README.DAT": b"".join(lines)},
+                        env={"READER_PRINTER": "|trap '' TERM; sleep %s" % marker})
+        run.wait_for_screen(page)
+        run.keys("F10")
+        run.wait_for_screen(page[:24] + [PRINTER_NOT_READY], "the prompt after the time-out")
+        self.assertNotEqual(processes_with(marker), [])
+        run.keys("Escape")
+        run.wait_for_screen(page, "the key help back")
+        leave(self, run, page)
+        deadline = time.monotonic() + 1.0
+        while processes_with(marker) and time.monotonic() < deadline:
+            time.sleep(harness.POLL_SECONDS)
+        self.assertEqual(processes_with(marker), [], "the command left running")
+
+    def test_a_command_that_fails_after_taking_its_job_is_told_after_the_exit(self):
+        lines = cr_lf_lines(40)
+        page = harness.viewer_screen(lines, 0)
+        run = ReaderRun(self, files={"README.DAT": b"".join(lines)},
+                        env={"READER_PRINTER": "|cat >/dev/null; exit 1"})
+        run.wait_for_screen(page)
+        run.keys("F9")
+        wait_for_status_row(run, KEY_HELP, "the key help after the job")
+        run.keys("Escape")
+        self.assertEqual(run.wait_exit(), 0)
+        taken = len(harness.printer_stream(b"".join(lines[:19])))
+        self.assertEqual(run.stderr(), "reader: print job 1 failed: its command exited with "
+                         "status 1 after taking {:,} bytes\n".format(taken))
+        self.assertEqual(run.read("stty.after"), run.read("stty.before"), "stty settings")
+        self.assertEqual(run.modes(), harness.RESTORED_MODES)
+
 
 if __name__ == "__main__":
     unittest.main()
