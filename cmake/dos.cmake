@@ -1,7 +1,7 @@
-# The DOS image build/dos/READER.COM: the same core sources as the Linux
-# binary, with the DOS host's backend, start-up code and runtime (src/hosts/dos),
-# compiled by the host g++ for 16-bit real mode (-m16) and linked by our own
-# linker script into a .COM image. Built only when the compiler can do that.
+# The DOS toolchain: the host g++ compiling for 16-bit real mode (-m16), and
+# our own linker script making a .COM image of the link. The DOS host's
+# targets (src/hosts/dos/CMakeLists.txt) and the DOS tests' helper programs
+# are built with these options and functions, where the compiler can.
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 
@@ -21,7 +21,6 @@ check_linker_flag(CXX -Wl,--no-warn-rwx-segments READER_LD_KNOWS_RWX_WARNING)
 if(READER_LD_KNOWS_RWX_WARNING)
   list(APPEND READER_DOS_LINK_OPTIONS -Wl,--no-warn-rwx-segments)
 endif()
-set(READER_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 
 function(reader_check_dos_toolchain result)
   set(${result} FALSE PARENT_SCOPE)
@@ -90,41 +89,3 @@ function(reader_dos_program name)
                        DEPENDS ${name})
   endif()
 endfunction()
-
-reader_check_dos_toolchain(reader_dos_possible)
-
-if(reader_dos_possible)
-  # The core's own sources, taken from its libraries so the list is kept once.
-  set(reader_dos_core_sources)
-  foreach(library core_text core_screen core_print core_viewer core_reader core_config_block)
-    get_target_property(sources ${library} SOURCES)
-    get_target_property(folder ${library} SOURCE_DIR)
-    foreach(source IN LISTS sources)
-      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
-      list(APPEND reader_dos_core_sources ${source})
-    endforeach()
-  endforeach()
-
-  set(dos_folder ${CMAKE_SOURCE_DIR}/src/hosts/dos)
-  add_library(dos_runtime OBJECT ${dos_folder}/start.cpp ${dos_folder}/runtime.cpp)
-  reader_dos_compile(dos_runtime)
-
-  # The build-time tool that seals the checksum into the image.
-  add_executable(dos_image_seal ${CMAKE_SOURCE_DIR}/tools/dos_image_seal/seal_image.cpp)
-  target_link_libraries(dos_image_seal PRIVATE core_config reader_warnings)
-  reader_include_root(dos_root src/hosts/dos)
-  target_include_directories(dos_image_seal PRIVATE ${dos_root})
-
-  set(READER_DOS_IMAGE ${READER_DOS_DIR}/READER.COM)
-  reader_dos_program(reader_dos SEAL
-    IMAGE ${READER_DOS_IMAGE}
-    LINKER_SCRIPT ${dos_folder}/reader.ld
-    SOURCES ${reader_dos_core_sources} ${dos_folder}/dos_pc.cpp ${dos_folder}/image_check.cpp
-            ${dos_folder}/dos_main.cpp)
-  add_custom_target(dos_image ALL DEPENDS ${READER_DOS_IMAGE})
-endif()
-
-# The DOS tests: the image's layout and the DOSBox runs.
-if(READER_TESTS_ENABLED)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/hosts/dos ${CMAKE_BINARY_DIR}/tests/hosts/dos)
-endif()

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "fuzz_input.h"
-#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/keys/key_decoder.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct Decoding {
 
     void count(const std::optional<platform::Key>& key) { keys += key ? 1 : 0; }
 
-    // As the terminal backend does once poll() says nothing more came: hand
+    // As the terminal host does once poll() says nothing more came: hand
     // over what is due. One key kept ready and one timed-out prefix at most.
     void drainDue() {
         for (int round = 0; decoder.pending() && decoder.deadlineMs() <= nowMs; ++round) {

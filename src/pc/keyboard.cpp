@@ -53,29 +53,29 @@ struct NamedCodes {
     uint8_t alt;
 };
 
-constexpr std::array<NamedCodes, namedKeyCount> makeNamedCodes() {
-    std::array<NamedCodes, namedKeyCount> codes{};
-    codes[upKey] = {0x48, 0x8D, 0x98};
-    codes[downKey] = {0x50, 0x91, 0xA0};
-    codes[rightKey] = {0x4D, 0x74, 0x9D};
-    codes[leftKey] = {0x4B, 0x73, 0x9B};
-    codes[homeKey] = {0x47, 0x77, 0x97};
-    codes[endKey] = {0x4F, 0x75, 0x9F};
-    codes[pageUpKey] = {0x49, 0x84, 0x99};
-    codes[pageDownKey] = {0x51, 0x76, 0xA1};
-    codes[insertKey] = {0x52, 0x92, 0xA2};
-    codes[deleteKey] = {0x53, 0x93, 0xA3};
-    codes[centreKey] = {0x4C, 0x8F, 0x00}; // Alt with the keypad types a code, not a key
+constexpr std::array<NamedCodes, NamedKeyCount> makeNamedCodes() {
+    std::array<NamedCodes, NamedKeyCount> codes{};
+    codes[UpKey] = {0x48, 0x8D, 0x98};
+    codes[DownKey] = {0x50, 0x91, 0xA0};
+    codes[RightKey] = {0x4D, 0x74, 0x9D};
+    codes[LeftKey] = {0x4B, 0x73, 0x9B};
+    codes[HomeKey] = {0x47, 0x77, 0x97};
+    codes[EndKey] = {0x4F, 0x75, 0x9F};
+    codes[PageUpKey] = {0x49, 0x84, 0x99};
+    codes[PageDownKey] = {0x51, 0x76, 0xA1};
+    codes[InsertKey] = {0x52, 0x92, 0xA2};
+    codes[DeleteKey] = {0x53, 0x93, 0xA3};
+    codes[CentreKey] = {0x4C, 0x8F, 0x00}; // Alt with the keypad types a code, not a key
     for (uint8_t i = 0; i < 10; ++i) {
-        codes[static_cast<std::size_t>(f1Key + i)] = {static_cast<uint8_t>(0x3B + i),
+        codes[static_cast<std::size_t>(F1Key + i)] = {static_cast<uint8_t>(0x3B + i),
                                                       static_cast<uint8_t>(0x5E + i),
                                                       static_cast<uint8_t>(0x68 + i)};
     }
-    codes[f11Key] = {0x85, 0x89, 0x8B};
-    codes[f12Key] = {0x86, 0x8A, 0x8C};
+    codes[F11Key] = {0x85, 0x89, 0x8B};
+    codes[F12Key] = {0x86, 0x8A, 0x8C};
     return codes;
 }
-constexpr std::array<NamedCodes, namedKeyCount> namedCodes = makeNamedCodes();
+constexpr std::array<NamedCodes, NamedKeyCount> namedCodes = makeNamedCodes();
 
 } // namespace
 
@@ -105,18 +105,18 @@ platform::Key altKey(uint8_t byte) {
 platform::Key namedKey(NamedKey key, Modifier modifier) {
     const NamedCodes& codes = namedCodes[key];
     switch (modifier) {
-    case Modifier::ctrl:
+    case Modifier::Ctrl:
         return {codes.ctrl, 0x00};
-    case Modifier::alt:
+    case Modifier::Alt:
         return {codes.alt, 0x00};
-    case Modifier::none:
+    case Modifier::None:
         break;
     }
     return {codes.plain, 0x00};
 }
 
 NamedKey functionKey(unsigned number) {
-    return static_cast<NamedKey>(f1Key + number - 1);
+    return static_cast<NamedKey>(F1Key + number - 1);
 }
 
 } // namespace pc

@@ -15,25 +15,25 @@ inline constexpr platform::Key escKey{0x01, 0x1B};
 // The keys that have no character of their own. The PC reports each plain, with
 // Ctrl and with Alt as a scan code with character 00h (scan 00h where it has none).
 enum NamedKey : uint8_t {
-    upKey,
-    downKey,
-    rightKey,
-    leftKey,
-    homeKey,
-    endKey,
-    pageUpKey,
-    pageDownKey,
-    insertKey,
-    deleteKey,
-    centreKey, // keypad 5 without NumLock
-    f1Key,
-    f5Key = f1Key + 4,
-    f11Key = f1Key + 10,
-    f12Key,
-    namedKeyCount,
+    UpKey,
+    DownKey,
+    RightKey,
+    LeftKey,
+    HomeKey,
+    EndKey,
+    PageUpKey,
+    PageDownKey,
+    InsertKey,
+    DeleteKey,
+    CentreKey, // keypad 5 without NumLock
+    F1Key,
+    F5Key = F1Key + 4,
+    F11Key = F1Key + 10,
+    F12Key,
+    NamedKeyCount,
 };
 
-enum class Modifier : uint8_t { none, ctrl, alt };
+enum class Modifier : uint8_t { None, Ctrl, Alt };
 
 // A key with no modifier, from a byte below 80h: a character, or a control code
 // as Ctrl with a letter, Enter, Tab, Backspace or Esc send it.

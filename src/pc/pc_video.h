@@ -1,6 +1,6 @@
 // The emulated PC text video: 80x25 cells and a cursor, with the BIOS and DOS
 // video behaviour the reader relies on (mode set, cursor, window scrolls,
-// teletype, DOS string output). Shared by the terminal backend and the test fake.
+// teletype, DOS string output). Shared by the terminal host and the test fake.
 #pragma once
 
 #include <array>

@@ -23,6 +23,21 @@ CORE_ORDER = ["platform", "config", "text", "screen", "print", "viewer", "reader
 # text buffer's storage, which each build chooses.
 CORE_SYSTEM_HEADERS = {"cstdint", "cstddef", "array", "text_storage.h"}
 
+# The layers of a host that keeps its parts in folders: each folder and the
+# host's folders it may include besides itself (and what those may, in turn).
+# The files directly in the host's folder are its glue and see every layer.
+# Every host folder sees the core and pc.
+HOST_LAYERS = {
+    "terminal": {
+        "support": [],
+        "keys": [],
+        "display": ["support"],
+        "tty": ["support", "keys"],
+        "files": ["support"],
+        "printer": ["support", "tty"],
+    },
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -34,6 +49,26 @@ def core_below(module):
 ALL_CORE = ["core/" + name + "/" for name in CORE_ORDER]
 
 
+def host_layers_below(host, layer):
+    """The folders of `host` that its folder `layer` may include: itself and
+    every layer it reaches through the table."""
+    seen, waiting = [], [layer]
+    while waiting:
+        name = waiting.pop()
+        if name not in seen:
+            seen.append(name)
+            waiting.extend(HOST_LAYERS[host].get(name, []))
+    return ["hosts/%s/%s/" % (host, name) for name in sorted(seen)]
+
+
+def host_prefixes(parts):
+    """The quoted include prefixes of a file under src/hosts/<host>/."""
+    host, below = parts[2], ALL_CORE + ["pc/"]
+    if host not in HOST_LAYERS or len(parts) == 4:
+        return below + ["hosts/%s/" % host]
+    return below + host_layers_below(host, parts[3])
+
+
 def allowed_prefixes(relative):
     """The quoted include prefixes a file at `relative` may use, and whether the
     core's rule on standard headers applies to it; None for files no rule covers."""
@@ -43,7 +78,7 @@ def allowed_prefixes(relative):
     if parts[:2] == ("src", "pc"):
         return ["core/platform/", "pc/"], False
     if parts[:2] == ("src", "hosts") and len(parts) > 3:
-        return ALL_CORE + ["pc/", "hosts/%s/" % parts[2]], False
+        return host_prefixes(parts), False
     if parts[:2] == ("tools", "config_tool"):
         # The tool prepares texts with the reader's own loader, so it sees the
         # core up to the text store, and the code page 437 table of pc/.

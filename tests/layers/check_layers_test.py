@@ -33,6 +33,11 @@ class LayerCheck(unittest.TestCase):
             "src/hosts/dos/main.cpp": '#include "core/reader/reader.h"\n#include "hosts/terminal/terminal_pc.h"\n',
             "tools/config_tool/show.cpp": '#include "core/config/reader_config.h"\n#include "hosts/terminal/dos_files.h"\n',
             "tools/zip_normalize/main.cpp": '#include "zip_normalize/zip_normalize.h"\n#include "pc/cp437.h"\n',
+            "src/hosts/terminal/display/renderer.cpp":
+                '#include "hosts/terminal/support/message.h"\n#include "hosts/terminal/printer/printer_hold.h"\n',
+            "src/hosts/terminal/keys/key_decoder.h": '#include "hosts/terminal/tty/terminal_input.h"\n',
+            "src/hosts/terminal/tty/terminal_modes.cpp": '#include "hosts/terminal/terminal_screen.h"\n',
+            "src/hosts/terminal/files/dos_files.cpp": '#include "hosts/terminal/keys/key_queue.h"\n',
         })
         self.assertEqual(status, 1)
         for where, what in [
@@ -44,9 +49,13 @@ class LayerCheck(unittest.TestCase):
             ("src/hosts/dos/main.cpp:2", "hosts/terminal/terminal_pc.h"),
             ("tools/config_tool/show.cpp:2", "hosts/terminal/dos_files.h"),
             ("tools/zip_normalize/main.cpp:2", "pc/cp437.h"),
+            ("src/hosts/terminal/display/renderer.cpp:2", "hosts/terminal/printer/printer_hold.h"),
+            ("src/hosts/terminal/keys/key_decoder.h:1", "hosts/terminal/tty/terminal_input.h"),
+            ("src/hosts/terminal/tty/terminal_modes.cpp:1", "hosts/terminal/terminal_screen.h"),
+            ("src/hosts/terminal/files/dos_files.cpp:1", "hosts/terminal/keys/key_queue.h"),
         ]:
             self.assertRegex(output, "(?m)^%s: .*%s" % (where, what.replace("<", "<")))
-        self.assertIn("8 include(s) against the layers", output)
+        self.assertIn("12 include(s) against the layers", output)
 
     def test_includes_down_the_layers_pass(self):
         status, output = run_check({
@@ -55,6 +64,12 @@ class LayerCheck(unittest.TestCase):
             "src/pc/cp437.cpp": '#include "pc/cp437.h"\n#include <string>\n',
             "src/hosts/terminal/main.cpp": '#include "core/reader/reader.h"\n#include "pc/pc_video.h"\n#include <vector>\n',
             "tools/config_tool/scrambling.cpp": '#include "core/text/text_loader.h"\n#include "pc/cp437.h"\n',
+            # A layer of the terminal host sees those below it, through others too.
+            "src/hosts/terminal/printer/printer_port.cpp":
+                '#include "hosts/terminal/tty/terminal_input.h"\n#include "hosts/terminal/keys/key_queue.h"\n'
+                '#include "hosts/terminal/support/path_builder.h"\n#include "core/platform/pc_services.h"\n',
+            "src/hosts/terminal/terminal_pc.cpp":
+                '#include "hosts/terminal/printer/printer_hold.h"\n#include "hosts/terminal/display/renderer.h"\n',
         })
         self.assertEqual((status, output.strip()), (0, "every include follows the layers"))
 

@@ -3,16 +3,24 @@
 # it takes from the C++ library (any C++ name, or one of the exception and
 # RTTI run-time), or that machinery linked into it.
 #   cmake -DNM=... -DOBJDUMP=... -DPROGRAM=build/reader -P check_runtime.cmake
+cmake_policy(VERSION 3.25)
 set(allowed_libraries "^libtinfo\\.so" "^libc\\.so" "^ld-linux")
 # Undefined: libtinfo and libc have no C++ names, so every one would come
 # from the C++ library; glibc's own __cxa_atexit and __cxa_finalize are
 # allowed by their version.
 set(forbidden_undefined "^_Z" "^__cxa_" "^__gxx_personality" "^_Unwind_" "@GLIBCXX_" "@CXXABI_")
 # Defined: the exception and RTTI run-time, and the default terminate
-# handler, linked in statically.
+# handler and the library's own helpers, linked in statically. Templates of
+# the headers that an unoptimised build keeps out of line (__gnu_cxx's
+# char_traits, iterators and comparators) are the program's own code.
 set(forbidden_defined "^__cxa_" "^__gxx_personality" "^_Unwind_" "^_ZN10__cxxabiv1"
-    "^_ZTVN10__cxxabiv1" "^_ZN9__gnu_cxx" "^_ZSt9terminate" "^_ZSt13set_terminate" "^_ZTISt"
-    "^_ZTSSt")
+    "^_ZTVN10__cxxabiv1" "^_ZN9__gnu_cxx27__verbose_terminate_handler" "^_ZN9__gnu_cxx9__freeres"
+    "^_ZN9__gnu_cxx15__snprintf_lite" "^_ZN9__gnu_cxx15__concat_size_t"
+    "^_ZN9__gnu_cxx26__throw_insufficient_space" "^_ZSt9terminate" "^_ZSt13set_terminate"
+    "^_ZTISt" "^_ZTSSt")
+# ... but the program's own handler of a pure virtual call, which an
+# unoptimised build's abstract classes name in their tables.
+set(own_definitions "__cxa_pure_virtual")
 set(failures "")
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
@@ -42,7 +50,7 @@ function(forbid_symbols verb patterns)
   string(REPLACE "\n" ";" lines "${listed}")
   foreach(line IN LISTS lines)
     string(REGEX MATCH "^[^ ]+" symbol "${line}")
-    if(symbol MATCHES "@GLIBC_")
+    if(symbol MATCHES "@GLIBC_" OR (verb STREQUAL "holds" AND symbol IN_LIST own_definitions))
       continue()
     endif()
     foreach(pattern IN LISTS ${patterns})

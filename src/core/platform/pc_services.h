@@ -1,7 +1,7 @@
 // The core's one door to the machine: the BIOS and DOS services the reader uses,
-// plus the cells of text-mode video memory. Every backend (terminal, test fake,
-// DOS) implements this; nothing else in the core touches screen, keyboard,
-// printer, clock or disk.
+// plus the cells of text-mode video memory. Every host (terminal, DOS, web)
+// and the test fake implement this; nothing else in the core touches screen,
+// keyboard, printer, clock or disk.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +67,7 @@ class PcServices {
     virtual void writeString(const char* text) = 0;
     // INT 21h AH=2Ch: the seconds of the current time, 0-59.
     virtual uint8_t getSeconds() = 0;
-    // INT 21h AH=4Ch. Real backends do not return; the test fake records the
+    // INT 21h AH=4Ch. Real hosts do not return; the test fake records the
     // code and returns, so the caller must make this its last action.
     virtual void terminate(uint8_t exitCode) = 0;
 

@@ -6,7 +6,7 @@
 #include <getopt.h>
 #include <string_view>
 
-#include "hosts/terminal/file_names.h"
+#include "hosts/terminal/support/file_names.h"
 
 namespace terminal {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/config/reader_config.h"
-#include "hosts/terminal/message.h"
+#include "hosts/terminal/support/message.h"
 
 namespace terminal {
 

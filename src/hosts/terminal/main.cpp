@@ -1,5 +1,5 @@
 // The Linux entry: reads the command line, checks the terminal, starts the
-// terminal backend and runs the reader with the program file's own
+// terminal host and runs the reader with the program file's own
 // configuration block (its file name replaced, in memory, by a FILE given).
 #include <csignal>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "core/reader/reader.h"
 #include "core/text/text_buffer.h"
 #include "hosts/terminal/command_line.h"
-#include "hosts/terminal/file_names.h"
-#include "hosts/terminal/message.h"
+#include "hosts/terminal/support/file_names.h"
+#include "hosts/terminal/support/message.h"
 #include "hosts/terminal/terminal_pc.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "core/text/text_buffer.h"
-#include "hosts/terminal/message.h"
+#include "hosts/terminal/support/message.h"
 
 namespace terminal {
 namespace {
@@ -86,14 +86,14 @@ void TerminalPc::writeString(const char* text) {
 // The printer is held for the whole job and let go when the key loop next
 // waits for a command key, so it is never held between jobs.
 platform::Key TerminalPc::readKey() {
-    if (printJob_.readLetsPrinterGo()) {
+    if (printerHold_.readLetsPrinterGo()) {
         printer_.close();
     }
     for (;;) {
         serviceWait();
         if (input_.hasKey()) {
             const platform::Key key = input_.popKey();
-            printJob_.keyRead(key);
+            printerHold_.keyRead(key);
             return key;
         }
         if (!input_.pump(-1)) {
@@ -107,14 +107,14 @@ bool TerminalPc::keyWaiting() {
     if (!input_.hasKey() && !input_.pump(0)) {
         endBySignal(SIGHUP);
     }
-    printJob_.keyChecked(input_.hasKey());
+    printerHold_.keyChecked(input_.hasKey());
     return input_.hasKey();
 }
 
 uint8_t TerminalPc::printChar(uint8_t character) {
     serviceWait();
     const uint8_t status = printer_.print(character);
-    printJob_.printed(status);
+    printerHold_.printed(status);
     serviceWait();
     return status;
 }

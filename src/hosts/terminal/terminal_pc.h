@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "core/platform/pc_services.h"
-#include "hosts/terminal/dos_files.h"
-#include "hosts/terminal/print_job.h"
-#include "hosts/terminal/printer_port.h"
-#include "hosts/terminal/terminal_input.h"
+#include "hosts/terminal/files/dos_files.h"
+#include "hosts/terminal/printer/printer_hold.h"
+#include "hosts/terminal/printer/printer_port.h"
 #include "hosts/terminal/terminal_screen.h"
+#include "hosts/terminal/tty/terminal_input.h"
 #include "pc/pc_video.h"
 
 namespace terminal {
@@ -53,7 +53,7 @@ class TerminalPc final : public platform::PcServices {
     TerminalScreen screen_;
     pc::PcVideo video_;
     TerminalInput input_;
-    PrintJob printJob_;
+    PrinterHold printerHold_;
     const text::TextBuffer* text_ = nullptr; // the buffer the text was read into
     // Last: their path buffers are touched only as far as their paths go.
     DosFiles files_;

@@ -8,10 +8,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "hosts/terminal/cell_mapping.h"
-#include "hosts/terminal/renderer.h"
-#include "hosts/terminal/size_notice.h"
-#include "hosts/terminal/terminal_modes.h"
+#include "hosts/terminal/display/cell_mapping.h"
+#include "hosts/terminal/display/renderer.h"
+#include "hosts/terminal/display/size_notice.h"
+#include "hosts/terminal/tty/terminal_modes.h"
 
 namespace terminal {
 namespace {

@@ -15,7 +15,8 @@ void page_beep();
 // not fit in `capacity` bytes.
 int page_requestedFile(char* buffer, int capacity);
 // Yields. Fetches `path` from the page's folder; the number of bytes kept (at
-// most 65,536), or -1 when it is refused or can't be fetched.
+// most 65,536), or -1 when it is refused, can't be fetched, is not a file, or
+// has not arrived by the page's time limit or Esc.
 int page_fetchText(const char* path);
 // Copies up to `count` bytes of the fetched text from `offset` into `into`;
 // the number copied.

@@ -27,8 +27,15 @@ bool refusedCharacter(char character) {
     }
 }
 
+// A part the browser or the server would not take as the file it names: the
+// parent folder; an empty part (a leading, doubled or trailing separator),
+// which names a folder; and a part that begins or ends with a space or ends
+// with a dot. The browser drops spaces at the ends of an address ("docs/ "
+// becomes the folder "docs/"), and some servers drop trailing dots and spaces
+// from every part, as DOS and Windows names do.
 bool refusedPart(std::string_view part) {
-    return part.empty() || part == "." || part == "..";
+    return part.empty() || part == ".." || part.front() == ' ' || part.back() == ' ' ||
+           part.back() == '.';
 }
 
 } // namespace
@@ -45,7 +52,12 @@ std::optional<std::string> pagePathOf(std::string_view name) {
             return std::nullopt;
         }
         if (character == '\\' || character == '/') {
-            if (refusedPart(std::string_view(path).substr(partStart))) {
+            const std::string_view part = std::string_view(path).substr(partStart);
+            if (part == ".") { // the folder itself: "./README.DAT" is "README.DAT"
+                path.resize(partStart);
+                continue;
+            }
+            if (refusedPart(part)) {
                 return std::nullopt;
             }
             path += '/';
@@ -54,6 +66,7 @@ std::optional<std::string> pagePathOf(std::string_view name) {
         }
         path += character;
     }
+    // The last part names the file; "." there would be a folder.
     if (refusedPart(std::string_view(path).substr(partStart))) {
         return std::nullopt;
     }

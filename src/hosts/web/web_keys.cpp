@@ -20,24 +20,24 @@ struct BrowserKey {
 };
 
 platform::Key named(pc::NamedKey key) {
-    return pc::namedKey(key, pc::Modifier::none);
+    return pc::namedKey(key, pc::Modifier::None);
 }
 
 // Keys the browser names. The function keys other than the reader's F9 and
 // F10 keep their browser meaning (F5 reloads, F11 is full screen, F12 the
 // developer tools); they still reach the reader, which ignores them.
 const BrowserKey browserKeys[] = {
-    {"ArrowUp", named(pc::upKey), false},
-    {"ArrowDown", named(pc::downKey), false},
-    {"ArrowLeft", named(pc::leftKey), false},
-    {"ArrowRight", named(pc::rightKey), false},
-    {"Home", named(pc::homeKey), false},
-    {"End", named(pc::endKey), false},
-    {"PageUp", named(pc::pageUpKey), false},
-    {"PageDown", named(pc::pageDownKey), false},
-    {"Insert", named(pc::insertKey), false},
-    {"Delete", named(pc::deleteKey), false},
-    {"Clear", named(pc::centreKey), false}, // keypad 5 without Num Lock
+    {"ArrowUp", named(pc::UpKey), false},
+    {"ArrowDown", named(pc::DownKey), false},
+    {"ArrowLeft", named(pc::LeftKey), false},
+    {"ArrowRight", named(pc::RightKey), false},
+    {"Home", named(pc::HomeKey), false},
+    {"End", named(pc::EndKey), false},
+    {"PageUp", named(pc::PageUpKey), false},
+    {"PageDown", named(pc::PageDownKey), false},
+    {"Insert", named(pc::InsertKey), false},
+    {"Delete", named(pc::DeleteKey), false},
+    {"Clear", named(pc::CentreKey), false}, // keypad 5 without Num Lock
     {"Escape", pc::escKey, false},
     {"Enter", pc::plainKey('\r'), false},
     {"Backspace", pc::plainKey('\b'), false},

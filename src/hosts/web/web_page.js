@@ -7,6 +7,10 @@ var readerPage = (function () {
 
   // The reader reads at most 65,535 bytes; one more tells it the file went on.
   const textLimit = 65536;
+  // The text's fetch, all of it, gets this long before it counts as failed; a
+  // page may set another time on the canvas (data-fetch-seconds).
+  const fetchSecondsByDefault = 30;
+  const fetchSecondsAtMost = 3600;
   const folder = new URL('.', location.href);
   const state = {
     keyWaits: 0,         // times the reader began to wait for a key
@@ -28,6 +32,7 @@ var readerPage = (function () {
   let jobLink = null;
   let printFrame = null;
   let drawnCursor = [0, 0];
+  let fetchAbort = null; // while the text is fetched: ends the fetch
 
   // The page's elements: the canvas (reader-screen) is needed; the note
   // (reader-note), the printer switch (reader-printer) and the job's download
@@ -84,6 +89,15 @@ var readerPage = (function () {
            !url.search && !url.hash;
   }
 
+  // A folder's listing is a page, not a text: an answer from an address that
+  // ends in a slash, or one served as HTML (as servers list folders), is not
+  // shown as the text.
+  function notAText(response) {
+    const type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
+    return new URL(response.url).pathname.endsWith('/') || type === 'text/html' ||
+           type === 'application/xhtml+xml';
+  }
+
   // Reads at most textLimit bytes of the body, so that no file can fill memory.
   async function readBody(response) {
     const kept = new Uint8Array(textLimit);
@@ -102,7 +116,7 @@ var readerPage = (function () {
 
   // DOS names ignore case and web servers do not: a name that is not found as
   // written is tried in capitals and in small letters.
-  async function fetchText(path) {
+  async function fetchSpellings(path, signal) {
     const spellings = [...new Set([path, path.toUpperCase(), path.toLowerCase()])];
     for (const spelling of spellings) {
       const url = new URL(spelling, folder);
@@ -110,9 +124,12 @@ var readerPage = (function () {
       try {
         // A redirect is not followed: it could lead out of the folder.
         const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin',
-                                            redirect: 'manual' });
+                                            redirect: 'manual', signal });
         if (response.status === 404) continue;
-        if (!response.ok) return -1;
+        if (!response.ok || notAText(response)) {
+          if (response.body) response.body.cancel().catch(() => {});
+          return -1;
+        }
         text = await readBody(response);
         return text.length;
       } catch (error) {
@@ -120,6 +137,25 @@ var readerPage = (function () {
       }
     }
     return -1;
+  }
+
+  function fetchSeconds() {
+    const given = Number(element('reader-screen').dataset.fetchSeconds);
+    return given > 0 ? Math.min(given, fetchSecondsAtMost) : fetchSecondsByDefault;
+  }
+
+  // A server that never answers, or sends the text a trickle at a time, must
+  // not hold the banner for good: the fetch ends at its time limit, or at Esc,
+  // and the text is then not read (the reader's text file error).
+  async function fetchText(path) {
+    const abort = fetchAbort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), fetchSeconds() * 1000);
+    try {
+      return await fetchSpellings(path, abort.signal);
+    } finally {
+      clearTimeout(timer);
+      fetchAbort = null;
+    }
   }
 
   function copyText(offset, count, into) {
@@ -139,14 +175,30 @@ var readerPage = (function () {
     return !printer || printer.checked;
   }
 
+  // The focus back on the reader's screen, when the print frame holds it.
+  function focusFromFrame() {
+    if (document.activeElement === printFrame) element('reader-screen').focus();
+  }
+
   // The paper's text in a frame of its own, one <pre> per page, for the
   // browser's print dialog. A cancelled dialog is simply a job not printed.
+  // The frame is unseen and never takes the focus (out of the tab order,
+  // inert); should the print dialog leave the focus in it, its keys still go
+  // to the reader and the focus goes back to the screen.
   function openPrintDialog(paperText) {
     if (printFrame) printFrame.remove();
     const frame = printFrame = document.createElement('iframe');
     frame.setAttribute('aria-hidden', 'true');
+    frame.tabIndex = -1;
+    frame.inert = true;
     frame.style.cssText = 'position:fixed;width:0;height:0;border:0;left:-10px';
     document.body.appendChild(frame);
+    frame.contentWindow.addEventListener('keydown', (event) => {
+      focusFromFrame();
+      onKeyDown(event);
+    });
+    frame.contentWindow.addEventListener('focus', focusFromFrame);
+    frame.contentWindow.addEventListener('afterprint', focusFromFrame);
     const page = frame.contentDocument;
     const style = page.createElement('style');
     style.textContent = 'pre{font:10pt monospace;margin:0;white-space:pre}' +
@@ -194,6 +246,7 @@ var readerPage = (function () {
     stringToUTF8(event.key || '', names + 32, 32);
     const use = _web_pressKey(event.shiftKey ? 1 : 0);
     if (use === 0) return;
+    if (fetchAbort && event.key === 'Escape') fetchAbort.abort();
     if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
     if (use === 1) event.preventDefault();
     if (wakeReader) {

@@ -135,6 +135,59 @@ class TextErrors(BrowserCase):
         finally:
             other.close()
 
+    def test_names_that_would_fetch_a_folder_are_refused_unfetched(self):
+        # The browser drops spaces at the ends of an address, so "%20" alone
+        # would fetch the page's folder: the server's listing of it.
+        self.site.folder("page", files={"in.txt": OTHER_TEXT, "deeper/in.txt": OTHER_TEXT})
+        refused = ["%20", "%20%20", "deeper/%20", "deeper%5C%20", "deeper/.", "deeper/.%20",
+                   ".", "./", "in.txt%20", "in.txt.", "%20in.txt", "deeper%20/in.txt",
+                   "deeper./in.txt"]
+        for query in refused:
+            with self.subTest(query=query):
+                self.assertTextFileError(self.site.origin + "/page/reader.html?file=" + query)
+        folders = [path for path in self.site.requests if path.split("?", 1)[0].endswith("/")]
+        self.assertEqual(folders, [])
+
+    def test_a_folder_listing_is_not_shown_as_the_text(self):
+        self.site.folder("page", files={"in.txt": OTHER_TEXT})
+        self.assertTextFileError(self.site.origin + "/page/reader.html?file=LISTING.TXT")
+        self.assertEqual(len(self.site.asked_for("/page/LISTING.TXT")), 1)
+
+    def test_dot_parts_inside_the_folder_are_the_folder_itself(self):
+        self.site.folder("page", files={"in.txt": OTHER_TEXT, "deeper/in.txt": OTHER_TEXT})
+        fake = expected(self.program, OTHER_TEXT, ("Escape",))
+        for query in ("./in.txt", ".%5Cin.txt", "deeper/./in.txt"):
+            with self.subTest(query=query):
+                self.run_keys(self.site.origin + "/page/reader.html?file=" + query, ("ESCAPE",),
+                              fake)
+
+    def test_a_server_that_never_answers_or_trickles_ends_in_the_text_file_error(self):
+        # The page's time limit for the fetch, lowered to 2 s on its canvas.
+        folder = self.site.folder("slow")
+        page = os.path.join(folder, "reader.html")
+        with open(page, encoding="utf-8") as source:
+            html = source.read().replace('id="reader-screen"',
+                                         'id="reader-screen" data-fetch-seconds="2"')
+        with open(page, "w", encoding="utf-8") as out:
+            out.write(html)
+        for name in ("NEVER.TXT", "TRICKLE.TXT"):
+            with self.subTest(name=name):
+                started = time.monotonic()
+                self.assertTextFileError(self.site.origin + "/slow/reader.html?file=" + name)
+                self.assertGreaterEqual(time.monotonic() - started, 2)
+                self.assertEqual(len(self.site.asked_for("/slow/" + name)), 1)
+
+    def test_esc_while_the_text_is_fetched_leaves(self):
+        self.site.folder("page")
+        self.browser.open(self.site.origin + "/page/reader.html?file=NEVER.TXT")
+        deadline = time.monotonic() + 10
+        while not self.site.asked_for("/page/NEVER.TXT") and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(self.browser.state()["timings"]["draws"] > 0, True, "no banner")
+        self.browser.press("ESCAPE")
+        self.assertTrue(self.browser.wait_idle(timeout=5)["ended"], "Esc did not end the wait")
+        self.assertSameScreen(self.browser.screen(), self.error_screen(), "after Esc")
+
     def test_a_name_in_the_query_string_and_any_case_are_found(self):
         self.site.folder("page", files={"sub/other.txt": OTHER_TEXT, "readme.dat": README})
         fake = expected(self.program, OTHER_TEXT, ("PageDown", "Escape"))
@@ -250,6 +303,37 @@ class Keys(BrowserCase):
             SeleniumKeys.PAGE_DOWN).key_up(SeleniumKeys.CONTROL).perform()
         self.assertEqual(self.browser.script("return window.seen.pop()"), ["PageDown", False])
         self.assertEqual(self.browser.state()["keyWaits"], waits)
+
+    def test_tab_after_a_print_job_never_leaves_the_keys_in_the_print_frame(self):
+        # After F9 the page holds the canvas, the printer switch, the job's
+        # link and the frame the job was printed from: Tab goes round them,
+        # and PgDn and Esc must still reach the reader wherever it stops.
+        self.site.folder("page", files={"README.DAT": README})
+        fake = expected(self.program, README, ("F9", "PageDown", "Escape"))
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        self.browser.press("F9")
+        self.browser.wait_idle()
+        self.assertEqual(len(self.browser.state()["jobs"]), 1)
+        deadline = time.monotonic() + 5
+        while not self.browser.script("return !!document.querySelector('iframe')"):
+            self.assertLess(time.monotonic(), deadline, "no print frame")
+            time.sleep(0.02)
+        focused = []
+        for _ in range(6):
+            self.browser.press("TAB")
+            time.sleep(0.1)
+            focused.append(self.browser.script(
+                "return document.activeElement ? document.activeElement.tagName : ''"))
+        self.assertNotIn("IFRAME", focused, "the print frame took the focus")
+        self.browser.waits = self.browser.state()["keyWaits"]
+        self.assertTrue(self.browser.state()["waitingForKey"])
+        self.browser.press("PAGE_DOWN")
+        self.browser.wait_idle(timeout=5)
+        self.assertSameScreen(self.browser.screen(), fake["screens"][2], "after PgDn")
+        self.browser.press("ESCAPE")
+        self.assertTrue(self.browser.wait_idle(timeout=5)["ended"], "Esc did not reach the reader")
+        self.assertSameScreen(self.browser.screen(), fake["final"], "after Esc")
 
 
 class ConfiguredCopy(BrowserCase):

@@ -47,6 +47,7 @@ class Site:
     def __init__(self):
         self.root = tempfile.mkdtemp(prefix="reader-web-")
         self.requests = []
+        self.closing = threading.Event()
         site = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -61,6 +62,25 @@ class Site:
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                     return None
+                if self.path.endswith("/NEVER.TXT"):
+                    # A server that takes the request and never answers it.
+                    site.closing.wait()
+                    return None
+                if self.path.endswith("/TRICKLE.TXT"):
+                    # One that answers at once and then sends a byte at a time.
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/plain")
+                    self.end_headers()
+                    try:
+                        while not site.closing.wait(0.1):
+                            self.wfile.write(b"x")
+                            self.wfile.flush()
+                    except OSError:
+                        pass
+                    return None
+                if self.path.endswith("/LISTING.TXT"):
+                    # A name the server answers with its folder's listing.
+                    return self.list_directory(os.path.dirname(self.translate_path(self.path)))
                 return super().send_head()
 
             def end_headers(self):
@@ -91,6 +111,7 @@ class Site:
         return [path for path in self.requests if fragment in path.split("?", 1)[0]]
 
     def close(self):
+        self.closing.set()
         self.server.shutdown()
         self.server.server_close()
         shutil.rmtree(self.root, ignore_errors=True)

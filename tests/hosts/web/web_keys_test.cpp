@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/keys/key_decoder.h"
 
 namespace {
 

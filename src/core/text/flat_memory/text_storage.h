@@ -13,7 +13,7 @@ class TextStorage {
     uint8_t at(uint16_t offset) const { return bytes_[offset]; }
     void put(uint16_t offset, uint8_t value) { bytes_[offset] = value; }
 
-    // For a host backend's file read only: the start of the area.
+    // For a host's file read only: the start of the area.
     uint8_t* hostBytes() { return bytes_.data(); }
 
   private:

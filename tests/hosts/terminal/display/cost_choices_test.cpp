@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "display_fixture.h"
-#include "hosts/terminal/cursor_moves.h"
-#include "hosts/terminal/look_changes.h"
-#include "hosts/terminal/renderer.h"
+#include "hosts/terminal/display/cursor_moves.h"
+#include "hosts/terminal/display/look_changes.h"
+#include "hosts/terminal/display/renderer.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "hosts/terminal/cell_mapping.h"
-#include "hosts/terminal/output_buffer.h"
-#include "hosts/terminal/screen_model.h"
-#include "hosts/terminal/terminfo.h"
+#include "hosts/terminal/display/cell_mapping.h"
+#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/screen_model.h"
+#include "hosts/terminal/display/terminfo.h"
 
 namespace display_test {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "display_fixture.h"
-#include "hosts/terminal/renderer.h"
+#include "hosts/terminal/display/renderer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "display_fixture.h"
-#include "hosts/terminal/padding.h"
-#include "hosts/terminal/size_notice.h"
+#include "hosts/terminal/display/padding.h"
+#include "hosts/terminal/display/size_notice.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Checks that the bytes each terminal sends for a key come out as the scan code
 // and character a US PC keyboard gives for it, and that the Esc delay, split
 // reads, UTF-8 and garbage never lose a key nor leave the decoder stuck.
-#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/keys/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Checks the queue of decoded keys: first in first out across the end of its
 // ring, and a full queue refuses a key rather than overwriting one.
-#include "hosts/terminal/key_queue.h"
+#include "hosts/terminal/keys/key_queue.h"
 
 #include <gtest/gtest.h>
 

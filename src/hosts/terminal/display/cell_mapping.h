@@ -1,0 +1,102 @@
+// How each cell of the emulated PC video shows on this terminal: its glyph
+// (UTF-8 in a UTF-8 locale, else the terminal's line-drawing set or the
+// nearest ASCII) and its look (the attribute's colours, or the attributes a
+// monochrome display gives it).
+#pragma once
+
+#include <cstdint>
+
+#include "hosts/terminal/display/terminfo.h"
+#include "pc/pc_video.h"
+
+namespace terminal {
+
+enum class ColourMode : uint8_t {
+    Monochrome, // NO_COLOR, or fewer than eight colours
+    Eight,      // bright foregrounds shown as bold
+    Sixteen,
+};
+
+enum class Charset : uint8_t { Utf8, LineSet, Ascii };
+
+// How this terminal shows colours: monochrome when `monochromeRequested`
+// (NO_COLOR) or the terminal has fewer than eight colours.
+ColourMode chooseColourMode(const Capabilities& capabilities, bool monochromeRequested);
+// UTF-8 where the environment names a UTF-8 locale, else the line-drawing set.
+Charset localeCharset();
+
+// A look on the terminal. Colours are PC colours (foreground 0-15,
+// background 0-7), or the terminal's own, which stand for 07h (light grey on
+// black, the PC's normal look).
+struct Look {
+    static constexpr uint8_t defaultColour = 16;
+    // A blank's foreground: a space shows nothing of it.
+    static constexpr uint8_t anyColour = 0xFF;
+    static constexpr uint8_t bold = 1, blink = 2, reverse = 4, underline = 8;
+    // Marks a cell whose contents the renderer does not know.
+    static constexpr uint8_t unknown = 0x80;
+
+    uint8_t foreground = defaultColour;
+    uint8_t background = defaultColour;
+    uint8_t flags = 0;
+    bool operator==(const Look&) const = default;
+};
+
+// What a space shows of a look: the background, reverse and underline.
+constexpr Look blankLook(Look look) {
+    return {Look::anyColour, look.background,
+            static_cast<uint8_t>(look.flags & (Look::reverse | Look::underline))};
+}
+
+// One cell as the terminal shows it. Two cells that look the same compare
+// equal: every blank is a space, with only what shows of its look.
+struct TerminalCell {
+    uint8_t glyph = ' '; // code page 437
+    Look look = blankLook(Look{});
+    bool operator==(const TerminalCell&) const = default;
+    bool blank() const { return glyph == ' '; }
+};
+static_assert(sizeof(TerminalCell) == 4);
+
+inline constexpr TerminalCell unknownCell{0, Look{0, 0, Look::unknown}};
+inline constexpr TerminalCell defaultBlank{};
+
+// The bytes that show a code page 437 code.
+struct Glyph {
+    char bytes[3] = {' ', 0, 0};
+    uint8_t length = 1;
+    bool lineSet = false; // sent in the alternate character set
+};
+
+class CellMapping {
+  public:
+    CellMapping(ColourMode colours, Charset charset, const Capabilities& capabilities);
+
+    ColourMode colourMode() const { return colours_; }
+    Charset charset() const { return charset_; }
+    const Glyph& glyph(uint8_t code) const { return glyphs_[code]; }
+    Look lookOf(uint8_t attribute) const { return looks_[attribute]; }
+
+    TerminalCell cellOf(pc::Cell cell) const {
+        const uint8_t code = hidden_[cell.attribute] ? uint8_t{' '} : cell.character;
+        if (blank_[code]) {
+            return {' ', blankLook(looks_[cell.attribute])};
+        }
+        return {code, looks_[cell.attribute]};
+    }
+
+  private:
+    ColourMode colours_;
+    Charset charset_;
+    Look looks_[256];
+    bool hidden_[256] = {};
+    bool blank_[256] = {};
+    Glyph glyphs_[256];
+};
+
+// A text cell in the terminal's normal look, for notices drawn in ASCII.
+inline TerminalCell plainCell(char character) {
+    return character == ' ' ? defaultBlank : TerminalCell{static_cast<uint8_t>(character), Look{}};
+}
+
+} // namespace terminal

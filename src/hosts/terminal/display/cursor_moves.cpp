@@ -1,0 +1,284 @@
+// Relative moves up and down are used only towards a row inside the scroll
+// region: terminals stop them at its margins, and some stop a move from
+// outside the region at the margin it moves towards, so a move to a row
+// outside it is made by address. A cursor-down that is a line feed never
+// leaves the region's bottom row, where it would scroll. After the last
+// column was written the column is not known (the wrap is pending): only
+// carriage return and column addresses start from there.
+#include "hosts/terminal/display/cursor_moves.h"
+
+namespace terminal {
+namespace {
+
+// Writing the cells again pays only over a short way: a counted move costs
+// about four bytes.
+constexpr int longestRewrite = 8;
+
+} // namespace
+
+int CursorMoves::resetCost(const TerminalState& state) const {
+    if (capabilities_.moveInStandout || (state.lookKnown && state.look.flags == 0)) {
+        return 0;
+    }
+    return Capabilities::cost(capabilities_.exitAttributes);
+}
+
+int CursorMoves::verticalCost(const TerminalState& state, int row, Vertical& how) const {
+    const Capabilities& c = capabilities_;
+    how = Vertical::Address;
+    int best = row < Capabilities::maxRows ? Capabilities::cost(c.rowAddress[row]) : unavailable;
+    if (!state.cursor.rowKnown) {
+        return best;
+    }
+    const int from = state.cursor.row;
+    if (from == row) {
+        how = Vertical::None;
+        return 0;
+    }
+    if (!state.regionKnown) {
+        return best;
+    }
+    const int count = from > row ? from - row : row - from;
+    const bool upward = row < from;
+    if (upward ? row < state.regionTop : row > state.regionBottom) {
+        return best;
+    }
+    const int ones = count * Capabilities::cost(upward ? c.cursorUp : c.cursorDown);
+    const int counted = count < Capabilities::maxRows
+                            ? Capabilities::cost(upward ? c.up[count] : c.down[count])
+                            : unavailable;
+    if (ones < best && ones <= counted) {
+        how = upward ? Vertical::UpOnes : Vertical::DownOnes;
+        best = ones;
+    } else if (counted < best) {
+        how = upward ? Vertical::Up : Vertical::Down;
+        best = counted;
+    }
+    return best;
+}
+
+int CursorMoves::rewriteCost(const TerminalState& state, const TerminalCell* shown, int from,
+                             int to) const {
+    if (to - from > longestRewrite || !state.lookKnown || shown == nullptr) {
+        return unavailable;
+    }
+    const Look blank = blankLook(state.look);
+    int cost = 0;
+    for (int column = from; column < to; ++column) {
+        const TerminalCell& cell = shown[column];
+        const Glyph& glyph = mapping_.glyph(cell.glyph);
+        const bool fits = cell.blank() ? cell.look == blank && !state.lineSet
+                                       : cell.look == state.look && glyph.lineSet == state.lineSet;
+        if (!fits) {
+            return unavailable;
+        }
+        cost += glyph.length;
+    }
+    return cost;
+}
+
+int CursorMoves::forwardCost(const TerminalState& state, const TerminalCell* shown, int from,
+                             int to, Horizontal& how) const {
+    const Capabilities& c = capabilities_;
+    const int count = to - from;
+    const int ones = count * Capabilities::cost(c.cursorRight);
+    const int counted =
+        count < Capabilities::maxColumns ? Capabilities::cost(c.right[count]) : unavailable;
+    const int rewrite = rewriteCost(state, shown, from, to);
+    how = Horizontal::Rewrite;
+    int best = rewrite;
+    if (ones < best) {
+        how = Horizontal::RightOnes;
+        best = ones;
+    }
+    if (counted < best) {
+        how = Horizontal::Right;
+        best = counted;
+    }
+    return best;
+}
+
+CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCell* shown, int row,
+                                    int column) const {
+    const Capabilities& c = capabilities_;
+    Plan best;
+    best.address = true;
+    best.cost = capabilities_.cupCost(row, column);
+    if (row == 0 && column == 0 && Capabilities::cost(c.home) < best.cost) {
+        best.cost = c.home.length;
+    }
+    Vertical vertical = Vertical::None;
+    const int verticalPart = verticalCost(state, row, vertical);
+    if (verticalPart < best.cost) {
+        const Cursor& at = state.cursor;
+        auto consider = [&](bool carriageReturn, Horizontal how, int count, int cost) {
+            if (verticalPart + cost < best.cost) {
+                best =
+                    Plan{false, false, vertical, carriageReturn, how, count, verticalPart + cost};
+            }
+        };
+        if (at.columnKnown && at.column == column) {
+            consider(false, Horizontal::None, 0, 0);
+        }
+        if (column < Capabilities::maxColumns) {
+            consider(false, Horizontal::Address, 0, Capabilities::cost(c.columnAddress[column]));
+        }
+        Horizontal how = Horizontal::None;
+        if (at.columnKnown && column > at.column) {
+            const int cost = forwardCost(state, shown, at.column, column, how);
+            consider(false, how, column - at.column, cost);
+        }
+        if (at.columnKnown && column < at.column) {
+            const int count = at.column - column;
+            consider(false, Horizontal::LeftOnes, count, count * Capabilities::cost(c.cursorLeft));
+            if (count < Capabilities::maxColumns) {
+                consider(false, Horizontal::Left, count, Capabilities::cost(c.left[count]));
+            }
+        }
+        const int toMargin = Capabilities::cost(c.carriageReturn);
+        if (column == 0) {
+            consider(true, Horizontal::None, 0, toMargin);
+        } else {
+            const int cost = forwardCost(state, shown, 0, column, how);
+            consider(true, how, column, toMargin + cost);
+        }
+    }
+    const int reset = resetCost(state);
+    if (reset > 0) {
+        best.sgrReset = true;
+        best.cost += reset;
+    }
+    return best;
+}
+
+int CursorMoves::cost(const TerminalState& state, const TerminalCell* shown, int row,
+                      int column) const {
+    const Cursor& at = state.cursor;
+    if (at.rowKnown && at.columnKnown && at.row == row && at.column == column) {
+        return 0;
+    }
+    return plan(state, shown, row, column).cost;
+}
+
+void CursorMoves::emitVertical(TerminalState& state, Vertical how, int row, Output& out) const {
+    const Capabilities& c = capabilities_;
+    const int count = state.cursor.row > row ? state.cursor.row - row : row - state.cursor.row;
+    switch (how) {
+    case Vertical::None:
+        break;
+    case Vertical::UpOnes:
+    case Vertical::DownOnes:
+        for (int i = 0; i < count; ++i) {
+            out.append(c, how == Vertical::UpOnes ? c.cursorUp : c.cursorDown);
+        }
+        break;
+    case Vertical::Up:
+        out.append(c, c.up[count]);
+        break;
+    case Vertical::Down:
+        out.append(c, c.down[count]);
+        break;
+    case Vertical::Address:
+        out.append(c, c.rowAddress[row]);
+        break;
+    }
+    state.cursor.row = row;
+    state.cursor.rowKnown = true;
+}
+
+void CursorMoves::move(TerminalState& state, const TerminalCell* shown, int row, int column,
+                       Output& out) const {
+    const Cursor& at = state.cursor;
+    if (at.rowKnown && at.columnKnown && at.row == row && at.column == column) {
+        return;
+    }
+    const Capabilities& c = capabilities_;
+    const Plan how = plan(state, shown, row, column);
+    if (how.sgrReset) {
+        out.append(c, c.exitAttributes);
+        state.look = Look{};
+        state.lookKnown = c.sgr0ResetsColours;
+        state.lineSet = state.lineSet && !c.sgr0EndsLineSet;
+    }
+    if (how.address) {
+        if (row == 0 && column == 0 && Capabilities::cost(c.home) < capabilities_.cupCost(0, 0)) {
+            out.append(c, c.home);
+        } else {
+            std::size_t length = 0;
+            const char* text = capabilities_.cup(row, column, length);
+            out.append(text, length);
+        }
+        state.cursor = Cursor{row, column, true, true};
+        return;
+    }
+    emitVertical(state, how.vertical, row, out);
+    if (how.carriageReturn) {
+        out.append(c, c.carriageReturn);
+        state.cursor.column = 0;
+        state.cursor.columnKnown = true;
+    }
+    const int from = state.cursor.column;
+    switch (how.horizontal) {
+    case Horizontal::None:
+        break;
+    case Horizontal::Address:
+        out.append(c, c.columnAddress[column]);
+        break;
+    case Horizontal::RightOnes:
+    case Horizontal::LeftOnes:
+        for (int i = 0; i < how.count; ++i) {
+            out.append(c, how.horizontal == Horizontal::RightOnes ? c.cursorRight : c.cursorLeft);
+        }
+        break;
+    case Horizontal::Right:
+        out.append(c, c.right[how.count]);
+        break;
+    case Horizontal::Left:
+        out.append(c, c.left[how.count]);
+        break;
+    case Horizontal::Rewrite:
+        for (int cell = from; cell < column; ++cell) {
+            const Glyph& glyph = mapping_.glyph(shown[cell].glyph);
+            out.append(glyph.bytes, glyph.length);
+        }
+        break;
+    }
+    state.cursor = Cursor{row, column, true, true};
+}
+
+int CursorMoves::costToRow(const TerminalState& state, int row) const {
+    Vertical how = Vertical::None;
+    const int vertical = verticalCost(state, row, how);
+    const int address = capabilities_.cupCost(row, 0);
+    return (vertical < address ? vertical : address) + resetCost(state);
+}
+
+void CursorMoves::moveToRow(TerminalState& state, int row, Output& out) const {
+    Vertical how = Vertical::None;
+    const int vertical = verticalCost(state, row, how);
+    if (vertical < capabilities_.cupCost(row, 0) && resetCost(state) == 0) {
+        emitVertical(state, how, row, out);
+        return;
+    }
+    move(state, nullptr, row, 0, out);
+}
+
+void CursorMoves::advance(TerminalState& state) const {
+    Cursor& at = state.cursor;
+    if (!at.columnKnown) {
+        return;
+    }
+    if (at.column + 1 < state.terminalColumns) {
+        ++at.column;
+    } else if (!capabilities_.autoMargins) {
+        at.column = state.terminalColumns - 1;
+    } else if (capabilities_.newlineGlitch) {
+        at.columnKnown = false; // the wrap waits for the next character
+    } else {
+        // The entry says the cursor wraps at once; many terminals wait as
+        // with the glitch all the same. Only an address is safe from here.
+        at = Cursor{};
+    }
+}
+
+} // namespace terminal

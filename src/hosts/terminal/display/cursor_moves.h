@@ -1,0 +1,60 @@
+// Moving the cursor by the fewest bytes: cursor addressing (cup), row and
+// column addresses (vpa, hpa), counted or single relative moves, carriage
+// return, or writing again the cells in between, whichever this terminal's
+// strings make shortest. Relative moves up and down stay inside the scroll
+// region's bounds, where every terminal agrees on what they do.
+#pragma once
+
+#include "hosts/terminal/display/cell_mapping.h"
+#include "hosts/terminal/display/look_changes.h"
+#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/screen_model.h"
+#include "hosts/terminal/display/terminfo.h"
+
+namespace terminal {
+
+class CursorMoves {
+  public:
+    CursorMoves(Capabilities& capabilities, const CellMapping& mapping, const LookChanges& looks)
+        : capabilities_(capabilities), mapping_(mapping), looks_(looks) {}
+
+    // To (row, column). `shown` is that row as the terminal shows it: moving
+    // right may write its cells again.
+    int cost(const TerminalState& state, const TerminalCell* shown, int row, int column) const;
+    void move(TerminalState& state, const TerminalCell* shown, int row, int column,
+              Output& out) const;
+
+    // To `row`, the column left as it comes.
+    int costToRow(const TerminalState& state, int row) const;
+    void moveToRow(TerminalState& state, int row, Output& out) const;
+
+    // Where a glyph written at the cursor leaves it.
+    void advance(TerminalState& state) const;
+
+  private:
+    enum class Vertical : uint8_t { None, UpOnes, Up, DownOnes, Down, Address };
+    enum class Horizontal : uint8_t { None, Address, RightOnes, Right, LeftOnes, Left, Rewrite };
+    struct Plan {
+        bool address = false; // cup; else the parts below
+        bool sgrReset = false;
+        Vertical vertical = Vertical::None;
+        bool carriageReturn = false; // before the horizontal part
+        Horizontal horizontal = Horizontal::None;
+        int count = 0;
+        int cost = unavailable;
+    };
+
+    Plan plan(const TerminalState& state, const TerminalCell* shown, int row, int column) const;
+    int verticalCost(const TerminalState& state, int row, Vertical& how) const;
+    int forwardCost(const TerminalState& state, const TerminalCell* shown, int from, int to,
+                    Horizontal& how) const;
+    int rewriteCost(const TerminalState& state, const TerminalCell* shown, int from, int to) const;
+    void emitVertical(TerminalState& state, Vertical how, int row, Output& out) const;
+    int resetCost(const TerminalState& state) const;
+
+    Capabilities& capabilities_;
+    const CellMapping& mapping_;
+    const LookChanges& looks_;
+};
+
+} // namespace terminal

@@ -1,0 +1,55 @@
+// Changing the look the terminal writes in, by the fewest bytes its strings
+// allow: only what differs from the current look, or a reset (sgr0) and what
+// the new look needs, whichever is shorter. The alternate character set is
+// switched the same way.
+#pragma once
+
+#include "hosts/terminal/display/cell_mapping.h"
+#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/screen_model.h"
+#include "hosts/terminal/display/terminfo.h"
+
+namespace terminal {
+
+class LookChanges {
+  public:
+    LookChanges(const Capabilities& capabilities, ColourMode colours)
+        : capabilities_(capabilities), colours_(colours) {}
+
+    // Bytes that turn the terminal's current look into `to`.
+    int cost(const TerminalState& state, Look to) const { return plan(state, to).cost; }
+    void apply(TerminalState& state, Look to, Output& out) const;
+
+    int lineSetCost(const TerminalState& state, bool lineSet) const;
+    void setLineSet(TerminalState& state, bool lineSet, Output& out) const;
+
+    // The look to write a blank of `blank` in: the current one with what a
+    // space shows of it changed.
+    Look lookForBlank(const TerminalState& state, Look blank) const;
+    // The look whose erasing (ech, el, scrolling) leaves blanks of `blank`,
+    // nearest the current one; false when the terminal can't erase to it.
+    bool lookForErase(const TerminalState& state, Look blank, Look& erase) const;
+    // What the terminal fills erased cells with now, and the lines a scroll
+    // or a line insert or delete brings in (unknownCell where terminals differ).
+    TerminalCell fill(const TerminalState& state) const;
+    TerminalCell scrollFill(const TerminalState& state) const;
+
+  private:
+    struct Plan {
+        bool reset = false;
+        bool endUnderline = false;
+        uint8_t turnOn = 0;
+        bool original = false; // op: back to the terminal's own colours
+        bool setForeground = false;
+        bool setBackground = false;
+        int cost = unavailable;
+    };
+    Plan plan(const TerminalState& state, Look to) const;
+    int flagsCost(uint8_t flags) const;
+    void addColours(Plan& plan, bool known, Look from, Look to) const;
+
+    const Capabilities& capabilities_;
+    ColourMode colours_;
+};
+
+} // namespace terminal

@@ -1,0 +1,100 @@
+// Where an update's bytes gather before their one write; for weighing one
+// way of drawing against another, a counter that keeps no bytes, or a buffer
+// that keeps them while they fit, so that the way chosen need not be drawn
+// again.
+#pragma once
+
+#include <cstddef>
+
+#include "hosts/terminal/display/terminfo.h"
+
+namespace terminal {
+
+class Output {
+  public:
+    // Bytes kept in `data` (at most `capacity`; what does not fit is sent at
+    // once through `overflow`, so nothing is lost).
+    Output(char* data, std::size_t capacity, void (*overflow)(const char*, std::size_t))
+        : data_(data), capacity_(capacity), overflow_(overflow) {}
+    // Bytes kept while they fit in `data`, then only counted: a way of
+    // drawing that is weighed and, if it weighs least, sent as it is.
+    Output(char* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
+    // Bytes only counted.
+    Output() = default;
+
+    bool counting() const { return data_ == nullptr; }
+    std::size_t size() const { return counted_; }
+
+    void append(const char* bytes, std::size_t length) {
+        counted_ += length;
+        if (data_ == nullptr) {
+            return;
+        }
+        if (used_ + length > capacity_) {
+            if (overflow_ == nullptr) {
+                data_ = nullptr; // counted from here on
+                lost_ = true;
+                return;
+            }
+            spill();
+        }
+        if (length > capacity_) {
+            overflow_(bytes, length);
+            ++spills_;
+            return;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            data_[used_ + i] = bytes[i];
+        }
+        used_ += length;
+    }
+    void append(const Capabilities& capabilities, CapString string) {
+        append(capabilities.text(string), string.length);
+    }
+    void append(char byte) { append(&byte, 1); }
+
+    // A place to come back to: rewind() takes back what was appended since,
+    // unless some of it has already been sent (then it returns false).
+    struct Mark {
+        std::size_t kept = 0;
+        std::size_t counted = 0;
+        std::size_t spills = 0;
+    };
+    Mark mark() const { return {used_, counted_, spills_}; }
+    bool rewind(Mark mark) {
+        if (mark.spills != spills_) {
+            return false;
+        }
+        used_ = mark.kept;
+        counted_ = mark.counted;
+        return true;
+    }
+
+    // Whether some bytes were only counted, having no room.
+    bool lost() const { return lost_; }
+
+    // The kept bytes, and a fresh start.
+    const char* data() const { return data_; }
+    std::size_t kept() const { return used_; }
+    void clear() {
+        used_ = 0;
+        counted_ = 0;
+    }
+
+  private:
+    void spill() {
+        overflow_(data_, used_);
+        used_ = 0;
+        ++spills_;
+    }
+
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+    std::size_t counted_ = 0;
+    std::size_t spills_ = 0;
+    bool lost_ = false;
+    void (*overflow_)(const char*, std::size_t) = nullptr;
+};
+
+} // namespace terminal

@@ -1,0 +1,302 @@
+// A row move is weighed against drawing the rows again, by painting both
+// ways on the side: the move's own strings, the look it is made in (so that
+// the rows it leaves are erased to the blanks they need, where the terminal
+// erases in its current background) and the painting after it. The way that
+// weighs least is sent as it was painted.
+#include "hosts/terminal/display/renderer.h"
+
+#include <cstring>
+#include <utility>
+
+namespace terminal {
+
+Renderer::Renderer(Capabilities& capabilities, const CellMapping& mapping)
+    : capabilities_(capabilities), mapping_(mapping), looks_(capabilities, mapping.colourMode()),
+      moves_(capabilities, mapping, looks_), painter_(capabilities, mapping, looks_, moves_),
+      mover_(capabilities, looks_, moves_) {}
+
+void Renderer::reset(int terminalRows, int terminalColumns) {
+    model_.state = TerminalState{};
+    model_.state.terminalRows = terminalRows;
+    model_.state.terminalColumns = terminalColumns;
+    contentsKnown_ = false;
+    visibilityKnown_ = false;
+}
+
+void Renderer::forgetContents() {
+    contentsKnown_ = false;
+    visibilityKnown_ = false;
+    model_.state.cursor = Cursor{};
+    model_.state.lookKnown = false;
+}
+
+void Renderer::wholeScreenRegion(Output& out) {
+    TerminalState& state = model_.state;
+    if (capabilities_.hasRegion() && !state.regionIsFull()) {
+        char text[64];
+        out.append(text, capabilities_.formatRegion(0, state.terminalRows - 1, text, sizeof text));
+        state.cursor = Cursor{};
+    }
+    state.regionKnown = true;
+    state.regionTop = 0;
+    state.regionBottom = state.terminalRows - 1;
+}
+
+void Renderer::clearScreen(Output& out) {
+    TerminalState& state = model_.state;
+    wholeScreenRegion(out);
+    looks_.apply(state, Look{}, out);
+    if (mapping_.charset() == Charset::LineSet) {
+        out.append(capabilities_, capabilities_.exitLineSet);
+        state.lineSet = false;
+    }
+    TerminalCell blank = unknownCell;
+    if (capabilities_.clear.present()) {
+        out.append(capabilities_, capabilities_.clear);
+        blank = defaultBlank;
+        state.cursor = Cursor{0, 0, true, true};
+    }
+    for (auto& row : model_.cells) {
+        for (TerminalCell& cell : row) {
+            cell = blank;
+        }
+    }
+    hashes_.forget();
+    contentsKnown_ = true;
+}
+
+void Renderer::paintAll(ScreenModel& model, const Picture& picture, const bool* changed,
+                        Output& out) {
+    for (int row = 0; row < picture.rows; ++row) {
+        if (changed[row]) {
+            painter_.paint(model.state, model.cells[row], picture.cells[row], row, out);
+            hashes_.known[row] = false;
+        }
+    }
+}
+
+// The look to make the move in: the one whose erasing gives the blank most
+// common in the rows the move leaves, when that is not the current one.
+bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMove move,
+                        Look& look) const {
+    const int count = move.count > 0 ? move.count : -move.count;
+    const int first = move.count > 0 ? move.bottom - count + 1 : move.top;
+    Look blanks[8];
+    int tally[8] = {};
+    int kinds = 0;
+    for (int row = first; row < first + count; ++row) {
+        for (int column = 0; column < picture.columns; ++column) {
+            const TerminalCell& cell = picture.cells[row][column];
+            if (!cell.blank()) {
+                continue;
+            }
+            int kind = 0;
+            while (kind < kinds && !(blanks[kind] == cell.look)) {
+                ++kind;
+            }
+            if (kind == kinds && kinds < 8) {
+                blanks[kinds++] = cell.look;
+            }
+            if (kind < kinds) {
+                ++tally[kind];
+            }
+        }
+    }
+    int most = -1;
+    for (int kind = 0; kind < kinds; ++kind) {
+        if (most < 0 || tally[kind] > tally[most]) {
+            most = kind;
+        }
+    }
+    if (most < 0 || !looks_.lookForErase(model.state, blanks[most], look)) {
+        return false;
+    }
+    return !(model.state.lookKnown && model.state.look == look);
+}
+
+// Which rows differ from the picture once `move` is made, but for the rows
+// it leaves: those hold what the terminal fills them with, which depends on
+// the look the move is made in (see paintTrial() and moveRows()).
+void Renderer::rowsAfterMove(RowMove move, const Picture& picture, const bool* changed,
+                             bool* after) const {
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    for (int row = 0; row < picture.rows; ++row) {
+        const int from = row + move.count;
+        if (row < move.top || row > move.bottom) {
+            after[row] = changed[row];
+        } else if (from >= move.top && from <= move.bottom) {
+            after[row] = std::memcmp(model_.cells[from], picture.cells[row], rowBytes) != 0;
+        } else {
+            after[row] = true;
+        }
+    }
+}
+
+// Paints `picture` over the model as it would be after `move` (or as it is),
+// from the trial's state into the trial; the model is not changed. `paint`:
+// the rows that differ, as rowsAfterMove() gives them (or `changed`).
+void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
+                          const bool* paint, Trial& trial) const {
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    TerminalCell fillRow[gridColumns];
+    for (TerminalCell& cell : fillRow) {
+        cell = fill;
+    }
+    TerminalCell scratch[gridColumns];
+    for (int row = 0; row < picture.rows; ++row) {
+        if (!paint[row]) {
+            continue;
+        }
+        const TerminalCell* shown = model_.cells[row];
+        if (move != nullptr && row >= move->top && row <= move->bottom) {
+            const int from = row + move->count;
+            shown = from >= move->top && from <= move->bottom ? model_.cells[from] : fillRow;
+            if (shown == fillRow && std::memcmp(shown, picture.cells[row], rowBytes) == 0) {
+                continue;
+            }
+        }
+        std::memcpy(scratch, shown, sizeof scratch);
+        painter_.paint(trial.state, scratch, picture.cells[row], row, trial.out);
+    }
+}
+
+// Whether a move weighs less than drawing the rows again: the rows are
+// painted on the side, into `redraw`, only when a byte for every non-blank
+// cell that differs does not already weigh more.
+bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
+                               Trial& redraw) const {
+    std::size_t least = 0;
+    for (int row = 0; row < picture.rows && least <= moving; ++row) {
+        for (int column = 0; changed[row] && column < picture.columns; ++column) {
+            const TerminalCell& wanted = picture.cells[row][column];
+            least += !wanted.blank() && !(wanted == model_.cells[row][column]) ? 1u : 0u;
+        }
+    }
+    if (least > moving) {
+        return true;
+    }
+    redraw.begin(model_.state);
+    paintTrial(nullptr, unknownCell, picture, changed, redraw);
+    return redraw.cost() > moving;
+}
+
+// The model after the terminal moved its rows: the rows that still differ
+// from the picture are the changed ones.
+void Renderer::moveRows(RowMove move, TerminalCell fill, const Picture& picture, const bool* after,
+                        bool* changed) {
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    RowMover::shift(model_, move, fill);
+    hashes_.shift(move);
+    for (int row = move.top; row <= move.bottom; ++row) {
+        const int from = row + move.count;
+        changed[row] = from >= move.top && from <= move.bottom
+                           ? after[row]
+                           : std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
+    }
+}
+
+// Sends a trial that weighed least, as it was painted: its changed rows now
+// show the picture's cells, as every row painted does. A trial whose bytes
+// did not all fit is not sent (false): the rows are then painted for real.
+bool Renderer::commit(const Trial& trial, const Picture& picture, const bool* changed,
+                      Output& out) {
+    if (trial.out.lost()) {
+        return false;
+    }
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    for (int row = 0; row < picture.rows; ++row) {
+        if (changed[row]) {
+            std::memcpy(model_.cells[row], picture.cells[row], rowBytes);
+            hashes_.known[row] = false;
+        }
+    }
+    model_.state = trial.state;
+    out.append(trial.out.data(), trial.out.kept());
+    return true;
+}
+
+void Renderer::update(const Picture& picture, Output& out) {
+    TerminalState& state = model_.state;
+    state.rows = picture.rows;
+    state.columns = picture.columns;
+    if (!contentsKnown_) {
+        clearScreen(out);
+    }
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    bool changed[gridRows];
+    int changedRows = 0;
+    for (int row = 0; row < picture.rows; ++row) {
+        changed[row] = std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
+        changedRows += changed[row] ? 1 : 0;
+    }
+    // A move always leaves a row to draw again: it can spare something only
+    // where two rows or more changed.
+    const std::optional<RowMove> move =
+        changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
+    if (move && mover_.cost(state, *move) < unavailable) {
+        // The move made in the current look, and in the look whose erasing
+        // gives the rows it leaves their blanks: the lighter is kept.
+        Look look;
+        const bool lookToTry = fillLook(model_, picture, *move, look);
+        Trial* best = &trials_[0];
+        Trial* other = &trials_[1];
+        TerminalCell bestFill = unknownCell;
+        bool inLook = false;
+        bool after[gridRows];
+        rowsAfterMove(*move, picture, changed, after);
+        for (int way = 0; way <= (lookToTry ? 1 : 0); ++way) {
+            Trial& trial = way == 0 ? *best : *other;
+            trial.begin(state);
+            if (way == 1) {
+                looks_.apply(trial.state, look, trial.out);
+            }
+            const TerminalCell fill = mover_.send(trial.state, *move, trial.out);
+            paintTrial(&*move, fill, picture, after, trial);
+            if (way == 0) {
+                bestFill = fill;
+            } else if (trial.cost() < best->cost()) {
+                std::swap(best, other);
+                bestFill = fill;
+                inLook = true;
+            }
+        }
+        if (redrawCostsMore(picture, changed, best->cost(), *other)) {
+            moveRows(*move, bestFill, picture, after, changed);
+            if (commit(*best, picture, changed, out)) {
+                return;
+            }
+            if (inLook) {
+                looks_.apply(state, look, out);
+            }
+            mover_.send(state, *move, out);
+        } else if (commit(*other, picture, changed, out)) {
+            return;
+        }
+    }
+    paintAll(model_, picture, changed, out);
+}
+
+void Renderer::showCursorAt(int row, int column, Output& out) {
+    TerminalState& state = model_.state;
+    moves_.move(state, row < gridRows ? model_.cells[row] : nullptr, row, column, out);
+    if ((!visibilityKnown_ || !cursorVisible_) && capabilities_.showCursor.present()) {
+        out.append(capabilities_, capabilities_.showCursor);
+    }
+    cursorVisible_ = true;
+    visibilityKnown_ = true;
+}
+
+void Renderer::hideCursor(Output& out) {
+    if ((!visibilityKnown_ || cursorVisible_) && capabilities_.hideCursor.present()) {
+        out.append(capabilities_, capabilities_.hideCursor);
+        cursorVisible_ = false;
+        visibilityKnown_ = true;
+    }
+}
+
+void Renderer::normalLook(Output& out) {
+    looks_.apply(model_.state, Look{}, out);
+    looks_.setLineSet(model_.state, false, out);
+}
+
+} // namespace terminal

@@ -1,0 +1,312 @@
+// The region set for a move stays set: the next line move of the same window
+// then costs only the cursor's way to the region's edge and one ind or ri.
+// Rows the move leaves are blanks in what the terminal fills with (its
+// current background where it erases in it), and are drawn from there.
+#include "hosts/terminal/display/row_moves.h"
+
+#include <cstring>
+
+namespace terminal {
+namespace {
+
+uint64_t rowHash(const TerminalCell* cells, int columns) {
+    uint64_t hash = 14695981039346656037u;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cells);
+    const std::size_t length = sizeof(TerminalCell) * static_cast<std::size_t>(columns);
+    std::size_t at = 0;
+    for (; at + sizeof(uint64_t) <= length; at += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + at, sizeof word);
+        hash = (hash ^ word) * 1099511628211u;
+    }
+    if (at < length) {
+        uint32_t word = 0;
+        std::memcpy(&word, bytes + at, sizeof word);
+        hash = (hash ^ word) * 1099511628211u;
+    }
+    return hash;
+}
+
+bool sameRow(const TerminalCell* a, const TerminalCell* b, int columns) {
+    return std::memcmp(a, b, sizeof(TerminalCell) * static_cast<std::size_t>(columns)) == 0;
+}
+
+} // namespace
+
+void ShownHashes::shift(RowMove move) {
+    const int count = move.count > 0 ? move.count : -move.count;
+    if (move.count > 0) {
+        for (int row = move.top; row + count <= move.bottom; ++row) {
+            values[row] = values[row + count];
+            known[row] = known[row + count];
+        }
+    } else {
+        for (int row = move.bottom; row - count >= move.top; --row) {
+            values[row] = values[row - count];
+            known[row] = known[row - count];
+        }
+    }
+    const int firstLeft = move.count > 0 ? move.bottom - count + 1 : move.top;
+    for (int row = firstLeft; row < firstLeft + count; ++row) {
+        known[row] = false;
+    }
+}
+
+namespace {
+
+// A window scrolled by one line: every changed row but one is the row next
+// to it, and the one left is where the block ends. Rows in the block that
+// did not change (two rows alike, say) must be the row next to them too.
+// Where the row brought in is like the one beyond the block (an empty line
+// above a blank row), the block still ends there, and that row is drawn. No
+// move can leave fewer rows to draw, so the search is spared.
+std::optional<RowMove> lineScroll(const ScreenModel& model, const Picture& picture,
+                                  const bool* changed) {
+    const int rows = picture.rows;
+    int changedRows = 0;
+    for (int row = 0; row < rows; ++row) {
+        changedRows += changed[row] ? 1 : 0;
+    }
+    const auto next = [&](int row, int count) {
+        const int from = row + count;
+        return from >= 0 && from < rows &&
+               sameRow(picture.cells[row], model.cells[from], picture.columns);
+    };
+    for (int count : {1, -1}) {
+        int first = -1;
+        int last = -1;
+        int matched = 0;
+        for (int row = 0; row < rows; ++row) {
+            if (changed[row] && next(row, count)) {
+                first = first < 0 ? row : first;
+                last = row;
+                ++matched;
+            }
+        }
+        if (matched < 2) {
+            continue;
+        }
+        const int left = count > 0 ? last + 1 : first - 1; // the row the move leaves
+        if (matched == changedRows && matched >= 3) {
+            // The row brought in is like the one beyond: it is the one left.
+            if (count > 0) {
+                --last;
+            } else {
+                ++first;
+            }
+        } else if (matched != changedRows - 1 || left < 0 || left >= rows || !changed[left]) {
+            continue;
+        }
+        bool block = true;
+        for (int row = first; block && row <= last; ++row) {
+            block = changed[row] || next(row, count);
+        }
+        if (block) {
+            return count > 0 ? RowMove{first, last + 1, count} : RowMove{first - 1, last, count};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Only moves by which some changed row would come right are tried: those
+// that bring it a row the terminal shows with the same hash.
+std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture,
+                                   const bool* changed, ShownHashes& hashes) {
+    if (const std::optional<RowMove> scroll = lineScroll(model, picture, changed)) {
+        return scroll;
+    }
+    const int rows = picture.rows;
+    const int columns = picture.columns;
+    uint64_t wanted[gridRows];
+    for (int row = 0; row < rows; ++row) {
+        if (!hashes.known[row]) {
+            hashes.values[row] = rowHash(model.cells[row], columns);
+            hashes.known[row] = true;
+        }
+    }
+    bool tried[2 * gridRows] = {};
+    int candidates[2 * gridRows];
+    int candidateCount = 0;
+    for (int row = 0; row < rows; ++row) {
+        wanted[row] = changed[row] ? rowHash(picture.cells[row], columns) : hashes.values[row];
+        for (int from = 0; changed[row] && from < rows; ++from) {
+            const int count = from - row;
+            if (count != 0 && wanted[row] == hashes.values[from] && !tried[count + gridRows]) {
+                tried[count + gridRows] = true;
+                candidates[candidateCount++] = count;
+            }
+        }
+    }
+    const auto matches = [&](int row, int from) {
+        return wanted[row] == hashes.values[from] &&
+               sameRow(picture.cells[row], model.cells[from], columns);
+    };
+    std::optional<RowMove> best;
+    int bestGain = 0;
+    for (int candidate = 0; candidate < candidateCount; ++candidate) {
+        const int count = candidates[candidate];
+        const int last = count > 0 ? rows - 1 - count : rows - 1;
+        for (int row = count < 0 ? -count : 0; row <= last;) {
+            if (!matches(row, row + count)) {
+                ++row;
+                continue;
+            }
+            const int first = row;
+            int gain = 0;
+            for (; row <= last && matches(row, row + count); ++row) {
+                gain += changed[row] ? 1 : 0;
+            }
+            // The rows left behind are drawn again, changed or not.
+            const int behindFirst = count > 0 ? row : first + count;
+            const int behindLast = count > 0 ? row - 1 + count : first - 1;
+            for (int behind = behindFirst; behind <= behindLast; ++behind) {
+                gain -= changed[behind] ? 0 : 1;
+            }
+            const RowMove move = count > 0 ? RowMove{first, behindLast, count}
+                                           : RowMove{behindFirst, row - 1, count};
+            const bool smaller = best && move.bottom - move.top < best->bottom - best->top;
+            if (gain > bestGain || (best && gain == bestGain && smaller)) {
+                best = move;
+                bestGain = gain;
+            }
+        }
+    }
+    return best;
+}
+
+RowMover::Plan RowMover::inRegion(const TerminalState& state, RowMove move) const {
+    const Capabilities& c = capabilities_;
+    const bool upward = move.count > 0;
+    const int count = upward ? move.count : -move.count;
+    Plan plan;
+    const int ones = count * Capabilities::cost(upward ? c.scrollForward : c.scrollReverse);
+    const int counted = Capabilities::cost(upward ? c.scrollUp[count] : c.scrollDown[count]);
+    plan.counted = counted < ones;
+    plan.cost =
+        moves_.costToRow(state, upward ? move.bottom : move.top) + (plan.counted ? counted : ones);
+    const int edit = moves_.costToRow(state, move.top) +
+                     Capabilities::cost(upward ? c.deleteLines[count] : c.insertLines[count]);
+    if (edit < plan.cost) {
+        plan.way = Way::Edit;
+        plan.cost = edit;
+    }
+    return plan;
+}
+
+// Deleting lines at one end of the block and inserting as many at the
+// other leaves the rows between the block and the region's bottom in place.
+int RowMover::editPairCost(const TerminalState& state, RowMove move) const {
+    const Capabilities& c = capabilities_;
+    const int count = move.count > 0 ? move.count : -move.count;
+    const int deletes = Capabilities::cost(c.deleteLines[count]);
+    const int inserts = Capabilities::cost(c.insertLines[count]);
+    const int firstRow = move.count > 0 ? move.top : move.bottom - count + 1;
+    const int secondRow = move.count > 0 ? move.bottom - count + 1 : move.top;
+    TerminalState between = state;
+    between.cursor = Cursor{firstRow, 0, true, false};
+    return moves_.costToRow(state, firstRow) + deletes + moves_.costToRow(between, secondRow) +
+           inserts;
+}
+
+RowMover::Plan RowMover::plan(const TerminalState& state, RowMove move) const {
+    Plan best;
+    if (state.regionKnown && state.regionTop == move.top && state.regionBottom == move.bottom) {
+        best = inRegion(state, move);
+    }
+    if (capabilities_.hasRegion()) {
+        TerminalState inside = state;
+        inside.regionKnown = true;
+        inside.regionTop = move.top;
+        inside.regionBottom = move.bottom;
+        inside.cursor = Cursor{};
+        Plan set = inRegion(inside, move);
+        set.cost += capabilities_.regionCost(move.top, move.bottom);
+        set.setRegion = true;
+        if (set.cost < best.cost) {
+            best = set;
+        }
+    }
+    if (state.regionKnown && state.regionTop <= move.top && move.bottom <= state.regionBottom) {
+        Plan edit;
+        if (move.bottom == state.regionBottom) {
+            const int count = move.count > 0 ? move.count : -move.count;
+            edit.way = Way::Edit;
+            edit.cost = moves_.costToRow(state, move.top) +
+                        Capabilities::cost(move.count > 0 ? capabilities_.deleteLines[count]
+                                                          : capabilities_.insertLines[count]);
+        } else {
+            edit.way = Way::EditPair;
+            edit.cost = editPairCost(state, move);
+        }
+        if (edit.cost < best.cost) {
+            best = edit;
+        }
+    }
+    return best;
+}
+
+void RowMover::shift(ScreenModel& model, RowMove move, TerminalCell fill) {
+    const int count = move.count > 0 ? move.count : -move.count;
+    const std::size_t rowBytes = sizeof model.cells[0];
+    if (move.count > 0) {
+        for (int row = move.top; row + count <= move.bottom; ++row) {
+            std::memcpy(model.cells[row], model.cells[row + count], rowBytes);
+        }
+    } else {
+        for (int row = move.bottom; row - count >= move.top; --row) {
+            std::memcpy(model.cells[row], model.cells[row - count], rowBytes);
+        }
+    }
+    const int firstLeft = move.count > 0 ? move.bottom - count + 1 : move.top;
+    for (int row = firstLeft; row < firstLeft + count; ++row) {
+        for (TerminalCell& cell : model.cells[row]) {
+            cell = fill;
+        }
+    }
+}
+
+TerminalCell RowMover::send(TerminalState& state, RowMove move, Output& out) const {
+    const Capabilities& c = capabilities_;
+    const Plan how = plan(state, move);
+    const TerminalCell fill = looks_.scrollFill(state);
+    const bool upward = move.count > 0;
+    const int count = upward ? move.count : -move.count;
+    if (how.setRegion) {
+        char text[64];
+        out.append(text, capabilities_.formatRegion(move.top, move.bottom, text, sizeof text));
+        state.regionKnown = true;
+        state.regionTop = move.top;
+        state.regionBottom = move.bottom;
+        state.cursor = Cursor{}; // setting a region homes the cursor on most terminals
+    }
+    switch (how.way) {
+    case Way::Scroll:
+        moves_.moveToRow(state, upward ? move.bottom : move.top, out);
+        if (how.counted) {
+            out.append(c, upward ? c.scrollUp[count] : c.scrollDown[count]);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                out.append(c, upward ? c.scrollForward : c.scrollReverse);
+            }
+        }
+        break;
+    case Way::Edit:
+        moves_.moveToRow(state, move.top, out);
+        out.append(c, upward ? c.deleteLines[count] : c.insertLines[count]);
+        state.cursor.columnKnown = false;
+        break;
+    case Way::EditPair:
+        moves_.moveToRow(state, upward ? move.top : move.bottom - count + 1, out);
+        out.append(c, c.deleteLines[count]);
+        state.cursor.columnKnown = false;
+        moves_.moveToRow(state, upward ? move.bottom - count + 1 : move.top, out);
+        out.append(c, c.insertLines[count]);
+        state.cursor.columnKnown = false;
+        break;
+    }
+    return fill;
+}
+
+} // namespace terminal

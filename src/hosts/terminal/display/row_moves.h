@@ -1,0 +1,73 @@
+// Rows the picture shows a fixed number of rows higher or lower than the
+// terminal does (a window scrolled by lines) are moved by the terminal itself
+// rather than drawn again: by scrolling a scroll region (set once and kept,
+// ind/ri or indn/rin) or by deleting and inserting lines (dl/il), whichever
+// this terminal's strings make shortest.
+#pragma once
+
+#include <optional>
+
+#include "hosts/terminal/display/cursor_moves.h"
+#include "hosts/terminal/display/look_changes.h"
+#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/screen_model.h"
+#include "hosts/terminal/display/terminfo.h"
+
+namespace terminal {
+
+// Terminal rows [top, bottom], whose contents move `count` rows up (down
+// when negative); the rows they leave are filled with blanks.
+struct RowMove {
+    int top = 0;
+    int bottom = 0;
+    int count = 0;
+};
+
+// Hashes of the rows the terminal shows, kept from one update to the next:
+// a row's is made again only once the row has changed.
+struct ShownHashes {
+    uint64_t values[gridRows] = {};
+    bool known[gridRows] = {};
+    void forget() {
+        for (bool& row : known) {
+            row = false;
+        }
+    }
+    void shift(RowMove move);
+};
+
+// The move that leaves the most rows already right, if any does. `changed`:
+// the rows the picture shows otherwise than the terminal does now.
+std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture,
+                                   const bool* changed, ShownHashes& hashes);
+
+class RowMover {
+  public:
+    RowMover(Capabilities& capabilities, const LookChanges& looks, const CursorMoves& moves)
+        : capabilities_(capabilities), looks_(looks), moves_(moves) {}
+
+    // Bytes of the cheapest way; unavailable when the terminal has none.
+    int cost(const TerminalState& state, RowMove move) const { return plan(state, move).cost; }
+    // Sends the move and takes its effect on `state`; returns what the rows
+    // it leaves hold now. shift() then moves the cells of a model alike.
+    TerminalCell send(TerminalState& state, RowMove move, Output& out) const;
+    static void shift(ScreenModel& model, RowMove move, TerminalCell fill);
+
+  private:
+    enum class Way : uint8_t { Scroll, Edit, EditPair };
+    struct Plan {
+        bool setRegion = false;
+        Way way = Way::Scroll;
+        bool counted = false; // indn/rin rather than ind/ri repeated
+        int cost = unavailable;
+    };
+    Plan plan(const TerminalState& state, RowMove move) const;
+    Plan inRegion(const TerminalState& state, RowMove move) const;
+    int editPairCost(const TerminalState& state, RowMove move) const;
+
+    Capabilities& capabilities_;
+    const LookChanges& looks_;
+    const CursorMoves& moves_;
+};
+
+} // namespace terminal

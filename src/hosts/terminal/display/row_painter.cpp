@@ -1,0 +1,263 @@
+// A row's changed cells fall into runs. With a few runs (the frame cells and
+// the text of a row scrolled in, say) the order matters: starting with the
+// run whose look the terminal already writes in, or the one the cursor is
+// at, can spare a move and two look changes. That order and the one from the
+// left are both weighed, and the shorter is sent.
+#include "hosts/terminal/display/row_painter.h"
+
+#include <cstring>
+
+namespace terminal {
+namespace {
+
+// Without the newline glitch, writing a row's last column moves the cursor on
+// at once, and on the bottom row of the screen or the scroll region that
+// scrolls. Such a cell is left as it is.
+bool wrapsAway(const Capabilities& capabilities, const TerminalState& state, int row, int column) {
+    if (!capabilities.autoMargins || capabilities.newlineGlitch ||
+        column != state.terminalColumns - 1) {
+        return false;
+    }
+    return row == state.terminalRows - 1 || !state.regionKnown || row == state.regionBottom;
+}
+
+bool sameLook(const TerminalCell& a, const TerminalCell& b) {
+    if (a.blank() || b.blank()) {
+        return a.look.background == b.look.background;
+    }
+    return a.look == b.look;
+}
+
+} // namespace
+
+void RowPainter::writeCell(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,
+                           int row, int column, Output& out) const {
+    const TerminalCell& cell = wanted[column];
+    if (!wrapsAway(capabilities_, state, row, column)) {
+        const Glyph& glyph = mapping_.glyph(cell.glyph);
+        if (!state.lookKnown || !(state.look == cell.look)) {
+            looks_.apply(state, cell.look, out);
+        }
+        if (state.lineSet != glyph.lineSet) {
+            looks_.setLineSet(state, glyph.lineSet, out);
+        }
+        out.append(glyph.bytes, glyph.length);
+        moves_.advance(state);
+    }
+    shown[column] = cell;
+}
+
+int RowPainter::paintBlanks(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,
+                            int row, int column, int last, Output& out) const {
+    const Capabilities& c = capabilities_;
+    const TerminalCell blank = wanted[column];
+    int runEnd = column;
+    while (runEnd + 1 < state.columns && wanted[runEnd + 1] == blank) {
+        ++runEnd;
+    }
+    const int end = runEnd < last ? runEnd : last; // the blanks that differ end here
+    const int count = end - column + 1;
+    const bool fits = state.lookKnown && blankLook(state.look) == blank.look && !state.lineSet;
+    if (fits && count < Capabilities::cost(c.eraseCharacters[count < 80 ? count : 80])) {
+        return writeSpaces(state, shown, blank, row, column, end, out); // no erase can be shorter
+    }
+
+    // The next cell to paint after these, on this row: writing spaces leaves
+    // the cursor past them, erasing where it was.
+    int next = end + 1;
+    while (next < state.columns && shown[next] == wanted[next]) {
+        ++next;
+    }
+    const auto onwardFrom = [&](int from, Look look, bool lineSet) {
+        if (next >= state.columns) {
+            return 0;
+        }
+        TerminalState after = state;
+        after.look = look;
+        after.lookKnown = true;
+        after.lineSet = lineSet;
+        after.cursor = Cursor{row, from, true, from < state.terminalColumns};
+        return moves_.cost(after, shown, row, next);
+    };
+
+    const Look spaceLook = looks_.lookForBlank(state, blank.look);
+    const int spaces = looks_.cost(state, spaceLook) + looks_.lineSetCost(state, false) + count +
+                       onwardFrom(end + 1, spaceLook, false);
+
+    Look eraseLook;
+    int erase = unavailable;
+    bool toEnd = false;
+    if (looks_.lookForErase(state, blank.look, eraseLook)) {
+        const int lookCost =
+            looks_.cost(state, eraseLook) + onwardFrom(column, eraseLook, state.lineSet);
+        if (count <= Capabilities::maxColumns && c.eraseCharacters[count].present()) {
+            erase = lookCost + c.eraseCharacters[count].length;
+        }
+        // Erasing to the end of the line also blanks the terminal's columns
+        // past the picture, which must then be blanks of the terminal's own.
+        const bool lineEnd = runEnd == state.columns - 1 &&
+                             (state.columns == state.terminalColumns || blank == defaultBlank);
+        if (lineEnd && c.clearToEnd.present() && lookCost + c.clearToEnd.length < erase) {
+            erase = lookCost + c.clearToEnd.length;
+            toEnd = true;
+        }
+    }
+    if (erase < spaces) {
+        looks_.apply(state, eraseLook, out);
+        out.append(c, toEnd ? c.clearToEnd : c.eraseCharacters[count]);
+        const TerminalCell filled = looks_.fill(state);
+        for (int at = column; at <= (toEnd ? state.columns - 1 : end); ++at) {
+            shown[at] = filled;
+        }
+        return end + 1;
+    }
+    looks_.apply(state, spaceLook, out);
+    looks_.setLineSet(state, false, out);
+    return writeSpaces(state, shown, blank, row, column, end, out);
+}
+
+int RowPainter::writeSpaces(TerminalState& state, TerminalCell* shown, TerminalCell blank, int row,
+                            int column, int end, Output& out) const {
+    for (int at = column; at <= end; ++at) {
+        if (!wrapsAway(capabilities_, state, row, at)) {
+            out.append(' ');
+            moves_.advance(state);
+        }
+        shown[at] = blank;
+    }
+    return end + 1;
+}
+
+void RowPainter::paintRun(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,
+                          int row, Run run, Output& out) const {
+    int column = run.first;
+    while (column <= run.last) {
+        if (shown[column] == wanted[column]) {
+            ++column;
+            continue;
+        }
+        moves_.move(state, shown, row, column, out);
+        if (wanted[column].blank()) {
+            column = paintBlanks(state, shown, wanted, row, column, run.last, out);
+            continue;
+        }
+        writeCell(state, shown, wanted, row, column, out);
+        ++column;
+        column = writeOn(state, shown, wanted, run, column, out);
+    }
+}
+
+// The glyphs that follow in the look the terminal writes in go out as they
+// are, and so do a few unchanged cells between them where writing them again
+// is no longer than the shortest move over them. Returns where it stopped.
+int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,
+                        Run run, int column, Output& out) const {
+    const Capabilities& c = capabilities_;
+    const int last = run.last < state.terminalColumns - 2 ? run.last : state.terminalColumns - 2;
+    const Look blank = blankLook(state.look);
+    const auto fits = [&](const TerminalCell& cell) {
+        return cell.blank()
+                   ? cell.look == blank && !state.lineSet
+                   : cell.look == state.look && mapping_.glyph(cell.glyph).lineSet == state.lineSet;
+    };
+    while (column <= last && state.cursor.columnKnown && state.lookKnown) {
+        int next = column + 1; // the cells [column, next) go out
+        if (!(shown[column] == wanted[column])) {
+            if (wanted[column].blank() || !fits(wanted[column])) {
+                break;
+            }
+        } else {
+            int bytes = 0;
+            for (next = column; next <= last && shown[next] == wanted[next] && fits(shown[next]);
+                 ++next) {
+                bytes += mapping_.glyph(shown[next].glyph).length;
+            }
+            // Worth it only before a changed cell, and when no move is shorter.
+            const int gap = next - column;
+            const int counted =
+                gap < Capabilities::maxColumns ? Capabilities::cost(c.right[gap]) : unavailable;
+            const int ones = gap * Capabilities::cost(c.cursorRight);
+            if (next > last || shown[next] == wanted[next] ||
+                bytes > (counted < ones ? counted : ones)) {
+                break;
+            }
+        }
+        for (; column < next; ++column) {
+            const Glyph& glyph = mapping_.glyph(wanted[column].glyph);
+            out.append(glyph.bytes, glyph.length);
+            shown[column] = wanted[column];
+        }
+        state.cursor.column = column;
+    }
+    return column;
+}
+
+void RowPainter::paintRuns(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,
+                           int row, const Run* runs, int count, int start, Output& out) const {
+    for (int i = 0; i < count; ++i) {
+        paintRun(state, shown, wanted, row, runs[(start + i) % count], out);
+    }
+}
+
+void RowPainter::paint(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,
+                       int row, Output& out) const {
+    Run runs[maxRuns];
+    int count = 0;
+    for (int column = 0; column < state.columns;) {
+        if (shown[column] == wanted[column]) {
+            ++column;
+            continue;
+        }
+        const int first = column;
+        while (column < state.columns && !(shown[column] == wanted[column])) {
+            ++column;
+        }
+        // A few unchanged cells between two runs in one look are crossed as
+        // part of one run.
+        const bool near = count > 0 && first - runs[count - 1].last - 1 <= shortGap &&
+                          sameLook(wanted[runs[count - 1].last], wanted[first]);
+        if (near) {
+            runs[count - 1].last = column - 1;
+        } else {
+            runs[count++] = Run{first, column - 1};
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    // Worth trying besides the order from the left: starting with the first
+    // run in the current look, or the one nearest the cursor. That one is
+    // painted, the other weighed; when the other weighs less, the painting
+    // is taken back and the other made.
+    int other = 0;
+    for (int run = 1; count <= orderedRuns && other == 0 && run < count; ++run) {
+        const TerminalCell& first = wanted[runs[run].first];
+        const bool inLook = state.lookKnown && (first.blank() ? blankLook(state.look) == first.look
+                                                              : state.look == first.look);
+        const bool nearCursor =
+            state.cursor.rowKnown && state.cursor.row == row && state.cursor.columnKnown &&
+            runs[run - 1].last < state.cursor.column && state.cursor.column <= runs[run].first;
+        other = inLook || nearCursor ? run : 0;
+    }
+    if (other == 0) {
+        paintRuns(state, shown, wanted, row, runs, count, 0, out);
+        return;
+    }
+    const TerminalState before = state;
+    TerminalCell original[gridColumns];
+    std::memcpy(original, shown, sizeof original);
+    const Output::Mark mark = out.mark();
+    paintRuns(state, shown, wanted, row, runs, count, other, out);
+    TerminalState trial = before;
+    TerminalCell cells[gridColumns];
+    std::memcpy(cells, original, sizeof cells);
+    Output counter;
+    paintRuns(trial, cells, wanted, row, runs, count, 0, counter);
+    if (counter.size() < out.size() - mark.counted && out.rewind(mark)) {
+        state = before;
+        std::memcpy(shown, original, sizeof original);
+        paintRuns(state, shown, wanted, row, runs, count, 0, out);
+    }
+}
+
+} // namespace terminal

@@ -1,0 +1,316 @@
+// Every string has its "$<..>" padding acted on (padding.h), so the strings
+// kept here are what the terminal must receive.
+#include "hosts/terminal/display/terminfo.h"
+
+#include "hosts/terminal/display/padding.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// term.h defines a macro for every capability's long name (bell, lines,
+// columns, tab, ...): included last, and those names are not used below.
+#include <term.h>
+
+namespace terminal {
+namespace {
+
+const char* lookUp(const char* name) {
+    char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1) ? value : nullptr;
+}
+
+// PC colour order (1 blue, 2 green, 4 red) to the terminal's (1 red, 4 blue):
+// bits 0 and 2 change places.
+int ansiColour(int pc) {
+    return (pc & 0x0A) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+}
+
+bool contains(const char* text, std::size_t length, const char* part) {
+    const std::size_t partLength = std::strlen(part);
+    for (std::size_t at = 0; partLength > 0 && at + partLength <= length; ++at) {
+        if (std::memcmp(text + at, part, partLength) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool resetsEverything(const char* text, std::size_t length) {
+    return contains(text, length, "\033[m") || contains(text, length, "\033[0m") ||
+           contains(text, length, "\033[0;");
+}
+
+// TERM as the messages show it: a terminal type is printable ASCII, and any
+// other byte (ESC, BEL, a C1 control; TERM may come from a remote client)
+// is shown as '?', so nothing in it can act on the terminal.
+void addTerminalType(Message& problem, const char* type) {
+    problem.add('\'');
+    for (const char* at = type; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        problem.add(byte >= 0x20 && byte < 0x7F ? *at : '?');
+    }
+    problem.add('\'');
+}
+
+// Whether `folder` holds a file for `type` under its first letter or that
+// letter's hex code, as the terminal database is laid out.
+bool folderHoldsType(std::string_view folder, const char* type) {
+    char path[PATH_MAX];
+    for (const char* form : {"%.*s/%c/%s", "%.*s/%02x/%s"}) {
+        const int length = std::snprintf(path, sizeof path, form, static_cast<int>(folder.size()),
+                                         folder.data(), static_cast<unsigned char>(type[0]), type);
+        struct stat info {};
+        if (length > 0 && static_cast<std::size_t>(length) < sizeof path &&
+            stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether one of the folders the library searches (TERMINFO, ~/.terminfo,
+// TERMINFO_DIRS, the system's) holds a file for `type`: the library reports
+// one it can't read just as a type it lacks.
+bool databaseHoldsFile(const char* type) {
+    if (std::strchr(type, '/') != nullptr) {
+        return false;
+    }
+    const char* home = std::getenv("HOME");
+    char homeFolder[PATH_MAX] = {};
+    if (home != nullptr && *home != '\0') {
+        std::snprintf(homeFolder, sizeof homeFolder, "%s/.terminfo", home);
+    }
+    const char* lists[] = {std::getenv("TERMINFO"), homeFolder, std::getenv("TERMINFO_DIRS"),
+                           "/etc/terminfo:/lib/terminfo:/usr/share/terminfo"};
+    for (const char* list : lists) {
+        std::string_view left = list != nullptr ? list : "";
+        while (!left.empty()) {
+            const std::size_t end = std::min(left.find(':'), left.size());
+            if (end != 0 && folderHoldsType(left.substr(0, end), type)) {
+                return true;
+            }
+            left.remove_prefix(end < left.size() ? end + 1 : end);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool checkTerminal(Message& problem) {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        problem.add("reader: standard input and output must be a terminal");
+        return false;
+    }
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0') {
+        problem.add(type == nullptr ? "reader: TERM is not set" : "reader: TERM is empty");
+        problem.add(", so the terminal type is unknown");
+        return false;
+    }
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+        problem.add("reader: the terminal type ");
+        addTerminalType(problem, type);
+        problem.add(databaseHoldsFile(type)
+                        ? " has an entry in the terminal database that can't be read"
+                        : " is not in the terminal database");
+        return false;
+    }
+    if (lookUp("cup") == nullptr) {
+        problem.add("reader: the terminal type ");
+        addTerminalType(problem, type);
+        problem.add(" cannot place the cursor, which a full-screen reader needs");
+        return false;
+    }
+    return true;
+}
+
+bool loadTerminalType(const char* type) {
+    // Each setupterm() loads an entry of its own; the one loaded before is let
+    // go first, so loading one type after another keeps only the last.
+    if (cur_term != nullptr) {
+        del_curterm(cur_term);
+    }
+    int error = 0;
+    return setupterm(type, STDOUT_FILENO, &error) == 0;
+}
+
+CapString Capabilities::prepare(const char* raw, int affectedLines) {
+    const std::size_t room = sizeof arena_ - used_;
+    const std::size_t length =
+        applyPadding(raw, affectedLines, padding_, arena_ + used_, room < 255 ? room : 255);
+    if (length == 0) {
+        return {};
+    }
+    const CapString string{static_cast<uint16_t>(used_), static_cast<uint8_t>(length)};
+    used_ += length;
+    return string;
+}
+
+CapString Capabilities::fixed(const char* name) {
+    return prepare(lookUp(name));
+}
+
+template <std::size_t N>
+void Capabilities::counted(CapString (&table)[N], const char* name, int firstValue) {
+    const char* raw = lookUp(name);
+    for (std::size_t index = static_cast<std::size_t>(firstValue); raw != nullptr && index < N;
+         ++index) {
+        table[index] = prepare(tiparm(raw, static_cast<int>(index)));
+    }
+}
+
+void Capabilities::colourTables() {
+    const char* setForeground = lookUp("setaf");
+    const char* setBackground = lookUp("setab");
+    const int foregrounds = colours >= 16 ? 16 : 8;
+    for (int pc = 0; setForeground != nullptr && pc < foregrounds; ++pc) {
+        foreground[pc] = prepare(tiparm(setForeground, ansiColour(pc)));
+    }
+    for (int pc = 0; setBackground != nullptr && pc < 8; ++pc) {
+        background[pc] = prepare(tiparm(setBackground, ansiColour(pc)));
+    }
+}
+
+void Capabilities::load() {
+    padding_.flowControl = tigetflag("xon") > 0;
+    padding_.paddingBaudRate = tigetnum("pb") > 0 ? tigetnum("pb") : 0;
+    padding_.lineBaudRate = lineBaudRate(STDOUT_FILENO);
+    padding_.noPadCharacter = tigetflag("npc") > 0;
+    const char* pad = lookUp("pad");
+    padding_.padCharacter = pad != nullptr ? pad[0] : '\0';
+    used_ = 1;
+    autoMargins = tigetflag("am") > 0;
+    newlineGlitch = tigetflag("xenl") > 0;
+    backColourErase = tigetflag("bce") > 0;
+    moveInStandout = tigetflag("msgr") > 0;
+    colours = tigetnum("colors") > 0 ? tigetnum("colors") : 0;
+    pairs = tigetnum("pairs") > 0 ? tigetnum("pairs") : 0;
+
+    carriageReturn = fixed("cr");
+    cursorUp = fixed("cuu1");
+    cursorDown = fixed("cud1");
+    cursorRight = fixed("cuf1");
+    cursorLeft = fixed("cub1");
+    home = fixed("home");
+    clear = fixed("clear");
+    clearToEnd = fixed("el");
+    exitAttributes = fixed("sgr0");
+    bold = fixed("bold");
+    blink = fixed("blink");
+    reverse = fixed("rev");
+    underline = fixed("smul");
+    exitUnderline = fixed("rmul");
+    enterLineSet = fixed("smacs");
+    exitLineSet = fixed("rmacs");
+    enableLineSet = fixed("enacs");
+    hideCursor = fixed("civis");
+    showCursor = fixed("cnorm");
+    enterScreen = fixed("smcup");
+    exitScreen = fixed("rmcup");
+    keypadTransmit = fixed("smkx");
+    keypadLocal = fixed("rmkx");
+    scrollForward = fixed("ind");
+    scrollReverse = fixed("ri");
+    beep = fixed("bel");
+    originalColours = fixed("op");
+
+    counted(columnAddress, "hpa", 0);
+    counted(rowAddress, "vpa", 0);
+    counted(right, "cuf", 1);
+    counted(left, "cub", 1);
+    counted(up, "cuu", 1);
+    counted(down, "cud", 1);
+    counted(eraseCharacters, "ech", 1);
+    counted(insertLines, "il", 1);
+    counted(deleteLines, "dl", 1);
+    counted(scrollUp, "indn", 1);
+    counted(scrollDown, "rin", 1);
+    colourTables();
+
+    cup_ = lookUp("cup");
+    region_ = lookUp("csr");
+    std::memset(cupLengths_, 0, sizeof cupLengths_);
+    std::memset(regionLengths_, 0, sizeof regionLengths_);
+    for (CupText& kept : cupTexts_) {
+        kept = CupText{};
+    }
+    std::memset(lineSet_, 0, sizeof lineSet_);
+    if (const char* pairsText = lookUp("acsc")) {
+        for (; pairsText[0] != '\0' && pairsText[1] != '\0'; pairsText += 2) {
+            const auto vt100 = static_cast<unsigned char>(pairsText[0]);
+            if (vt100 < sizeof lineSet_) {
+                lineSet_[vt100] = pairsText[1];
+            }
+        }
+    }
+
+    const char* reset = text(exitAttributes);
+    sgr0ResetsColours = resetsEverything(reset, exitAttributes.length);
+    sgr0EndsLineSet =
+        exitLineSet.present() && contains(reset, exitAttributes.length, text(exitLineSet));
+    rmulIsReset = resetsEverything(text(exitUnderline), exitUnderline.length);
+}
+
+int Capabilities::cupCost(int row, int column) {
+    if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns) {
+        char scratch[64];
+        const std::size_t length = formatCup(row, column, scratch, sizeof scratch);
+        return length != 0 ? static_cast<int>(length) : unavailable;
+    }
+    uint8_t& known = cupLengths_[row][column];
+    if (known == 0) {
+        char scratch[64];
+        const std::size_t length = formatCup(row, column, scratch, sizeof scratch);
+        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
+    }
+    return known != 255 ? known : unavailable;
+}
+
+int Capabilities::regionCost(int top, int bottom) {
+    char scratch[64];
+    if (top < 0 || bottom < top || bottom >= maxRows) {
+        const std::size_t length = formatRegion(top, bottom, scratch, sizeof scratch);
+        return length != 0 ? static_cast<int>(length) : unavailable;
+    }
+    uint8_t& known = regionLengths_[top][bottom];
+    if (known == 0) {
+        const std::size_t length = formatRegion(top, bottom, scratch, sizeof scratch);
+        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
+    }
+    return known != 255 ? known : unavailable;
+}
+
+const char* Capabilities::cup(int row, int column, std::size_t& length) {
+    CupText& kept = cupTexts_[static_cast<unsigned>(row * 7 + column) % 16];
+    if (kept.row != row || kept.column != column) {
+        kept.length = formatCup(row, column, kept.text, sizeof kept.text);
+        kept.row = row;
+        kept.column = column;
+    }
+    length = kept.length;
+    return kept.text;
+}
+
+std::size_t Capabilities::formatCup(int row, int column, char* out, std::size_t room) const {
+    return cup_ != nullptr ? applyPadding(tiparm(cup_, row, column), 1, padding_, out, room) : 0;
+}
+
+std::size_t Capabilities::formatRegion(int top, int bottom, char* out, std::size_t room) const {
+    return region_ != nullptr ? applyPadding(tiparm(region_, top, bottom), 1, padding_, out, room)
+                              : 0;
+}
+
+char Capabilities::lineSetCharacter(char vt100) const {
+    const auto index = static_cast<unsigned char>(vt100);
+    return index < sizeof lineSet_ ? lineSet_[index] : '\0';
+}
+
+} // namespace terminal

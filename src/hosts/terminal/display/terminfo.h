@@ -1,0 +1,113 @@
+// The terminal's capabilities from the terminal database (libtinfo), looked
+// up once: flags, numbers and every string the display sends, each with its
+// padding already acted on, so no "$<..>" reaches the screen. Parameterised strings are kept for
+// every value the 80x25 screen can need, so choosing between them costs no formatting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "hosts/terminal/display/padding.h"
+#include "hosts/terminal/support/message.h"
+
+namespace terminal {
+
+// Whether the terminal can be used; when it can't, adds why to `problem` (one
+// line without its line end). Leaves the entry of TERM loaded for
+// Capabilities::load().
+bool checkTerminal(Message& problem);
+
+// Loads the entry of terminal type `type` (for tests and tools); false when
+// the terminal database lacks it.
+bool loadTerminalType(const char* type);
+
+// A prepared string: where it lies in its Capabilities and how long it is;
+// length 0 when the terminal lacks it.
+struct CapString {
+    uint16_t offset = 0;
+    uint8_t length = 0;
+    bool present() const { return length != 0; }
+};
+
+// The cost the cost model gives to a string the terminal lacks.
+inline constexpr int unavailable = 10000;
+
+class Capabilities {
+  public:
+    static constexpr int maxRows = 25;
+    static constexpr int maxColumns = 80;
+
+    // Reads the entry that setupterm() loaded (checkTerminal() or a test).
+    void load();
+
+    const char* text(CapString string) const { return arena_ + string.offset; }
+    static int cost(CapString string) { return string.present() ? string.length : unavailable; }
+
+    // Cursor addressing: the costs kept as they are asked for (2,000
+    // positions), the string formatted when it is sent; and scroll regions.
+    int cupCost(int row, int column);
+    // The cup string for a position, from a small cache of recent ones.
+    const char* cup(int row, int column, std::size_t& length);
+    std::size_t formatCup(int row, int column, char* out, std::size_t room) const;
+    std::size_t formatRegion(int top, int bottom, char* out, std::size_t room) const;
+    int regionCost(int top, int bottom);
+    bool hasRegion() const { return region_ != nullptr; }
+
+    // The terminal's character for a line-drawing glyph of the VT100 set
+    // ('q', 'x', 'l', ...), or 0 when its alternate set lacks it.
+    char lineSetCharacter(char vt100) const;
+
+    bool autoMargins = false;     // am: writing the last column wraps
+    bool newlineGlitch = false;   // xenl: ... only when the next character comes
+    bool backColourErase = false; // bce: erasing fills with the current background
+    bool moveInStandout = false;  // msgr: the cursor may move with attributes on
+    int colours = 0;
+    int pairs = 0;
+    bool sgr0ResetsColours = false; // sgr0 also ends the colours (ANSI "\E[m")
+    bool sgr0EndsLineSet = false;   // sgr0 also leaves the alternate character set
+    bool rmulIsReset = false;       // rmul ends every attribute, not underline alone
+
+    CapString carriageReturn, cursorUp, cursorDown, cursorRight, cursorLeft, home, clear,
+        clearToEnd, exitAttributes, bold, blink, reverse, underline, exitUnderline, enterLineSet,
+        exitLineSet, enableLineSet, hideCursor, showCursor, enterScreen, exitScreen, scrollForward,
+        scrollReverse, beep, originalColours;
+    // smkx and rmkx: the keys' application forms on and off.
+    CapString keypadTransmit, keypadLocal;
+    CapString columnAddress[maxColumns]; // hpa
+    CapString rowAddress[maxRows];       // vpa
+    CapString right[maxColumns];         // cuf, by count
+    CapString left[maxColumns];          // cub
+    CapString up[maxRows];               // cuu
+    CapString down[maxRows];             // cud
+    CapString eraseCharacters[maxColumns + 1];
+    CapString insertLines[maxRows + 1];
+    CapString deleteLines[maxRows + 1];
+    CapString scrollUp[maxRows + 1];   // indn
+    CapString scrollDown[maxRows + 1]; // rin
+    CapString foreground[16];          // by PC colour: PC 1 is blue, 4 red
+    CapString background[8];
+
+  private:
+    CapString prepare(const char* raw, int affectedLines = 1);
+    CapString fixed(const char* name);
+    template <std::size_t N> void counted(CapString (&table)[N], const char* name, int firstValue);
+    void colourTables();
+
+    PaddingRules padding_;
+    const char* cup_ = nullptr;
+    const char* region_ = nullptr;
+    char lineSet_[128] = {};
+    uint8_t cupLengths_[maxRows][maxColumns] = {};
+    uint8_t regionLengths_[maxRows][maxRows] = {};
+    struct CupText {
+        int row = -1;
+        int column = -1;
+        std::size_t length = 0;
+        char text[64] = {};
+    };
+    CupText cupTexts_[16];
+    char arena_[8192] = {};
+    std::size_t used_ = 1;
+};
+
+} // namespace terminal
