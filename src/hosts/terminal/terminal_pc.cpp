@@ -38,8 +38,8 @@ TerminalPc::~TerminalPc() {
 // What became of the print commands is told as the reader goes, without
 // waiting for those still at work.
 void TerminalPc::endBySignal(int signal) {
-    printer_.close();
     screen_.abandon();
+    printer_.close();
     Message notice(stderr);
     if (printer_.addCommandNotice(notice)) {
         notice.send();
@@ -154,9 +154,13 @@ void TerminalPc::terminate(uint8_t exitCode) {
     if (files_.addCutNotice(notice, text_ != nullptr ? text_->textEnd() : 0)) {
         notice.add('\n').send();
     }
-    printer_.awaitCommands();
+    const bool waited = printer_.awaitCommands();
     if (printer_.addCommandNotice(notice)) {
         notice.send();
+    }
+    // A signal that cut the wait short still ends the reader as it would.
+    if (const int signal = waited ? 0 : takeTerminateSignal()) {
+        terminal::endBySignal(signal);
     }
     std::exit(exitCode);
 }

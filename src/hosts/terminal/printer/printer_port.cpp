@@ -20,6 +20,7 @@
 
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/printer/print_command.h"
+#include "hosts/terminal/tty/signals.h"
 #include "hosts/terminal/tty/terminal_input.h"
 
 namespace terminal {
@@ -101,6 +102,8 @@ bool PrinterPort::open() {
         const StartedCommand started = startPrintCommand(target_);
         command_ = started.pid;
         descriptor_ = started.input;
+        // A signal that ends the reader waits for the command to be let go.
+        holdEndingSignals(descriptor_ >= 0);
         commandReads_ = false;
         firstByteInPipe_ = false;
         commandTook_ = 0;
@@ -132,18 +135,21 @@ void PrinterPort::letGo() {
     descriptor_ = -1;
     if (kind_ == Kind::Command) {
         releasePrintCommand(command_, job_, commandTook_, !commandReads_);
+        holdEndingSignals(false);
     }
     command_ = -1;
 }
 
-void PrinterPort::awaitCommands() {
+bool PrinterPort::awaitCommands() {
     const uint64_t deadline = monotonicMs() + timeoutMs_;
-    while (commandsStillPrinting() > 0 && monotonicMs() < deadline) {
+    holdEndingSignals(true);
+    bool waited = true;
+    while (waited && commandsStillPrinting() > 0 && monotonicMs() < deadline) {
         short revents = 0;
-        if (!waitFor(-1, 0, deadline, commandPollMs, revents)) {
-            return;
-        }
+        waited = waitFor(-1, 0, deadline, commandPollMs, revents);
     }
+    holdEndingSignals(false);
+    return waited && !terminatePending();
 }
 
 bool PrinterPort::addCommandNotice(Message& message) {

@@ -41,8 +41,8 @@ class PrinterPort {
     void close();
 
     // Waits, at most the time-out, for commands that got the end of their job
-    // to end; a signal that ends the reader ends the wait early.
-    void awaitCommands();
+    // to end; false when a signal that ends the reader ended the wait early.
+    bool awaitCommands();
 
     // Adds a line for each job whose command failed after taking it (exited
     // non-zero or was killed) and for each command still running with its

@@ -33,6 +33,7 @@ constexpr int endingSignals[] = {
 constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 volatile sig_atomic_t deferredSignal = 0;
+volatile sig_atomic_t endingHeld = 0;
 volatile sig_atomic_t deferredStop = 0;
 volatile sig_atomic_t resizePending = 0;
 volatile sig_atomic_t repaintPending = 0;
@@ -75,7 +76,7 @@ bool isCrash(int signal) {
 }
 
 void onEndingSignal(int signal) {
-    if (terminalWriteUnderWay()) {
+    if (terminalWriteUnderWay() || endingHeld != 0) {
         deferredSignal = signal;
         wake();
         return;
@@ -244,8 +245,12 @@ void endByInternalError() {
     endWithLine("reader: internal error\n");
 }
 
+void holdEndingSignals(bool hold) {
+    endingHeld = hold ? 1 : 0;
+}
+
 void actOnDeferredSignals() {
-    if (const int signal = deferredSignal) {
+    if (const int signal = endingHeld == 0 ? deferredSignal : 0) {
         deferredSignal = 0;
         endBySignal(signal);
     }

@@ -5,6 +5,7 @@
 #include "hosts/terminal/printer/printer_port.h"
 
 #include "core/platform/pc_services.h"
+#include "hosts/terminal/printer/print_command.h"
 #include "hosts/terminal/support/message.h"
 #include "printer_test_support.h"
 
@@ -368,8 +369,9 @@ TEST_P(CommandOutcomeTest, AFailureAfterTheJobIsTold) {
     commandNotice(port); // what earlier tests left untold
     ASSERT_EQ(port.print('a'), ready);
     port.close();
+    // The first job's command done, so that only the second's is told.
     const Clock::time_point start = Clock::now();
-    while (!fs::exists(first) && millisecondsSince(start) < 5000) {
+    while ((!fs::exists(first) || commandsStillPrinting() > 0) && millisecondsSince(start) < 5000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (const char byte : std::string("xyz")) {
