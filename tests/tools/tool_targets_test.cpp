@@ -267,6 +267,32 @@ TEST_F(ToolTargets, AFileTheUserMayNotWriteIsRefused) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"copy"});
 }
 
+// A group member may replace a group-writable set-user-ID copy, but the new
+// file is the member's: the copy must not go on running as its old owner.
+TEST_F(ToolTargets, ACopyThatChangesOwnerLosesSetUserId) {
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    }
+    constexpr gid_t group = 100;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chown(copy.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(copy.c_str(), 06775), 0);
+    const Outcome run = runProgram(folder, "/usr/bin/setpriv",
+                                   {"--reuid=65534", "--regid=65534", "--groups=100",
+                                    READER_CONFIG_EXE, "set", "copy", "--title", "x"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "reader-config: warning: copy: it now belongs to user 65534 and group 100, "
+                       "not 0 and 100: only root can keep another user's ownership\n"
+                       "reader-config: warning: copy: its set-user-ID and set-group-ID bits were "
+                       "dropped (mode 6775 became 0775), since it no longer has its owner and "
+                       "group\n");
+    const struct stat after = statusOf(copy);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(after.st_mode & 07777, 0775u);
+    EXPECT_EQ(shown("titleText"), "titleText: \"x\"");
+}
+
 // The new file takes the old one's mode, owner (as root may give it) and
 // extended attributes.
 TEST_F(ToolTargets, AReplacedFileKeepsModeOwnerAndAttributes) {

@@ -172,8 +172,9 @@ void syncFolder(const std::string& folder) {
 }
 
 // Only root may give a file to another owner; anyone may keep a group they
-// belong to. What could not be kept is said, not hidden.
-void carryOwner(int fd, const struct stat& old, std::vector<std::string>& notes) {
+// belong to. What could not be kept is said, not hidden. False when the new
+// file's owner or group is not the old one's.
+bool carryOwner(int fd, const struct stat& old, std::vector<std::string>& notes) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         // The group alone, where the owner can't be kept; what neither call
         // could keep shows in the check below.
@@ -185,7 +186,25 @@ void carryOwner(int fd, const struct stat& old, std::vector<std::string>& notes)
                         std::to_string(now.st_gid) + ", not " + std::to_string(old.st_uid) +
                         " and " + std::to_string(old.st_gid) +
                         ": only root can keep another user's ownership");
+        return false;
     }
+    return true;
+}
+
+// The old permission bits, less set-user-ID and set-group-ID when the owner or
+// group changed: a program that ran as its owner or group must not go on to
+// run as whoever replaced it, as the kernel clears them on a write by another
+// user.
+mode_t carriedMode(const struct stat& old, bool ownerKept, std::vector<std::string>& notes) {
+    const auto mode = static_cast<mode_t>(old.st_mode & 07777);
+    constexpr mode_t runAsBits = S_ISUID | S_ISGID;
+    if (ownerKept || (mode & runAsBits) == 0) {
+        return mode;
+    }
+    notes.push_back("its set-user-ID and set-group-ID bits were dropped (mode " + modeText(mode) +
+                    " became " + modeText(mode & ~runAsBits) +
+                    "), since it no longer has its owner and group");
+    return static_cast<mode_t>(mode & ~runAsBits);
 }
 
 // The old file's extended attributes (ACLs, SELinux labels, file capabilities,
@@ -216,12 +235,10 @@ void carryAttributes(int from, int to, std::vector<std::string>& notes) {
 void writeTemporary(int fd, std::span<const uint8_t> bytes, const struct stat* old, int oldFd,
                     std::vector<std::string>& notes) {
     writeAll(fd, bytes);
-    if (old != nullptr) {
-        // The mode is set after the owner, since a change of owner clears the
-        // set-user-ID bit.
-        carryOwner(fd, *old, notes);
-    }
-    const mode_t mode = old != nullptr ? static_cast<mode_t>(old->st_mode & 07777) : creationMode();
+    // The mode is set after the owner, since a change of owner clears the
+    // set-user-ID bit.
+    const mode_t mode =
+        old != nullptr ? carriedMode(*old, carryOwner(fd, *old, notes), notes) : creationMode();
     if (::fchmod(fd, mode) != 0) {
         throw Failure(reason());
     }
