@@ -238,6 +238,43 @@ TEST_F(ToolTargets, BadTargetsAreRefusedAndLeftAsTheyWere) {
     }
 }
 
+// A text command given a configured copy as its output (IN and OUT swapped, or
+// the copy's name for the text's) would replace the program with a text.
+TEST_F(ToolTargets, AReaderProgramAsTextOutputIsRefused) {
+    writeBytes(folder.file("manual.txt"), Bytes{'t', 'e', 'x', 't', '\n'});
+    writeBytes(folder.file("ACME.COM"), tool_test::makeCom(tool_test::defaultBlock(), 500));
+    const std::vector<std::string> commands[] = {
+        {"prepare", "manual.txt", "PROGRAM"},
+        {"scramble", "--key", "0xBEEF", "manual.txt", "PROGRAM"},
+        {"descramble", "--key", "0xBEEF", "manual.txt", "PROGRAM"},
+        {"prepare", "PROGRAM", "PROGRAM", "--raw"},
+    };
+    for (const std::string program : {"copy", "ACME.COM"}) {
+        for (std::vector<std::string> arguments : commands) {
+            std::replace(arguments.begin(), arguments.end(), std::string("PROGRAM"), program);
+            const std::string what = program + ": " + arguments[0];
+            const Bytes before = readBytes(folder.file(program));
+            const Outcome refused = tool(folder, arguments);
+            EXPECT_EQ(refused.status, 1) << what << ": " << refused.err;
+            EXPECT_EQ(refused.err, "reader-config: " + program +
+                                       ": it is a reader program (it carries a configuration "
+                                       "block), left as it was; give the text's own name, or "
+                                       "--force to replace the program with the text\n")
+                << what;
+            EXPECT_EQ(readBytes(folder.file(program)), before) << what;
+
+            arguments.push_back("--force");
+            const Outcome forced = tool(folder, arguments);
+            EXPECT_EQ(forced.status, 0) << what << ": " << forced.err;
+            if (arguments[arguments.size() - 3] == "manual.txt") {
+                EXPECT_NE(tool(folder, {"show", program}).status, 0) << what; // a text now
+            }
+            writeBytes(folder.file(program), before);
+        }
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"ACME.COM", "copy", "manual.txt"}));
+}
+
 // DOS loads a .COM image of up to 65,280 bytes; one that size is a reader.
 TEST_F(ToolTargets, AComImageAtTheLimitIsAccepted) {
     const Bytes block = tool_test::defaultBlock();
