@@ -275,6 +275,79 @@ TEST_F(ToolTargets, AReaderProgramAsTextOutputIsRefused) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"ACME.COM", "copy", "manual.txt"}));
 }
 
+std::string linkTarget(const std::string& link) {
+    char target[256] = {};
+    return ::readlink(link.c_str(), target, sizeof target - 1) > 0 ? target : "(no link)";
+}
+
+struct LinkCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links; // name, target
+    std::vector<std::string> command;                       // OUT is "out"
+    std::string made;    // the file the text lands in, empty when refused
+    std::string message; // the refusal
+};
+
+// A symbolic link is followed, also when what it points at does not exist
+// yet: the text is made there, and the link stays, pointing at it.
+TEST_F(ToolTargets, ADanglingLinkIsFollowed) {
+    const LinkCase cases[] = {
+        {"beside it", {{"out", "new.txt"}}, {"prepare", "in.txt", "out"}, "new.txt", ""},
+        {"through a chain into a folder",
+         {{"out", "middle"}, {"middle", "sub/new.txt"}},
+         {"scramble", "--key", "0", "in.txt", "out"},
+         "sub/new.txt",
+         ""},
+        {"absolute",
+         {{"out", "ABSOLUTE/sub/new.txt"}},
+         {"prepare", "in.txt", "out"},
+         "sub/new.txt",
+         ""},
+        {"into a missing folder",
+         {{"out", "missing/new.txt"}},
+         {"prepare", "in.txt", "out"},
+         "",
+         "out: it is a symbolic link to missing/new.txt, in a folder that does not exist; left "
+         "as it was"},
+        {"a loop",
+         {{"out", "other"}, {"other", "out"}},
+         {"prepare", "in.txt", "out"},
+         "",
+         "out: cannot follow its symbolic link: Too many levels of symbolic links"},
+        {"set", {{"out", "new.txt"}}, {"set", "out", "--title", "x"}, "", "out: cannot read it"},
+    };
+    for (const LinkCase& test : cases) {
+        const TempFolder place;
+        writeBytes(place.file("in.txt"), Bytes{'t', 'e', 'x', 't', '\n'});
+        ASSERT_EQ(::mkdir(place.file("sub").c_str(), 0755), 0);
+        std::vector<std::string> names{"in.txt", "sub"};
+        std::vector<std::pair<std::string, std::string>> links;
+        for (auto [name, target] : test.links) {
+            if (target.starts_with("ABSOLUTE/")) {
+                target = place.path() + target.substr(8);
+            }
+            ASSERT_EQ(::symlink(target.c_str(), place.file(name).c_str()), 0);
+            names.push_back(name);
+            links.emplace_back(name, target);
+        }
+        const Outcome run = tool(place, test.command);
+        for (const auto& [name, target] : links) {
+            EXPECT_EQ(linkTarget(place.file(name)), target) << test.what << ": " << name;
+        }
+        if (test.made.empty()) {
+            EXPECT_EQ(run.status, 1) << test.what;
+            EXPECT_EQ(run.err.rfind("reader-config: " + test.message, 0), 0u)
+                << test.what << ": " << run.err;
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(place.entries(), names) << test.what;
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << test.what << ": " << run.err;
+        EXPECT_EQ(readBytes(place.file(test.made)), (Bytes{'t', 'e', 'x', 't', '\r', '\n'}))
+            << test.what;
+    }
+}
+
 // DOS loads a .COM image of up to 65,280 bytes; one that size is a reader.
 TEST_F(ToolTargets, AComImageAtTheLimitIsAccepted) {
     const Bytes block = tool_test::defaultBlock();

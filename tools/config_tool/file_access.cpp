@@ -69,21 +69,47 @@ class TemporaryFile {
     std::string path_;
 };
 
-// The file that is really replaced: the target of a symbolic link.
-std::string resolvedPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) {
-        return resolved;
-    }
-    return path;
-}
-
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// As the kernel counts them before it gives up with ELOOP.
+constexpr int mostLinksFollowed = 40;
+
+// The file that is really replaced: the target of a symbolic link, or of a
+// chain of them. A link whose target does not exist yet stands for that
+// target, which is made, as a shell's > makes it: the link then points at
+// the new file instead of being replaced by it.
+std::string resolvedPath(const std::string& path) {
+    std::string name = path;
+    std::string linkText;
+    for (int links = 0; links <= mostLinksFollowed; ++links) {
+        struct stat status {};
+        if (::lstat(name.c_str(), &status) != 0 && errno == ENOENT && links > 0 &&
+            ::stat(folderOf(name).c_str(), &status) != 0) {
+            throw Failure("it is a symbolic link to " + linkText +
+                          ", in a folder that does not exist; left as it was");
+        }
+        if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            char resolved[PATH_MAX];
+            return ::realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : name;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            throw Failure("cannot follow its symbolic link: " +
+                          std::string(length < 0 ? reason() : "the target name is too long"));
+        }
+        target.resize(static_cast<std::size_t>(length));
+        name = target.front() == '/' ? target : folderOf(name) + "/" + target;
+        linkText = std::move(target);
+    }
+    errno = ELOOP;
+    throw Failure("cannot follow its symbolic link: " + reason());
 }
 
 std::string baseNameOf(const std::string& path) {
