@@ -11,10 +11,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
+#include "config_tool/temporary_guard.h"
 #include "config_tool/tool_errors.h"
 
 namespace config_tool {
@@ -51,19 +53,23 @@ class Descriptor {
     int fd_;
 };
 
-// Removes the temporary file unless the rename took it.
+// Removes the temporary file unless the rename took it; until then a signal
+// that ends the tool removes it too.
 class TemporaryFile {
   public:
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
     ~TemporaryFile() {
         if (!path_.empty()) {
-            ::unlink(path_.c_str());
+            releaseTemporary(true);
         }
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const std::string& path() const { return path_; }
-    void keep() { path_.clear(); }
+    void keep() {
+        releaseTemporary(false);
+        path_.clear();
+    }
 
   private:
     std::string path_;
@@ -172,6 +178,15 @@ std::vector<uint8_t> readDescriptor(int fd, const struct stat& status, std::size
     }
 }
 
+// Which limit a write that failed with EFBIG ran into.
+std::string sizeLimitText() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return "";
+    }
+    return " (the file size limit, ulimit -f, is " + std::to_string(limit.rlim_cur) + " bytes)";
+}
+
 void writeAll(int fd, std::span<const uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -183,7 +198,7 @@ void writeAll(int fd, std::span<const uint8_t> bytes) {
             if (written == 0) {
                 errno = EIO;
             }
-            throw Failure(reason());
+            throw Failure(reason() + (errno == EFBIG ? sizeLimitText() : ""));
         }
         done += static_cast<std::size_t>(written);
     }
@@ -282,7 +297,7 @@ std::vector<std::string> replaceResolved(const std::string& target, const struct
                                          int oldFd, std::span<const uint8_t> bytes) {
     const std::string folder = folderOf(target);
     std::string pattern = folder + "/." + baseNameOf(target) + ".XXXXXX";
-    Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    Descriptor fd(makeGuardedTemporary(pattern));
     if (fd.get() < 0) {
         throw Failure("cannot write a new file beside it: " + reason());
     }
@@ -295,10 +310,18 @@ std::vector<std::string> replaceResolved(const std::string& target, const struct
     } catch (const Failure& failure) {
         throw Failure(failed + failure.what());
     }
-    if (!fd.close() || ::rename(temporary.path().c_str(), target.c_str()) != 0) {
+    if (!fd.close()) {
         throw Failure(failed + reason());
     }
-    temporary.keep();
+    {
+        // A signal now ends the tool with the old file or the new one in
+        // place, and nothing beside it.
+        const SignalsHeld held;
+        if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
+            throw Failure(failed + reason());
+        }
+        temporary.keep();
+    }
     syncFolder(folder);
     return notes;
 }
