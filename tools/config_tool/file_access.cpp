@@ -97,7 +97,7 @@ std::string resolvedPath(const std::string& path) {
         struct stat status {};
         if (::lstat(name.c_str(), &status) != 0 && errno == ENOENT && links > 0 &&
             ::stat(folderOf(name).c_str(), &status) != 0) {
-            throw Failure("it is a symbolic link to " + linkText +
+            throw Failure("it is a symbolic link to " + shownText(linkText) +
                           ", in a folder that does not exist; left as it was");
         }
         if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {

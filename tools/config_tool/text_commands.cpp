@@ -112,7 +112,7 @@ TextJob parseTextJob(const ParsedArguments& arguments) {
 }
 
 std::string positionText(const std::string& file, const TextPosition& at) {
-    return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+    return shownText(file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
 std::string replacementName(uint8_t byte) {
@@ -137,7 +137,7 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
     const std::size_t count = prepared.unshowableCount;
     const std::string what = plural(count, "character", "characters");
     if (count > prepared.unshowable.size()) {
-        err << toolName << ": " << (replaced ? "warning: " : "") << in << ": and "
+        err << toolName << ": " << (replaced ? "warning: " : "") << shownText(in) << ": and "
             << withThousands(count - prepared.unshowable.size()) << " more\n";
     }
     if (replaced) {
@@ -147,7 +147,7 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
     }
     const bool malformed = std::any_of(prepared.unshowable.begin(), prepared.unshowable.end(),
                                        [](const Unshowable& c) { return c.malformed; });
-    throw Failure(in + ": " + what +
+    throw Failure(shownText(in) + ": " + what +
                   " that the reader can't show; nothing written (--replace C puts C in " +
                   (count == 1 ? "its" : "their") + " place" +
                   (malformed ? "; a text in code page 437 takes --from cp437" : "") + ")");
