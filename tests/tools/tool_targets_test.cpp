@@ -1,7 +1,9 @@
 // The built reader-config against the targets an adversary picks: five sets at
 // once on one copy, a value that looks like an option, and a table of files
 // it must refuse and leave as they were (too large, read-only, hard-linked,
-// another user's, a .COM image DOS can't load); what a replaced file keeps.
+// another user's, a .COM image DOS can't load, a reader program as a text's
+// output); symbolic links to files not there yet; what a replaced file keeps,
+// and the set-user-ID bit it loses with its owner.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
