@@ -149,7 +149,7 @@ TEST_F(ToolSignals, ASignalRemovesTheTemporaryFile) {
             const pid_t child = startHeld(command.arguments, "", run);
             ASSERT_GT(child, 0) << what << ": ended first, status " << run.status;
             EXPECT_EQ(temporaries(command.target).size(), 1u) << what;
-            ASSERT_EQ(::kill(child, signal), 0);
+            EXPECT_EQ(::kill(child, signal), 0); // and on to the wait either way
             run = tool_test::finishProgram(folder, child);
 
             EXPECT_EQ(run.status, 128 + signal) << what << ": " << run.err;
@@ -171,8 +171,8 @@ TEST_F(ToolSignals, AnIgnoredSignalStaysIgnored) {
     Outcome run;
     const pid_t child = startHeld(targetCommands[0].arguments, "trap '' HUP TERM;", run);
     ASSERT_GT(child, 0) << "ended first, status " << run.status;
-    ASSERT_EQ(::kill(child, SIGHUP), 0);
-    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    EXPECT_EQ(::kill(child, SIGHUP), 0);
+    EXPECT_EQ(::kill(child, SIGTERM), 0);
     release();
     run = tool_test::finishProgram(folder, child);
     EXPECT_EQ(run.status, 0) << run.err;
