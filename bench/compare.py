@@ -417,8 +417,7 @@ def take(measured, term, program, trace, args, results, calls):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--reader", default=os.path.join(ROOT, "build", "reader"))
-    parser.add_argument("--screens", default=os.path.join(ROOT, "build", "tests", "hosts", "terminal", "replay",
-                                                          "terminal_expected_screens"),
+    parser.add_argument("--screens", default=os.path.join(ROOT, "build", "tests", "expected_screens"),
                         help="the expected-screens program (the core on the test fake)")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--jobs", type=int, default=2)

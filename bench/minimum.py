@@ -19,7 +19,7 @@ chain: the minimum for a key starts where the minimum for the key before it
 left the terminal (cursor, attribute, scroll region). Blanks are judged as the
 replay walks judge them: by their background and underline only.
 
-    /usr/bin/python3 bench/minimum.py --generator build/tests/hosts/terminal/replay/terminal_expected_screens \\
+    /usr/bin/python3 bench/minimum.py --generator build/tests/expected_screens \\
         --term xterm-256color --text README.DAT --keys PgDn*5,Down*20
 """
 

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Figures of the web copy in headless Chromium, from a local server:
 
-  - the sizes of reader.wasm and reader.js, raw and gzip -9;
+  - the sizes of reader.wasm and reader.js (which holds the glyph sheet),
+    raw and gzip -9;
   - the first screen drawn (the banner) after the module's start, over
     several page loads, and the first page of text (which comes after the
     banner's settle delay of one to two seconds, part of the reader);
-  - each key's time from its keyboard event to its screen drawn on the canvas,
-    and to the start of the next frame (requestAnimationFrame), over PgDn and
-    PgUp on the sample read-me.
+  - each key's time from its keyboard event to its screen drawn on the canvas
+    and in the text layer, and to the start of the next frame
+    (requestAnimationFrame), over PgDn and PgUp on the sample read-me; the
+    text layer is compared with the screen's cells after every key.
 
     /usr/bin/python3 bench/web_bench.py [--web-dir build-web] [--loads 10] [--keys 60]
 
@@ -30,6 +32,16 @@ def summary(values):
     p95 = ordered[min(len(ordered) - 1, int(round(0.95 * (len(ordered) - 1))))]
     return (f"median {statistics.median(ordered):.1f} ms, p95 {p95:.1f} ms, "
             f"max {ordered[-1]:.1f} ms (n={len(ordered)})")
+
+
+def text_layer_differs(harness, browser):
+    """Whether the page's text layer differs from the screen it shows."""
+    screen = browser.screen()
+    wanted = {"title": harness.screen_text(screen, 0).strip(),
+              "lines": [harness.screen_text(screen, row, 3, 76) for row in range(3, 22)],
+              "status": harness.screen_text(screen, 24).strip()}
+    layer = browser.text_layer()
+    return {key: layer[key] for key in wanted} != wanted
 
 
 def main():
@@ -73,13 +85,22 @@ def main():
         print(f"  first screen drawn after navigation start:   {summary(from_navigation)}")
         print(f"  first page of text after the module's start:  {summary(first_page)}")
 
-        for number in range(options.keys):
-            browser.press("PAGE_DOWN" if number % 2 == 0 else "PAGE_UP")
-            browser.wait_idle()
-        timings = browser.state()["timings"]
-        print("Keys (PgDn and PgUp in turn, each a new page of 19 lines):")
-        print(f"  event to screen drawn:     {summary(timings['keyToDraw'])}")
-        print(f"  event to the next frame:   {summary(timings['keyToFrame'])}")
+        # The window sizes that give one and two device pixels a cell pixel.
+        for size in ((1280, 900), (1700, 1050)):
+            browser.driver.set_window_size(*size)
+            browser.script("readerPage.state.timings.keyToDraw = [];"
+                           "readerPage.state.timings.keyToFrame = [];")
+            differing = 0
+            for number in range(options.keys):
+                browser.press("PAGE_DOWN" if number % 2 == 0 else "PAGE_UP")
+                browser.wait_idle()
+                differing += text_layer_differs(harness, browser)
+            timings = browser.state()["timings"]
+            print(f"Keys at scale {browser.scale():g} (PgDn and PgUp in turn, each a new page of "
+                  "19 lines):")
+            print(f"  event to screen drawn:     {summary(timings['keyToDraw'])}")
+            print(f"  event to the next frame:   {summary(timings['keyToFrame'])}")
+            print(f"  text layer unlike the screen after {differing} of {options.keys} keys")
     finally:
         browser.close()
         site.close()

@@ -1,5 +1,5 @@
 # Installing and packaging: both programs, their manual pages, the sample
-# read-me and the DOS image in the standard places (GNUInstallDirs), and a .deb
+# read-me, the DOS image and the web copy in the standard places (GNUInstallDirs), and a .deb
 # made by CPack whose dependencies dpkg-shlibdeps reads from the binaries.
 # The .deb is the same, byte for byte, for the same commit: every time in it is
 # the release's time stamp (cmake/source_date.cmake), file order and owners
@@ -49,6 +49,17 @@ else()
   message(STATUS "Debian package: without READER.COM (the DOS image is not built)")
 endif()
 
+# The web copy (page, script, module and sample text), for distributors who
+# configure and put it on their own site with reader-config.
+if(TARGET web_copy)
+  foreach(file IN LISTS READER_WEB_COPY_FILES)
+    install(FILES ${READER_WEB_COPY_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/reader/web)
+  endforeach()
+  # lintian takes the page for documentation outside /usr/share/doc.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME reader)
+endif()
+
 set(READER_PACKAGE_CONTACT "Reader maintainers <maintainers@example.invalid>"
     CACHE STRING "Maintainer of the .deb: a name and an e-mail address")
 
@@ -92,8 +103,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "\n"
     "reader-config sets what differs from one copy to another (the file shown,\n"
     "the title, two colours, a byte mask and a scrambling key) and scrambles the\n"
-    "text to match. The same reader built as a DOS program, READER.COM, comes\n"
-    "along in /usr/share/reader, so that copies for DOS can be prepared here.")
+    "text to match. The same reader built as a DOS program, READER.COM, and as\n"
+    "a web page (WebAssembly, in /usr/share/reader/web) come along in\n"
+    "/usr/share/reader, so that copies for DOS and the web can be prepared here.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_GENERATOR DEB)
 # Symbols are dropped from the packaged binaries; build/reader keeps them.

@@ -5,7 +5,8 @@ each offence as file:line and exits 1 when there is one.
 The compiler already refuses a header whose layer a target does not link (each
 layer has an include root of its own); this check also catches what include
 roots can't: a relative include that climbs into another folder, a core file
-that pulls in a hosted standard header, and the order inside the core.
+that pulls in a hosted standard header, the order inside the core and
+inside a host's layers, and two units that include each other.
 
     check_layers.py [--root DIR]
 """
@@ -122,11 +123,46 @@ def offences(root):
     return found
 
 
+def unit_cycles(root):
+    """Units of src/ (a header and its source, by path without the suffix) that
+    reach themselves through their includes, each cycle once, as a list of
+    units from its first in sorted order: within a layer too, the includes
+    run one way."""
+    edges = {}
+    for path in sorted((root / "src").rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        unit = str(path.relative_to(root / "src").with_suffix(""))
+        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+            match = INCLUDE.match(line)
+            if match and match.group(1) == '"':
+                included = str(pathlib.PurePosixPath(match.group(2)).with_suffix(""))
+                if included != unit:
+                    edges.setdefault(unit, set()).add(included)
+    found, state = [], {}
+
+    def visit(unit, path):
+        state[unit] = "open"
+        path.append(unit)
+        for reached in sorted(edges.get(unit, ())):
+            if state.get(reached) == "open":
+                found.append(path[path.index(reached):] + [reached])
+            elif reached not in state:
+                visit(reached, path)
+        path.pop()
+        state[unit] = "done"
+
+    for unit in sorted(edges):
+        if unit not in state:
+            visit(unit, [])
+    return ["src/%s: includes run in a circle: %s" % (cycle[0], " -> ".join(cycle)) for cycle in found]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=pathlib.Path(__file__).resolve().parents[2], type=pathlib.Path)
     arguments = parser.parse_args()
-    found = offences(arguments.root)
+    found = offences(arguments.root) + unit_cycles(arguments.root)
     for offence in found:
         print(offence)
     if found:

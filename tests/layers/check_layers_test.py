@@ -36,8 +36,10 @@ class LayerCheck(unittest.TestCase):
             "src/hosts/terminal/display/renderer.cpp":
                 '#include "hosts/terminal/support/message.h"\n#include "hosts/terminal/printer/printer_hold.h"\n',
             "src/hosts/terminal/keys/key_decoder.h": '#include "hosts/terminal/tty/terminal_input.h"\n',
-            "src/hosts/terminal/tty/terminal_modes.cpp": '#include "hosts/terminal/terminal_screen.h"\n',
+            "src/hosts/terminal/tty/terminal_input.cpp": '#include "hosts/terminal/terminal_screen.h"\n',
             "src/hosts/terminal/files/dos_files.cpp": '#include "hosts/terminal/keys/key_queue.h"\n',
+            "src/hosts/terminal/tty/signals.cpp": '#include "hosts/terminal/tty/terminal_modes.h"\n',
+            "src/hosts/terminal/tty/terminal_modes.cpp": '#include "hosts/terminal/tty/signals.h"\n',
         })
         self.assertEqual(status, 1)
         for where, what in [
@@ -51,11 +53,13 @@ class LayerCheck(unittest.TestCase):
             ("tools/zip_normalize/main.cpp:2", "pc/cp437.h"),
             ("src/hosts/terminal/display/renderer.cpp:2", "hosts/terminal/printer/printer_hold.h"),
             ("src/hosts/terminal/keys/key_decoder.h:1", "hosts/terminal/tty/terminal_input.h"),
-            ("src/hosts/terminal/tty/terminal_modes.cpp:1", "hosts/terminal/terminal_screen.h"),
+            ("src/hosts/terminal/tty/terminal_input.cpp:1", "hosts/terminal/terminal_screen.h"),
+            ("src/hosts/terminal/tty/signals", "circle: hosts/terminal/tty/signals -> "
+                                               "hosts/terminal/tty/terminal_modes -> hosts/terminal/tty/signals"),
             ("src/hosts/terminal/files/dos_files.cpp:1", "hosts/terminal/keys/key_queue.h"),
         ]:
             self.assertRegex(output, "(?m)^%s: .*%s" % (where, what.replace("<", "<")))
-        self.assertIn("12 include(s) against the layers", output)
+        self.assertIn("13 include(s) against the layers", output)
 
     def test_includes_down_the_layers_pass(self):
         status, output = run_check({

@@ -2,10 +2,12 @@
 #include "support/case_input.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "support/pc_keys.h"
 
 namespace fake {
 
@@ -38,12 +40,12 @@ std::optional<std::vector<platform::Key>> parseKeyList(const std::string& list) 
     while (start < list.size()) {
         const std::size_t end = std::min(list.find(',', start), list.size());
         const std::string word = list.substr(start, end - start);
-        if (word.size() != 4 ||
-            !std::all_of(word.begin(), word.end(), [](char c) { return std::isxdigit(c); })) {
+        platform::Key key;
+        if (word.size() > UINT8_MAX ||
+            !keyNamed(word.c_str(), static_cast<uint8_t>(word.size()), key)) {
             return std::nullopt;
         }
-        const unsigned long value = std::stoul(word, nullptr, 16);
-        keys.push_back({static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)});
+        keys.push_back(key);
         start = end + 1;
     }
     return keys;

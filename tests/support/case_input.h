@@ -18,8 +18,8 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path);
 // the file can't be read or has another size.
 std::optional<config::ReaderConfig> readConfigBlock(const std::string& path);
 
-// Keys written as four hex digits each, scan code then character code, comma
-// separated ("5100,011B" is PgDn then Esc); nothing when a word is not that.
+// Keys by their names in support/pc_keys.h, comma separated ("PgDn,Esc");
+// nothing when a word names no key.
 std::optional<std::vector<platform::Key>> parseKeyList(const std::string& list);
 
 } // namespace fake

@@ -1,6 +1,6 @@
 """The emulated screens the core shows for a text, a block and keys, from
-the terminal_expected_screens program (the core run against the test fake),
-and the PC key pairs of the keys a walk or a benchmark presses."""
+the expected_screens program (the core run against the test fake, in its
+terminal format). Keys are named as tests/support/pc_keys.h names them."""
 
 import os
 import struct
@@ -8,13 +8,6 @@ import subprocess
 import tempfile
 
 from terminal_looks import Glyphs, PcScreen, PC_COLUMNS, PC_ROWS
-
-# Key names to (scan code, character code), as the terminal host decodes them.
-PC_KEYS = {
-    "PgDn": 0x5100, "PgUp": 0x4900, "Down": 0x5000, "Up": 0x4800, "Right": 0x4D00,
-    "Left": 0x4B00, "Home": 0x4700, "End": 0x4F00, "Esc": 0x011B, "Enter": 0x1C0D,
-    "a": 0x1E61, "Space": 0x3920,
-}
 
 CONFIG_SECTION = ".reader_config"
 
@@ -69,15 +62,14 @@ def parse(output):
 
 
 def expected_screens(generator, text, keys, block=None, monochrome=False):
-    """Runs the generator on `text` (bytes) with `keys` (names of PC_KEYS; the
-    script must end the reader); returns (Glyphs, screens): one screen before
-    each key and one after the last."""
+    """Runs the generator on `text` (bytes) with `keys` (names from
+    tests/support/pc_keys.h; the script must end the reader); returns (Glyphs,
+    screens): one screen before each key and one after the last."""
     with tempfile.TemporaryDirectory(prefix="reader-screens-") as folder:
         text_path = os.path.join(folder, "text")
         with open(text_path, "wb") as out:
             out.write(text)
-        command = [generator, "--text", text_path,
-                   "--keys", ",".join("%04X" % PC_KEYS[key] for key in keys)]
+        command = [generator, "--format", "terminal", "--text", text_path, "--keys", ",".join(keys)]
         if block is not None:
             block_path = os.path.join(folder, "block")
             with open(block_path, "wb") as out:

@@ -13,23 +13,9 @@
 #include "core/platform/pc_services.h"
 #include "core/text/text_buffer.h"
 #include "pc/pc_video.h"
+#include "support/pc_keys.h"
 
 namespace fake {
-
-inline constexpr platform::Key keyPgDn{0x51, 0x00};
-inline constexpr platform::Key keyPgUp{0x49, 0x00};
-inline constexpr platform::Key keyDown{0x50, 0x00};
-inline constexpr platform::Key keyUp{0x48, 0x00};
-inline constexpr platform::Key keyLeft{0x4B, 0x00};
-inline constexpr platform::Key keyRight{0x4D, 0x00};
-inline constexpr platform::Key keyHome{0x47, 0x00};
-inline constexpr platform::Key keyEnd{0x4F, 0x00};
-inline constexpr platform::Key keyF9{0x43, 0x00};
-inline constexpr platform::Key keyF10{0x44, 0x00};
-inline constexpr platform::Key keyEsc{0x01, 0x1B};
-inline constexpr platform::Key keyEnter{0x1C, 0x0D};
-inline constexpr platform::Key keyPadEnter{0xE0, 0x0D};
-inline constexpr platform::Key keyA{0x1E, 0x61};
 
 struct FakeFile {
     std::vector<uint8_t> bytes;

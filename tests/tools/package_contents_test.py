@@ -1,12 +1,13 @@
 """Builds the .deb with CPack into a temporary folder and checks what dpkg sees:
-the programs, manual pages, copyright, changelog and DOS image in place, the
-control fields, lintian's verdict, the archive's times and owners, hardened
-and stripped binaries without build paths, and a packaged reader-config that
-patches the packaged reader and DOS image.
+the programs, manual pages, copyright, changelog, DOS image and web copy in
+place, the control fields, lintian's verdict, the archive's times and owners,
+hardened and stripped binaries without build paths, and a packaged
+reader-config that patches the packaged reader, DOS image and web module.
 
-Usage: package_contents_test.py BUILD_DIR VERSION SOURCE_DIR HARDENED READER_COM
+Usage: package_contents_test.py BUILD_DIR VERSION SOURCE_DIR HARDENED READER_COM WEB_DIR
 HARDENED is ON when the build has the release flags; READER_COM is the built
-DOS image, or - when the build has none.
+DOS image, or - when the build has none; WEB_DIR the folder of the built web
+copy, or - when the build has none.
 """
 
 import gzip
@@ -25,9 +26,12 @@ VERSION = ""
 SOURCE_DIR = ""
 HARDENED = False
 READER_COM = ""
+WEB_DIR = ""
 
 DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 PROGRAMS = ("usr/bin/reader", "usr/bin/reader-config")
+WEB_FILES = ("reader.html", "reader.js", "reader.wasm", "README.DAT")
+WEB_FOLDER = "usr/share/reader/web/"
 
 
 def run(*command, cwd=None, check=True):
@@ -107,6 +111,8 @@ class DebianPackage(unittest.TestCase):
                 "./usr/share/doc/reader/copyright", "./usr/share/doc/reader/changelog.gz"]
         if READER_COM:
             data.append("./usr/share/reader/READER.COM")
+        if WEB_DIR:
+            data += ["./" + WEB_FOLDER + name for name in WEB_FILES]
         for path in data:
             self.assertIn(path, entries)
             self.assertEqual(entries[path], "-rw-r--r--", path)
@@ -145,6 +151,31 @@ class DebianPackage(unittest.TestCase):
         with open(os.path.join(SOURCE_DIR, "LICENSE")) as file:
             head = file.read().split("\n")[:3]
         self.assertEqual(head, ["MIT License", "", "Copyright (c) 2026 The text file reader authors"])
+
+    def test_copyright_gives_the_web_copys_glyphs_their_licence(self):
+        if not WEB_DIR:
+            self.skipTest("no web copy in this build")
+        paragraphs = self.packaged("usr/share/doc/reader/copyright").decode().strip().split("\n\n")
+        glyphs = [block for block in paragraphs if block.startswith("Files: " + WEB_FOLDER + "reader.js\n")]
+        self.assertEqual(len(glyphs), 1, paragraphs)
+        self.assertIn("\nLicense: Expat and u-vga16\n", glyphs[0])
+        self.assertIn("Dmitry Bolkhovityanov", glyphs[0])
+        licence = [block for block in paragraphs if block.startswith("License: u-vga16\n")]
+        self.assertEqual(len(licence), 1, paragraphs)
+        self.assertIn("Permission is hereby granted", licence[0])
+
+    def test_the_web_copy_is_the_built_one(self):
+        if not WEB_DIR:
+            self.skipTest("no web copy in this build")
+        for name in WEB_FILES:
+            with self.subTest(file=name), open(os.path.join(WEB_DIR, name), "rb") as file:
+                self.assertEqual(self.packaged(WEB_FOLDER + name), file.read())
+        # The page names no file that is not beside it (its icon is its own).
+        page = self.packaged(WEB_FOLDER + "reader.html").decode()
+        for link in re.findall(r'(?:src|href)="([^"]+)"', page):
+            if not link.startswith(("data:", "#", "http:", "https:")):
+                self.assertIn(link, WEB_FILES, "the page links to " + link)
+        self.assertRegex(page, r'<link rel="icon"[^>]* href="data:')
 
     def test_changelog_names_this_version(self):
         data = self.packaged("usr/share/doc/reader/changelog.gz")
@@ -223,6 +254,8 @@ class DebianPackage(unittest.TestCase):
         # information is what the build id is computed over.
         binaries = [os.path.join(self.root, program) for program in PROGRAMS]
         binaries += [os.path.join(BUILD_DIR, "reader"), os.path.join(BUILD_DIR, "reader-config")]
+        if WEB_DIR:
+            binaries += [os.path.join(self.root, WEB_FOLDER + name) for name in WEB_FILES]
         for binary in binaries:
             with open(binary, "rb") as file:
                 data = file.read()
@@ -247,12 +280,22 @@ class DebianPackage(unittest.TestCase):
                 shutil.copy(os.path.join(root, "usr/share/reader/READER.COM"), copy)
                 run(tool, "set", copy, "--file-name", "MANUAL.TXT")
                 self.assertIn("fileName: MANUAL.TXT\n", run(tool, "show", copy))
+            if WEB_DIR:
+                site = os.path.join(root, "site")
+                shutil.copytree(os.path.join(root, WEB_FOLDER), site)
+                module = os.path.join(site, "reader.wasm")
+                self.assertIn("fileName: README.DAT\n", run(tool, "show", module))
+                run(tool, "set", module, "--file-name", "MANUAL.TXT", "--title", "Acme")
+                shown = run(tool, "show", module)
+                self.assertIn("fileName: MANUAL.TXT\n", shown)
+                self.assertIn('titleText: "Acme"\n', shown)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 6:
+    if len(sys.argv) < 7:
         sys.exit(__doc__)
     BUILD_DIR, VERSION, SOURCE_DIR = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
     HARDENED = sys.argv[4].upper() in ("ON", "1", "TRUE", "YES")
     READER_COM = "" if sys.argv[5] == "-" else sys.argv[5]
-    unittest.main(argv=sys.argv[:1] + sys.argv[6:], verbosity=2)
+    WEB_DIR = "" if sys.argv[6] == "-" else sys.argv[6]
+    unittest.main(argv=sys.argv[:1] + sys.argv[7:], verbosity=2)

@@ -86,6 +86,8 @@ copy whose key is 0, or for reading. OUT may be IN.
   --tab-size N    tab stops every N columns, 1-148 (default 8)
   --replace C     put character C in place of each one the reader can't show,
                   and say how many, instead of refusing the text
+  --force         replace OUT even when it is a reader program (one carrying
+                  a configuration block), which is otherwise refused
 
 LF, CR LF and CR line ends become CR LF. A character with no code page 437
 glyph, or bytes that are not UTF-8, stop the job with FILE:LINE:COLUMN and
@@ -100,7 +102,8 @@ Prepares IN as prepare does (the same options and checks) and writes OUT so
 that a reader whose scrambleKey is K loads exactly the prepared text. K is
 0-FFFFh; key 0 leaves it unscrambled. OUT may be IN.
 
-  --from utf-8|cp437, --raw, --tab-size N, --replace C: as for prepare
+  --from utf-8|cp437, --raw, --tab-size N, --replace C, --force: as for
+  prepare
 
 Warns when the reader will not show all of the text: lines over 148 columns,
 a text longer than the 65,535 bytes the reader reads (naming the line where
@@ -116,6 +119,7 @@ unchanged. OUT may be IN.
   --to cp437   the text as the reader holds it (the default)
   --to utf-8   the text as UTF-8 with LF line ends, for editing; prepare or
                scramble turn it back into the same bytes
+  --force      replace OUT even when it is a reader program
 )";
 
 const std::string_view checkHelp =

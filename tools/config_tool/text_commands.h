@@ -12,20 +12,23 @@
 
 namespace config_tool {
 
-inline constexpr std::array<OptionSpec, 4> prepareOptions{{
+inline constexpr std::array<OptionSpec, 5> prepareOptions{{
+    {"--force", false},
     {"--from"},
     {"--raw", false},
     {"--tab-size"},
     {"--replace"},
 }};
-inline constexpr std::array<OptionSpec, 5> scrambleOptions{{
+inline constexpr std::array<OptionSpec, 6> scrambleOptions{{
+    {"--force", false},
     {"--key"},
     {"--from"},
     {"--raw", false},
     {"--tab-size"},
     {"--replace"},
 }};
-inline constexpr std::array<OptionSpec, 2> descrambleOptions{{{"--key"}, {"--to"}}};
+inline constexpr std::array<OptionSpec, 3> descrambleOptions{
+    {{"--force", false}, {"--key"}, {"--to"}}};
 inline constexpr std::array<OptionSpec, 1> checkOptions{{{"--key"}}};
 
 // Each returns the exit status: check's is 1 when the reader would hide or

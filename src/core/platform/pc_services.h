@@ -16,6 +16,7 @@ namespace platform {
 struct Key {
     uint8_t scan = 0;
     uint8_t character = 0;
+    bool operator==(const Key&) const = default;
 };
 
 enum class ScrollDirection : uint8_t { Up, Down };

@@ -11,6 +11,7 @@
 #include "hosts/terminal/display/cell_mapping.h"
 #include "hosts/terminal/display/renderer.h"
 #include "hosts/terminal/display/size_notice.h"
+#include "hosts/terminal/tty/signals.h"
 #include "hosts/terminal/tty/terminal_modes.h"
 
 namespace terminal {

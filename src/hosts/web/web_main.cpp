@@ -1,5 +1,6 @@
 // The web entry: runs the reader with the module's own configuration block,
-// and offers the page what it calls: the key presses and the glyph table.
+// and offers the page what it calls: the key presses, the code page table and
+// the copy's title.
 #include <array>
 #include <cstdint>
 #include <emscripten.h>
@@ -45,6 +46,12 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* web_glyphs() {
         glyphs[code] = static_cast<uint32_t>(pc::cp437ToUnicode(static_cast<uint8_t>(code)));
     }
     return glyphs.data();
+}
+
+// The title text of the module's configuration block (an attribute string of
+// config::titleTextCapacity bytes), which names the page.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_titleText() {
+    return config::programConfig.titleText;
 }
 }
 

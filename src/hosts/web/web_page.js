@@ -25,6 +25,7 @@ var readerPage = (function () {
                keyToFrame: [] },
   };
   let screen = null;
+  let textLayer = null;
   let text = null;
   let wakeReader = null;
   let pendingKeyTime = 0;
@@ -44,7 +45,9 @@ var readerPage = (function () {
   }
 
   function draw(cellsPointer, cursorRow, cursorColumn) {
-    screen.draw(HEAPU8.subarray(cellsPointer, cellsPointer + 4000), cursorRow, cursorColumn);
+    const cells = HEAPU8.subarray(cellsPointer, cellsPointer + 4000);
+    screen.draw(cells, cursorRow, cursorColumn);
+    if (textLayer) textLayer.update(cells);
     drawnCursor = [cursorRow, cursorColumn];
     const now = performance.now();
     if (state.timings.draws++ === 0) state.timings.firstDraw = now;
@@ -261,9 +264,14 @@ var readerPage = (function () {
   function start() {
     state.timings.moduleStart = performance.now();
     const canvas = element('reader-screen');
-    // A copy: the memory's views are replaced when it grows.
-    const glyphs = HEAPU32.slice(_web_glyphs() >> 2, (_web_glyphs() >> 2) + 256);
-    screen = readerScreen.create(canvas, glyphs);
+    // Copies: the memory's views are replaced when it grows.
+    const codePoints = HEAPU32.slice(_web_glyphs() >> 2, (_web_glyphs() >> 2) + 256);
+    screen = readerScreen.create(canvas, readerGlyphSheet);
+    const layer = element('reader-text');
+    if (layer) textLayer = readerTextLayer.create(layer, codePoints);
+    const title = readerTextLayer.titleOf(HEAPU8.slice(_web_titleText(), _web_titleText() + 80),
+                                          codePoints);
+    if (title) document.title = title;
     window.addEventListener('keydown', onKeyDown);
     const printer = element('reader-printer');
     if (printer) printer.addEventListener('change', () => canvas.focus());
@@ -289,6 +297,7 @@ var readerPage = (function () {
     dropText: () => { text = null; },
     state,
     screenCells: () => (screen ? screen.cells() : null),
+    textShown: () => (textLayer ? textLayer.shown() : null),
     drawnCursor: () => drawnCursor,
   };
 })();

@@ -1,9 +1,8 @@
 // The PC's 80x25 text screen on a canvas: cells of 9x16 pixels times a whole
 // number of device pixels, so every edge is crisp; the sixteen colours of the
 // attribute byte, bit 7 blinking the foreground as on a colour adapter, and the
-// blinking underline cursor. Characters are the Unicode glyphs of the module's
-// code page 437 table; the line-drawing, block and shade characters are drawn
-// as rectangles so that the frame's lines join from cell to cell.
+// blinking underline cursor. Characters are the PC's own 8x16 glyphs of code
+// page 437, from the glyph sheet that the build makes of a console font.
 var readerScreen = (function () {
   'use strict';
 
@@ -19,27 +18,15 @@ var readerScreen = (function () {
   // A colour adapter blinks text every 16 frames and the cursor every 8, at 70 Hz.
   const cursorBlinkMs = 114;
 
-  // Line arms of the box-drawing characters: up, right, down, left; 1 single, 2 double.
-  const boxArms = {
-    0x2500: '0101', 0x2502: '1010', 0x250c: '0110', 0x2510: '0011', 0x2514: '1100',
-    0x2518: '1001', 0x251c: '1110', 0x2524: '1011', 0x252c: '0111', 0x2534: '1101',
-    0x253c: '1111', 0x2550: '0202', 0x2551: '2020', 0x2552: '0210', 0x2553: '0120',
-    0x2554: '0220', 0x2555: '0012', 0x2556: '0021', 0x2557: '0022', 0x2558: '1200',
-    0x2559: '2100', 0x255a: '2200', 0x255b: '1002', 0x255c: '2001', 0x255d: '2002',
-    0x255e: '1210', 0x255f: '2120', 0x2560: '2220', 0x2561: '1012', 0x2562: '2021',
-    0x2563: '2022', 0x2564: '0212', 0x2565: '0121', 0x2566: '0222', 0x2567: '1202',
-    0x2568: '2101', 0x2569: '2202', 0x256a: '1212', 0x256b: '2121', 0x256c: '2222',
-  };
-  // Blocks as fractions of the cell: left, top, right, bottom.
-  const blocks = {
-    0x2588: [0, 0, 1, 1], 0x2584: [0, 0.5, 1, 1], 0x2580: [0, 0, 1, 0.5],
-    0x258c: [0, 0, 0.5, 1], 0x2590: [0.5, 0, 1, 1], 0x25a0: [0.2, 0.3, 0.8, 0.7],
-  };
-  const shades = { 0x2591: 0.25, 0x2592: 0.5, 0x2593: 0.75 };
+  // The adapter draws a 9-pixel cell from the font's 8 columns: the ninth is
+  // blank, but for C0h-DFh (the line and block characters that reach the
+  // cell's right edge) it repeats the eighth, so that lines join.
+  const repeatsEighth = (code) => code >= 0xc0 && code <= 0xdf;
+  const sheetColumns = 16;
 
-  function create(canvas, codePoints) {
+  function create(canvas, glyphSheet) {
     const context = canvas.getContext('2d', { alpha: false });
-    const glyphText = Array.from(codePoints, (point) => String.fromCodePoint(point));
+    const font = Uint8Array.from(atob(glyphSheet.rows), (c) => c.charCodeAt(0));
     const cells = new Uint8Array(columns * rows * 2);
     let scale = 1;
     let width = cellWidth;
@@ -49,79 +36,63 @@ var readerScreen = (function () {
     let textOn = true;
     let ticks = 0;
     let timer = 0;
+    // The glyphs in one colour at the present scale, 16 to a row of the sheet;
+    // made when a colour is first drawn, dropped when the scale changes.
+    let sheets = [];
+    let mask = null;
 
-    // The inner end of a line arm, as a distance from the cell's centre line
-    // towards the arm's edge, so that single and double lines meet as the
-    // glyph shows them.
-    function doubleInnerEnd(side, otherSide, gap) {
-      if (side) return side === 2 ? gap : 0;
-      return otherSide === 2 ? -gap : 0;
-    }
-    function singleInnerEnd(sideA, sideB, opposite, gap) {
-      if (sideA === 2 && sideB === 2) return opposite ? 0 : gap;
-      if (sideA === 2 || sideB === 2) return -gap;
-      return 0;
+    function lit(code, x, y) {
+      const bits = font[code * cellHeight + y];
+      return x < 8 ? (bits & (0x80 >> x)) !== 0 : repeatsEighth(code) && (bits & 1) !== 0;
     }
 
-    // One arm: a band of thickness `line` from the inner end to the cell's edge.
-    function arm(horizontal, towardsEnd, across, innerEnd, x, y, centreX, centreY, line) {
-      const along = horizontal ? centreX : centreY;
-      const start = along + (towardsEnd ? innerEnd : -innerEnd);
-      const cellStart = horizontal ? x : y;
-      const cellEnd = cellStart + (horizontal ? width : height);
-      const from = towardsEnd ? start : cellStart;
-      const to = towardsEnd ? cellEnd : start + line;
-      if (horizontal) context.fillRect(from, across, to - from, line);
-      else context.fillRect(across, from, line, to - from);
-    }
-
-    function drawBox(arms, x, y) {
-      const [up, right, down, left] = Array.from(arms, Number);
-      const line = scale;
-      const gap = 2 * scale;
-      const centreX = x + ((width - line) >> 1);
-      const centreY = y + ((height - line) >> 1);
-      const sides = [
-        // weight, horizontal, towards the end, the arms to either side, the opposite arm
-        [right, true, true, up, down, left],
-        [left, true, false, up, down, right],
-        [down, false, true, left, right, up],
-        [up, false, false, left, right, down],
-      ];
-      for (const [weight, horizontal, towardsEnd, before, after, opposite] of sides) {
-        const centre = horizontal ? centreY : centreX;
-        if (weight === 1) {
-          const inner = singleInnerEnd(before, after, opposite, gap);
-          arm(horizontal, towardsEnd, centre, inner, x, y, centreX, centreY, line);
-        } else if (weight === 2) {
-          arm(horizontal, towardsEnd, centre - gap, doubleInnerEnd(before, after, gap), x, y,
-              centreX, centreY, line);
-          arm(horizontal, towardsEnd, centre + gap, doubleInnerEnd(after, before, gap), x, y,
-              centreX, centreY, line);
+    // The glyphs' lit pixels, opaque on transparent, at the present scale.
+    function makeMask() {
+      const sheet = document.createElement('canvas');
+      sheet.width = sheetColumns * width;
+      sheet.height = (256 / sheetColumns) * height;
+      const image = new ImageData(sheet.width, sheet.height);
+      const pixels = new Uint32Array(image.data.buffer);
+      for (let code = 0; code < 256; ++code) {
+        const left = (code % sheetColumns) * width;
+        const top = Math.floor(code / sheetColumns) * height;
+        for (let y = 0; y < cellHeight; ++y) {
+          for (let x = 0; x < cellWidth; ++x) {
+            if (!lit(code, x, y)) continue;
+            for (let dy = 0; dy < scale; ++dy) {
+              const at = (top + y * scale + dy) * sheet.width + left + x * scale;
+              pixels.fill(0xffffffff, at, at + scale);
+            }
+          }
         }
       }
+      sheet.getContext('2d').putImageData(image, 0, 0);
+      return sheet;
     }
 
-    function drawGlyph(code, x, y) {
-      const point = codePoints[code];
-      if (point === 0x20 || point === 0xa0) return;
-      const arms = boxArms[point];
-      if (arms) return drawBox(arms, x, y);
-      const block = blocks[point];
-      if (block) {
-        const left = Math.round(block[0] * width);
-        const top = Math.round(block[1] * height);
-        return context.fillRect(x + left, y + top, Math.round(block[2] * width) - left,
-                                Math.round(block[3] * height) - top);
-      }
-      const shade = shades[point];
-      if (shade) {
-        context.globalAlpha = shade;
-        context.fillRect(x, y, width, height);
-        context.globalAlpha = 1;
-        return;
-      }
-      context.fillText(glyphText[code], x + width / 2, y + height / 2 + scale);
+    // A colour's sheet: the mask, its lit pixels filled with the colour.
+    function sheetFor(colour) {
+      if (sheets[colour]) return sheets[colour];
+      mask = mask || makeMask();
+      const sheet = document.createElement('canvas');
+      sheet.width = mask.width;
+      sheet.height = mask.height;
+      const paper = sheet.getContext('2d');
+      paper.drawImage(mask, 0, 0);
+      paper.globalCompositeOperation = 'source-in';
+      paper.fillStyle = palette[colour];
+      paper.fillRect(0, 0, sheet.width, sheet.height);
+      return (sheets[colour] = sheet);
+    }
+
+    // Glyphs without a lit pixel (the blanks 00h, 20h and FFh) need no drawing.
+    const blank = Array.from({ length: 256 }, (_, code) =>
+      font.subarray(code * cellHeight, (code + 1) * cellHeight).every((bits) => bits === 0));
+
+    function drawGlyph(code, colour, x, y) {
+      if (blank[code]) return;
+      context.drawImage(sheetFor(colour), (code % sheetColumns) * width,
+                        Math.floor(code / sheetColumns) * height, width, height, x, y, width, height);
     }
 
     function paint(index) {
@@ -131,9 +102,9 @@ var readerScreen = (function () {
       const y = Math.floor(index / columns) * height;
       context.fillStyle = palette[(attribute >> 4) & 7];
       context.fillRect(x, y, width, height);
-      context.fillStyle = palette[attribute & 15];
-      if (textOn || (attribute & 0x80) === 0) drawGlyph(character, x, y);
+      if (textOn || (attribute & 0x80) === 0) drawGlyph(character, attribute & 15, x, y);
       // The cursor: the cell's two bottom scan lines in its foreground colour.
+      context.fillStyle = palette[attribute & 15];
       if (index === cursor && cursorOn) context.fillRect(x, y + 14 * scale, width, 2 * scale);
     }
 
@@ -164,13 +135,11 @@ var readerScreen = (function () {
       canvas.height = rows * height;
       canvas.style.width = canvas.width / ratio + 'px';
       canvas.style.height = canvas.height / ratio + 'px';
-      context.textAlign = 'center';
-      context.textBaseline = 'middle';
-      let size = height;
-      context.font = size + 'px monospace';
-      const advance = context.measureText('M').width;
-      if (advance > width) size = Math.floor(size * width / advance);
-      context.font = size + 'px monospace';
+      // The sheets are drawn one to one, so nothing is smoothed; a resize
+      // resets the context, so this is said again each time.
+      context.imageSmoothingEnabled = false;
+      sheets = [];
+      mask = null;
       paintAll();
     }
 

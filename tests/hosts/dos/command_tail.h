@@ -32,24 +32,4 @@ class CommandTail {
     uint8_t position_ = 0;
 };
 
-// The value of a word of hexadecimal digits, or false when it holds others.
-inline bool parseHex(const char* word, uint16_t& value) {
-    value = 0;
-    for (; *word != 0; ++word) {
-        const char c = *word;
-        uint8_t digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<uint8_t>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<uint8_t>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<uint8_t>(c - 'a' + 10);
-        } else {
-            return false;
-        }
-        value = static_cast<uint16_t>((value << 4) | digit);
-    }
-    return true;
-}
-
 } // namespace dos_helper

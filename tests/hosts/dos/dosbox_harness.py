@@ -2,7 +2,7 @@
 Linux build's. Each case gets a folder of its own on drive C: with its copy of
 READER.COM and its text; one generated batch file fills the keyboard buffer
 (KEYS.COM) and runs the reader under SNAP.COM for each case in turn, and the
-saved screens are compared cell for cell with what dos_expected_screens writes
+saved screens are compared cell for cell with what expected_screens writes
 for the same text, block and keys."""
 
 import os
@@ -29,12 +29,8 @@ FIELDS = {
     "scrambleKey": (103, 2),
 }
 
-# BIOS keys as INT 16h gives them: scan code in the high byte, character low.
-KEYS = {
-    "PgDn": 0x5100, "PgUp": 0x4900, "Down": 0x5000, "Up": 0x4800,
-    "Left": 0x4B00, "Right": 0x4D00, "Home": 0x4700, "End": 0x4F00,
-    "F9": 0x4300, "F10": 0x4400, "Esc": 0x011B, "Enter": 0x1C0D,
-}
+# Keys are named as tests/support/pc_keys.h names them, for KEYS.COM and
+# expected_screens alike.
 BUFFER_KEYS = 15  # what the BIOS keyboard buffer holds
 
 SCREEN_BYTES = 4000
@@ -168,7 +164,7 @@ def key_words(case):
         raise ValueError("%s: the keyboard buffer holds %d keys" % (case.name, BUFFER_KEYS))
     if not case.keys or case.keys[-1] != "Esc":
         raise ValueError("%s: a key script must end in Esc" % case.name)
-    return ["%04X" % KEYS[key] for key in case.keys]
+    return list(case.keys)
 
 
 def dosbox_config(drive, machine):
@@ -279,8 +275,11 @@ class Batch:
         with open(block_path, "wb") as file:
             file.write(image[BLOCK_OFFSET:BLOCK_OFFSET + BLOCK_SIZE])
         out = os.path.join(folder, "expected.scr")
-        command = [self.tools.expected, "--block", block_path, "--out", out,
-                   "--keys", ",".join(key_words(case)), "--read", str(case.read)]
+        # DOSBox has no printer, and the keys are in the BIOS buffer before the
+        # reader starts, unless the case hides them from its key checks.
+        command = [self.tools.expected, "--format", "dos", "--block", block_path, "--out", out,
+                   "--keys", ",".join(key_words(case)), "--read", str(case.read),
+                   "--printer-times-out"]
         if case.text is not None:
             text_path = os.path.join(folder, "text.bin")
             with open(text_path, "wb") as file:
@@ -288,8 +287,8 @@ class Batch:
             command += ["--text", text_path]
         if self.machine == "hercules":
             command.append("--mono")
-        if case.hide_waiting:
-            command.append("--hide-waiting")
+        if not case.hide_waiting:
+            command.append("--keys-waiting")
         if case.damage_symbol:
             command.append("--damaged")
         subprocess.run(command, check=True)

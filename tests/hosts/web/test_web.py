@@ -92,9 +92,128 @@ class ParityWithTheFake(BrowserCase):
         self.assertEqual(self.browser.pixel(0, 2), PALETTE["blue"])
         self.assertEqual(self.browser.pixel(22, 40), PALETTE["black"])
         # The frame's double line (CDh) in bright white, and a blank cell.
-        self.assertEqual(self.browser.pixel(1, 40, 4, 5), PALETTE["white"])
+        self.assertEqual(self.browser.pixel(1, 40, 4, 6), PALETTE["white"])
         self.assertGreater(self.browser.lit_pixels(1, 40, PALETTE["blue"]), 0)
         self.assertEqual(self.browser.lit_pixels(0, 2, PALETTE["blue"]), 0)
+
+
+class TextLayer(BrowserCase):
+    """The screen's text for assistive technology, in the document and in
+    Chromium's accessibility tree, equal to the fake's screen after each key;
+    page moves announced, line moves not."""
+
+    KEYS = ("PageDown", "ArrowDown", "End", "F9", "Escape")
+
+    def viewer_text(self, screen, shift=0):
+        """The viewer's text on `screen`, standing `shift` rows above its place."""
+        return {"title": harness.screen_text(screen, 0).strip() if not shift else "",
+                "lines": [harness.screen_text(screen, row - shift, 3, 76) for row in range(3, 22)],
+                "status": harness.screen_text(screen, 24 - shift).strip()}
+
+    def assertTextLayer(self, expected, what):
+        layer = self.browser.text_layer()
+        self.assertEqual({key: layer[key] for key in expected}, expected, what)
+        nodes = self.browser.accessibility_tree()
+        texts = {}
+        for key, element in (("title", "reader-title-text"), ("lines", "reader-lines"),
+                             ("status", "reader-status-row")):
+            node = self.browser.accessibility_node(nodes, element)
+            self.assertIsNotNone(node, f"{what}: {element} is not in the accessibility tree")
+            texts[key] = self.browser.accessible_texts(nodes, node)
+        # Blank lines have no text node of their own.
+        self.assertEqual(texts, {"title": [expected["title"]] if expected["title"] else [],
+                                 "lines": [line for line in expected["lines"] if line],
+                                 "status": [expected["status"]] if expected["status"] else []},
+                         f"{what}: the accessibility tree")
+        return layer
+
+    def test_the_text_layer_follows_the_screen(self):
+        self.site.folder("page", files={"README.DAT": README})
+        fake = expected(self.program, README, self.KEYS)
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        self.assertTextLayer(self.viewer_text(fake["screens"][0]), "at the start")
+        # Whether the change each key made is announced: pages are, a line is not.
+        announced = {"PageDown": "polite", "ArrowDown": "off", "End": "polite", "F9": "polite"}
+        selenium_keys = {"PageDown": "PAGE_DOWN", "ArrowDown": "ARROW_DOWN", "End": "END",
+                         "F9": "F9", "Escape": "ESCAPE"}
+        for number, key in enumerate(self.KEYS[:-1], 1):
+            self.browser.press(selenium_keys[key])
+            self.browser.wait_idle()
+            layer = self.assertTextLayer(self.viewer_text(fake["screens"][number]), f"after {key}")
+            if key != "F9":  # printing leaves the window as it was
+                self.assertEqual(layer["live"], announced[key], f"after {key}")
+        self.assertEqual(len(self.browser.state()["jobs"]), 1, "F9 printed the page")
+        self.browser.press("ESCAPE")
+        self.assertTrue(self.browser.wait_idle()["ended"])
+        # The screen left after the end: the viewer's, a row higher, its title gone.
+        self.assertTextLayer(self.viewer_text(fake["final"], shift=1), "after the end")
+
+    def test_other_screens_give_their_rows_of_text(self):
+        self.site.folder("empty")
+        self.browser.open(self.site.origin + "/empty/reader.html")
+        self.assertTrue(self.browser.wait_idle()["ended"])
+        final = expected(self.program)["final"]
+        rows = [harness.screen_text(final, row).strip() for row in range(25)]
+        self.assertIn(TEXT_FILE_ERROR, rows)
+        self.assertTextLayer({"title": "", "lines": [row for row in rows if row], "status": ""},
+                             "the text file error")
+
+    def test_the_page_is_named_and_its_canvas_is_a_picture(self):
+        folder = self.site.folder("named", files={"README.DAT": README})
+        subprocess.run([harness.READER_CONFIG, "set", os.path.join(folder, "reader.wasm"),
+                        "--title", "\\x01\\x1EAcme \\xF8 Manual  "], check=True,
+                       capture_output=True)
+        self.browser.open(self.site.origin + "/named/reader.html")
+        self.browser.wait_idle()
+        self.assertEqual(self.browser.script("return document.documentElement.lang"), "en")
+        self.assertEqual(self.browser.script("return document.title"), "Acme \u00b0 Manual")
+        nodes = self.browser.accessibility_tree()
+        canvas = self.browser.accessibility_node(nodes, "reader-screen")
+        self.assertEqual(canvas["role"]["value"], "image")
+        self.assertIn("picture", canvas["name"]["value"])
+        root = next(node for node in nodes.values() if node["role"]["value"] == "RootWebArea")
+        self.assertEqual(root["name"]["value"], "Acme \u00b0 Manual")
+        self.assertEqual(self.browser.text_layer()["title"], "Acme \u00b0 Manual")
+        # The page's own icon: nothing asked for that the site lacks.
+        self.assertEqual(self.site.asked_for("favicon"), [])
+
+
+class Glyphs(BrowserCase):
+    """Cells drawn from the VGA font's bitmaps, pixel for pixel, with the ninth
+    column the adapter adds, at one and at two device pixels a pixel."""
+
+    # row, column, what the cell holds on the read-me's first screen
+    CELLS = ((0, 33, 0xF8, "the title's degree sign"), (1, 0, 0xD5, "the frame's corner"),
+             (1, 40, 0xCD, "the double line"), (2, 0, 0xB3, "the single line"),
+             (3, 18, ord("T"), "the heading's T"), (24, 2, 0x18, "the key help's arrow"),
+             (7, 4, ord("y"), "a descender"))
+
+    def expected_pixels(self, screen, row, column):
+        cell = bytes.fromhex(screen["cells"])[(row * 80 + column) * 2:][:2]
+        code, attribute = cell
+        glyph = harness.font_glyph(code)
+        palette = self.browser.script("return readerScreen.palette")
+        fg, bg = palette[attribute & 15], palette[(attribute >> 4) & 7]
+        ninth = 0xC0 <= code <= 0xDF
+        return [[fg if (bits << 1 | (bits & 1 if ninth else 0)) & (0x100 >> x) else bg
+                 for x in range(9)] for bits in glyph]
+
+    def test_cells_match_the_fonts_bitmaps(self):
+        self.site.folder("page", files={"README.DAT": README})
+        screen = expected(self.program, README, ("Escape",))["screens"][0]
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        for size, scale in (((1280, 900), 1), ((1700, 1050), 2)):
+            self.browser.driver.set_window_size(*size)
+            time.sleep(0.3)
+            self.assertEqual(self.browser.scale(), scale, f"the window of {size}")
+            for row, column, code, what in self.CELLS:
+                with self.subTest(what=what, scale=scale):
+                    self.assertEqual(bytes.fromhex(screen["cells"])[(row * 80 + column) * 2], code)
+                    self.assertEqual(self.browser.cell_pixels(row, column),
+                                     self.expected_pixels(screen, row, column))
+        self.browser.shot("glyphs-scale-2")
 
 
 class TextErrors(BrowserCase):
@@ -387,8 +506,8 @@ def main():
     if problem:
         print(f"skipped: {problem}")
         sys.exit(77)
-    names = sys.argv[1:] or ["ParityWithTheFake", "TextErrors", "Printing", "Keys",
-                             "ConfiguredCopy"]
+    names = sys.argv[1:] or ["ParityWithTheFake", "TextLayer", "Glyphs", "TextErrors",
+                             "Printing", "Keys", "ConfiguredCopy"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromName(name, sys.modules[__name__])
                                for name in names)
     result = unittest.TextTestRunner(verbosity=2).run(suite)

@@ -1,10 +1,12 @@
 """The browser tests' tools: a local site served over HTTP (with a log of what
 was asked for), headless Chromium driven through chromedriver, the page's
 screen read back from the module, and the fake's screens for the same case
-(web_expected_screens)."""
+(expected_screens --format web)."""
 
 import base64
 import functools
+import re
+import sys
 import http.server
 import json
 import os
@@ -20,9 +22,10 @@ READER_CONFIG = os.environ.get("READER_CONFIG", "")
 SHOTS_DIR = os.environ.get("READER_WEB_SHOTS", "")
 PAGE_FILES = ("reader.html", "reader.js", "reader.wasm")
 
-# PC keys as web_expected_screens takes them: scan code and character.
-PC_KEYS = {"PageDown": 0x5100, "End": 0x4F00, "ArrowRight": 0x4D00, "F9": 0x4300,
-           "F10": 0x4400, "Escape": 0x011B, "Enter": 0x1C0D}
+# The browser's names of the keys the tests press, and the PC keys they are, by
+# the names of tests/support/pc_keys.h that expected_screens takes.
+PC_KEYS = {"PageDown": "PgDn", "End": "End", "ArrowDown": "Down", "ArrowRight": "Right", "F9": "F9",
+           "F10": "F10", "Escape": "Esc", "Enter": "Enter"}
 
 
 def missing_prerequisite():
@@ -214,6 +217,72 @@ class Browser:
             with open(os.path.join(SHOTS_DIR, name + ".png"), "wb") as out:
                 out.write(base64.b64decode(data.split(",", 1)[1]))
 
+    def cell_pixels(self, row, column):
+        """A cell's 9x16 pixels as #rrggbb, each read as the block of device
+        pixels it is drawn as; 'mixed' where that block is not of one colour."""
+        return self.script("""
+            const canvas = document.getElementById('reader-screen');
+            const s = canvas.width / 720;
+            const data = canvas.getContext('2d').getImageData(
+                arguments[1] * 9 * s, arguments[0] * 16 * s, 9 * s, 16 * s).data;
+            const hex = (i) => '#' + [data[i], data[i + 1], data[i + 2]]
+                .map((v) => v.toString(16).padStart(2, '0')).join('');
+            const rows = [];
+            for (let y = 0; y < 16; ++y) {
+              const row = [];
+              for (let x = 0; x < 9; ++x) {
+                const seen = new Set();
+                for (let dy = 0; dy < s; ++dy) {
+                  for (let dx = 0; dx < s; ++dx) seen.add(hex(((y * s + dy) * 9 * s + x * s + dx) * 4));
+                }
+                row.push(seen.size === 1 ? [...seen][0] : 'mixed');
+              }
+              rows.push(row);
+            }
+            return rows;""", row, column)
+
+    def scale(self):
+        return self.script("return document.getElementById('reader-screen').width / 720")
+
+    def text_layer(self):
+        """The page's text for assistive technology, from the document: the
+        title, the lines, the status row and whether line changes are
+        announced."""
+        return self.script("""
+            const part = (id) => document.getElementById(id);
+            return { title: part('reader-title-text').textContent,
+                     lines: Array.from(part('reader-lines').children, (line) => line.textContent),
+                     status: part('reader-status-row').textContent,
+                     live: part('reader-lines').getAttribute('aria-live') };""")
+
+    def accessibility_tree(self):
+        """Chromium's accessibility tree: the nodes not ignored, by id."""
+        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})
+        nodes = {node["nodeId"]: node for node in tree["nodes"] if not node.get("ignored")}
+        return nodes
+
+    def accessibility_node(self, nodes, element_id):
+        """The node of the element with `element_id`, from accessibility_tree()."""
+        driver = self.driver
+        root = driver.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
+        found = driver.execute_cdp_cmd("DOM.querySelector",
+                                       {"nodeId": root, "selector": "#" + element_id})["nodeId"]
+        backend = driver.execute_cdp_cmd("DOM.describeNode", {"nodeId": found})["node"]["backendNodeId"]
+        return next((node for node in nodes.values() if node.get("backendDOMNodeId") == backend),
+                    None)
+
+    @staticmethod
+    def accessible_texts(nodes, node):
+        """The names of the static texts under `node`, in order."""
+        texts = []
+        for child in node.get("childIds", []):
+            if child in nodes:
+                if nodes[child]["role"]["value"] == "StaticText":
+                    texts.append(nodes[child].get("name", {}).get("value", ""))
+                else:
+                    texts += Browser.accessible_texts(nodes, nodes[child])
+        return texts
+
     def note(self):
         return self.script("return document.getElementById('reader-note').textContent")
 
@@ -224,19 +293,50 @@ class Browser:
 
 def expected(program, text=None, keys=(), queued=False, printer_off=0):
     """The fake's screens for a case: `keys` are names of PC_KEYS."""
-    command = [EXPECTED_SCREENS, "--program", program]
+    command = [EXPECTED_SCREENS, "--format", "web", "--program", program]
     with tempfile.TemporaryDirectory() as folder:
         if text is not None:
             command += ["--text", os.path.join(folder, "text")]
             with open(command[-1], "wb") as out:
                 out.write(text)
         if keys:
-            command += ["--keys", ",".join(f"{PC_KEYS[key]:04X}" for key in keys)]
+            command += ["--keys", ",".join(PC_KEYS[key] for key in keys)]
         if queued:
-            command.append("--keys-queued")
+            command.append("--keys-waiting")
         if printer_off:
             command += ["--printer-off", str(printer_off)]
         return json.loads(subprocess.run(command, check=True, capture_output=True).stdout)
+
+
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+
+
+@functools.lru_cache(maxsize=None)
+def _fonts():
+    """The console fonts that the web copy was built with (its READER_WEB_FONTS)
+    and the code page 437 table, read by the glyph sheet's own tool."""
+    sys.path.insert(0, os.path.join(SOURCE_DIR, "tools", "web_glyph_sheet"))
+    import glyph_sheet
+    with open(os.path.join(WEB_DIR, "CMakeCache.txt"), encoding="utf-8") as cache:
+        paths = re.search(r"^READER_WEB_FONTS:[A-Z]+=(.*)$", cache.read(), re.M).group(1)
+    fonts = [glyph_sheet.read_font(path) for path in paths.split(";")]
+    points = glyph_sheet.code_page(os.path.join(SOURCE_DIR, "src", "pc", "cp437.cpp"))
+    return glyph_sheet, fonts, points
+
+
+def font_glyph(code):
+    """The 16 rows (8 pixels, bit 7 the left) of the glyph for code page 437
+    byte `code`, as the fonts hold it."""
+    glyph_sheet, fonts, points = _fonts()
+    return glyph_sheet.glyph_for(fonts, points[code])
+
+
+def screen_text(screen, row, first=0, last=79):
+    """The characters of a row of the fake's screen as Unicode (the emulated
+    PC's code page 437 table), trailing blanks dropped."""
+    points = _fonts()[2]
+    cells = bytes.fromhex(screen["cells"])[row * 160:(row + 1) * 160:2]
+    return "".join(chr(points[code]) for code in cells[first:last + 1]).rstrip(" \xa0")
 
 
 def rows_of(screen):

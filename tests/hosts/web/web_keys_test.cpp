@@ -6,32 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "hosts/terminal/keys/key_decoder.h"
+#include "support/key_printing.h"
 
 namespace {
-
-struct Pair {
-    uint8_t scan = 0;
-    uint8_t character = 0;
-    bool operator==(const Pair&) const = default;
-};
-
-void PrintTo(const Pair& pair, std::ostream* os) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02Xh/%02Xh", pair.scan, pair.character);
-    *os << text;
-}
 
 struct EventCase {
     const char* code;
     const char* key;
     bool shift;
-    Pair pair;
+    platform::Key pair;
     bool browserKeepsMeaning;
 };
 
@@ -85,7 +72,7 @@ TEST(WebKeys, EventsGiveTheUsKeyboardsPairs) {
     for (const EventCase& test : eventCases) {
         const auto key = web::keyForEvent(test.code, test.key, test.shift);
         ASSERT_TRUE(key.has_value()) << test.code << " " << test.key;
-        EXPECT_EQ((Pair{key->key.scan, key->key.character}), test.pair)
+        EXPECT_EQ(key->key, test.pair)
             << test.code << " " << test.key << (test.shift ? " with Shift" : "");
         EXPECT_EQ(key->browserKeepsMeaning, test.browserKeepsMeaning) << test.code;
     }
@@ -99,7 +86,7 @@ TEST(WebKeys, KeysThatAreNoKeyToAPcProgramGiveNothing) {
 }
 
 // What the terminal host's decoder gives for `bytes`, one key.
-std::optional<Pair> terminalPair(const std::string& bytes) {
+std::optional<platform::Key> terminalPair(const std::string& bytes) {
     terminal::KeyDecoder decoder;
     std::optional<platform::Key> key;
     uint64_t now = 1000;
@@ -111,10 +98,7 @@ std::optional<Pair> terminalPair(const std::string& bytes) {
     if (const auto late = decoder.expire(now + 100)) {
         key = late;
     }
-    if (!key) {
-        return std::nullopt;
-    }
-    return Pair{key->scan, key->character};
+    return key;
 }
 
 struct SameKey {
@@ -155,8 +139,7 @@ TEST(WebKeys, GiveTheTerminalHostsPairsForTheSameKeys) {
     for (const SameKey& test : sameKeys) {
         const auto web = web::keyForEvent(test.code, test.key, test.shift);
         ASSERT_TRUE(web.has_value()) << test.code;
-        EXPECT_EQ(std::optional<Pair>(Pair{web->key.scan, web->key.character}),
-                  terminalPair(test.terminalBytes))
+        EXPECT_EQ(std::optional<platform::Key>(web->key), terminalPair(test.terminalBytes))
             << test.code << " " << test.key;
     }
 }

@@ -20,8 +20,8 @@
 
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/printer/print_command.h"
+#include "hosts/terminal/support/clock.h"
 #include "hosts/terminal/tty/signals.h"
-#include "hosts/terminal/tty/terminal_input.h"
 
 namespace terminal {
 namespace {

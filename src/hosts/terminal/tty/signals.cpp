@@ -41,6 +41,7 @@ volatile sig_atomic_t wakeWritten = 0;
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t wakeReadDescriptor = -1;
 volatile sig_atomic_t readWoken = 0;
+volatile sig_atomic_t writing = 0; // writeTerminal() under way
 
 void wake() {
     const int saved = errno;
@@ -76,7 +77,7 @@ bool isCrash(int signal) {
 }
 
 void onEndingSignal(int signal) {
-    if (terminalWriteUnderWay() || endingHeld != 0) {
+    if (writing != 0 || endingHeld != 0) {
         deferredSignal = signal;
         wake();
         return;
@@ -111,8 +112,21 @@ void stopNow() {
     errno = saved;
 }
 
+// Acts on a signal that came while the terminal was being written to, once
+// the write is done.
+void actOnDeferredSignals() {
+    if (const int signal = endingHeld == 0 ? deferredSignal : 0) {
+        deferredSignal = 0;
+        endBySignal(signal);
+    }
+    if (deferredStop != 0) {
+        deferredStop = 0;
+        stopNow();
+    }
+}
+
 void onStop(int) {
-    if (terminalWriteUnderWay()) {
+    if (writing != 0) {
         deferredStop = 1;
         return;
     }
@@ -249,15 +263,11 @@ void holdEndingSignals(bool hold) {
     endingHeld = hold ? 1 : 0;
 }
 
-void actOnDeferredSignals() {
-    if (const int signal = endingHeld == 0 ? deferredSignal : 0) {
-        deferredSignal = 0;
-        endBySignal(signal);
-    }
-    if (deferredStop != 0) {
-        deferredStop = 0;
-        stopNow();
-    }
+void writeTerminal(const char* bytes, std::size_t length) {
+    writing = 1;
+    writeAll(bytes, length);
+    writing = 0;
+    actOnDeferredSignals();
 }
 
 } // namespace terminal

@@ -8,6 +8,8 @@
 // there, outside the handlers.
 #pragma once
 
+#include <cstddef>
+
 namespace terminal {
 
 void installSignalHandlers();
@@ -45,9 +47,10 @@ void holdEndingSignals(bool hold);
 // back first; a core dump only for a crash (SEGV, ABRT, BUS, FPE, ILL).
 [[noreturn]] void endBySignal(int signal);
 
-// Acts on a signal that came while the terminal was being written to; called
-// once the write is done.
-void actOnDeferredSignals();
+// One update's bytes in one write (more only if the terminal takes them in
+// parts). A signal that arrives meanwhile is acted on once they are out, so
+// the restore never lands in the middle of an escape sequence.
+void writeTerminal(const char* bytes, std::size_t length);
 
 // Memory was asked for and there is none: the terminal put back, one line on
 // standard error, exit status 1.

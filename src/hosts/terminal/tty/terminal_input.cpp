@@ -9,11 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "hosts/terminal/support/clock.h"
 
 namespace terminal {
 namespace {
@@ -43,13 +44,6 @@ int openAgain(int descriptor) {
 }
 
 } // namespace
-
-uint64_t monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u +
-           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
 
 TerminalInput::TerminalInput(int descriptor, uint32_t escapeDelayMs)
     : descriptor_(descriptor), own_(openAgain(descriptor)), decoder_(escapeDelayMs) {

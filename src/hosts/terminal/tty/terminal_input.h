@@ -13,8 +13,6 @@
 
 namespace terminal {
 
-uint64_t monotonicMs();
-
 class TerminalInput {
   public:
     TerminalInput(int descriptor, uint32_t escapeDelayMs);

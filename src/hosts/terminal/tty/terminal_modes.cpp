@@ -10,8 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "hosts/terminal/tty/signals.h"
-
 namespace terminal {
 namespace {
 
@@ -37,7 +35,13 @@ termios savedModes{};
 termios readerModes{};
 volatile sig_atomic_t haveModes = 0;
 volatile sig_atomic_t entered = 0;
-volatile sig_atomic_t writing = 0;
+
+void writePrepared(const Prepared& prepared) {
+    const int which = prepared.current;
+    writeAll(prepared.bytes[which], prepared.lengths[which]);
+}
+
+} // namespace
 
 void writeAll(const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -58,13 +62,6 @@ void writeAll(const char* bytes, std::size_t length) {
         }
     }
 }
-
-void writePrepared(const Prepared& prepared) {
-    const int which = prepared.current;
-    writeAll(prepared.bytes[which], prepared.lengths[which]);
-}
-
-} // namespace
 
 void enterReaderModes() {
     if (tcgetattr(STDIN_FILENO, &savedModes) != 0) {
@@ -128,17 +125,6 @@ void finishTerminal() {
     }
     entered = 0;
     haveModes = 0;
-}
-
-void writeTerminal(const char* bytes, std::size_t length) {
-    writing = 1;
-    writeAll(bytes, length);
-    writing = 0;
-    actOnDeferredSignals();
-}
-
-bool terminalWriteUnderWay() {
-    return writing != 0;
 }
 
 } // namespace terminal

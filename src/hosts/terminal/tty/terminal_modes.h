@@ -30,10 +30,9 @@ void reassertReaderModes();
 // output has gone, and nothing left for a signal to undo.
 void finishTerminal();
 
-// One update's bytes in one write (more only if the terminal takes them in
-// parts). A signal that arrives meanwhile is acted on once they are out.
-void writeTerminal(const char* bytes, std::size_t length);
-// Whether writeTerminal() is under way: a handler then leaves its work to it.
-bool terminalWriteUnderWay();
+// Writes all of `bytes` to the terminal, async-signal-safe: again when a
+// signal interrupts it, after a wait when another program set the terminal
+// non-blocking, and no more once the terminal has gone or refuses.
+void writeAll(const char* bytes, std::size_t length);
 
 } // namespace terminal

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <initializer_list>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/key_printing.h"
 
 namespace {
 
@@ -18,35 +18,19 @@ using platform::Key;
 using terminal::KeyDecoder;
 using terminal::unmappedKey;
 
-struct Pair {
-    uint8_t scan = 0;
-    uint8_t character = 0;
-    bool operator==(const Pair&) const = default;
-};
-
-void PrintTo(const Pair& pair, std::ostream* os) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02Xh/%02Xh", pair.scan, pair.character);
-    *os << text;
-}
-
-Pair pairOf(Key key) {
-    return {key.scan, key.character};
-}
-
-constexpr Pair unmapped{unmappedKey.scan, unmappedKey.character};
-constexpr Pair esc{0x01, 0x1B};
+constexpr Key unmapped = unmappedKey;
+constexpr Key esc{0x01, 0x1B};
 constexpr uint64_t start = 1000;
 
 // Feeds `bytes` `gapMs` apart from `start`, then calls expire() once when the
 // delay after the last byte has run out, which must leave nothing pending.
-std::vector<Pair> decode(std::string_view bytes, uint32_t delayMs = 50, uint64_t gapMs = 1) {
+std::vector<Key> decode(std::string_view bytes, uint32_t delayMs = 50, uint64_t gapMs = 1) {
     KeyDecoder decoder(delayMs);
-    std::vector<Pair> keys;
+    std::vector<Key> keys;
     uint64_t now = start;
     for (char byte : bytes) {
         if (const auto key = decoder.feed(static_cast<uint8_t>(byte), now)) {
-            keys.push_back(pairOf(*key));
+            keys.push_back(*key);
         }
         now += gapMs;
     }
@@ -55,7 +39,7 @@ std::vector<Pair> decode(std::string_view bytes, uint32_t delayMs = 50, uint64_t
         EXPECT_LE(decoder.deadlineMs(), quiet);
     }
     if (const auto key = decoder.expire(quiet)) {
-        keys.push_back(pairOf(*key));
+        keys.push_back(*key);
     }
     EXPECT_FALSE(decoder.pending()) << "still pending after the delay";
     return keys;
@@ -63,25 +47,25 @@ std::vector<Pair> decode(std::string_view bytes, uint32_t delayMs = 50, uint64_t
 
 struct Case {
     std::string_view bytes;
-    Pair key;
+    Key key;
 };
 
 void expectEach(std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
-        EXPECT_EQ(decode(c.bytes), std::vector<Pair>{c.key});
+        EXPECT_EQ(decode(c.bytes), std::vector<Key>{c.key});
     }
 }
 
 // Keys every terminal sends the same way.
-constexpr Pair enter{0x1C, 0x0D};
-constexpr Pair backspace{0x0E, 0x08};
-constexpr Pair up{0x48, 0}, down{0x50, 0}, left{0x4B, 0}, right{0x4D, 0};
-constexpr Pair home{0x47, 0}, end{0x4F, 0}, pageUp{0x49, 0}, pageDown{0x51, 0};
-constexpr Pair insert{0x52, 0}, del{0x53, 0};
-constexpr Pair f1{0x3B, 0}, f2{0x3C, 0}, f3{0x3D, 0}, f4{0x3E, 0}, f5{0x3F, 0};
-constexpr Pair f6{0x40, 0}, f7{0x41, 0}, f8{0x42, 0}, f9{0x43, 0}, f10{0x44, 0};
-constexpr Pair f11{0x85, 0}, f12{0x86, 0};
+constexpr Key enter{0x1C, 0x0D};
+constexpr Key backspace{0x0E, 0x08};
+constexpr Key up{0x48, 0}, down{0x50, 0}, left{0x4B, 0}, right{0x4D, 0};
+constexpr Key home{0x47, 0}, end{0x4F, 0}, pageUp{0x49, 0}, pageDown{0x51, 0};
+constexpr Key insert{0x52, 0}, del{0x53, 0};
+constexpr Key f1{0x3B, 0}, f2{0x3C, 0}, f3{0x3D, 0}, f4{0x3E, 0}, f5{0x3F, 0};
+constexpr Key f6{0x40, 0}, f7{0x41, 0}, f8{0x42, 0}, f9{0x43, 0}, f10{0x44, 0};
+constexpr Key f11{0x85, 0}, f12{0x86, 0};
 
 TEST(KeyDecoderTerminals, XtermNormalMode) {
     expectEach({
@@ -279,7 +263,7 @@ void expectRun(std::string_view lower, std::string_view upper, uint8_t firstScan
         const auto scan = static_cast<uint8_t>(firstScan + i);
         for (const char c : {lower[i], upper[i]}) {
             SCOPED_TRACE(std::string(1, c));
-            const std::vector<Pair> expected{{scan, static_cast<uint8_t>(c)}};
+            const std::vector<Key> expected{{scan, static_cast<uint8_t>(c)}};
             EXPECT_EQ(decode(std::string(1, c)), expected);
         }
     }
@@ -314,7 +298,7 @@ TEST(KeyDecoderEscape, LoneEscWaitsExactlyTheDelay) {
         EXPECT_TRUE(decoder.pending());
         const auto key = decoder.expire(start + delay);
         ASSERT_TRUE(key);
-        EXPECT_EQ(pairOf(*key), esc);
+        EXPECT_EQ(*key, esc);
         EXPECT_FALSE(decoder.pending());
     }
 }
@@ -326,7 +310,7 @@ TEST(KeyDecoderEscape, ByteJustInsideTheDelayIsAlt) {
         decoder.feed(0x1B, start);
         const auto key = decoder.feed('x', start + delay - 1);
         ASSERT_TRUE(key);
-        EXPECT_EQ(pairOf(*key), (Pair{0x2D, 0x00}));
+        EXPECT_EQ(*key, (Key{0x2D, 0x00}));
         EXPECT_FALSE(decoder.pending());
     }
 }
@@ -338,27 +322,27 @@ TEST(KeyDecoderEscape, LateByteFollowsTheEsc) {
     decoder.feed(0x1B, start);
     const auto first = decoder.feed('x', start + 50);
     ASSERT_TRUE(first);
-    EXPECT_EQ(pairOf(*first), esc);
+    EXPECT_EQ(*first, esc);
     ASSERT_TRUE(decoder.pending());
     EXPECT_LE(decoder.deadlineMs(), start + 50);
     const auto second = decoder.expire(start + 50);
     ASSERT_TRUE(second);
-    EXPECT_EQ(pairOf(*second), (Pair{0x2D, 'x'}));
+    EXPECT_EQ(*second, (Key{0x2D, 'x'}));
     EXPECT_FALSE(decoder.pending());
 
     decoder.feed(0x1B, start + 100);
-    EXPECT_EQ(pairOf(*decoder.feed('a', start + 200)), esc);
-    EXPECT_EQ(pairOf(*decoder.feed('b', start + 201)), (Pair{0x1E, 'a'}));
-    EXPECT_EQ(pairOf(*decoder.expire(start + 201)), (Pair{0x30, 'b'}));
+    EXPECT_EQ(*decoder.feed('a', start + 200), esc);
+    EXPECT_EQ(*decoder.feed('b', start + 201), (Key{0x1E, 'a'}));
+    EXPECT_EQ(*decoder.expire(start + 201), (Key{0x30, 'b'}));
     EXPECT_FALSE(decoder.pending());
 }
 
 TEST(KeyDecoderEscape, LateEscStartsAnotherWait) {
     KeyDecoder decoder(50);
     decoder.feed(0x1B, start);
-    EXPECT_EQ(pairOf(*decoder.feed(0x1B, start + 80)), esc);
+    EXPECT_EQ(*decoder.feed(0x1B, start + 80), esc);
     EXPECT_FALSE(decoder.expire(start + 129));
-    EXPECT_EQ(pairOf(*decoder.expire(start + 130)), esc);
+    EXPECT_EQ(*decoder.expire(start + 130), esc);
 }
 
 TEST(KeyDecoderEscape, AltForms) {
@@ -411,39 +395,38 @@ TEST(KeyDecoderEscape, AltWithASequenceIsOneUnmappedKey) {
         {"\x1b\x1b", esc},
     });
     // The Alt's ESC and the sequence each within the delay of the byte before.
-    EXPECT_EQ(decode("\x1b\x1b[6~", 50, 49), std::vector<Pair>{unmapped});
+    EXPECT_EQ(decode("\x1b\x1b[6~", 50, 49), std::vector<Key>{unmapped});
 }
 
 TEST(KeyDecoderEscape, EscBeforeWhatIsNoSequenceStaysEsc) {
-    EXPECT_EQ(decode("\x1b\x1bx"), (std::vector<Pair>{esc, {0x2D, 0}}));
-    EXPECT_EQ(decode("\x1b\x1b\r"), (std::vector<Pair>{esc, {0x1C, 0}}));
-    EXPECT_EQ(decode("\x1b\x1b\xc3\xa9"), (std::vector<Pair>{esc, unmapped}));
-    EXPECT_EQ(decode("\x1b\x1b\x1b"), (std::vector<Pair>{esc, esc}));
-    EXPECT_EQ(decode("\x1b\x1b\x1b[B"), (std::vector<Pair>{esc, unmapped}));
-    EXPECT_EQ(decode("\x1b\x1b[I"), std::vector<Pair>{esc}); // a focus report after Esc
-    EXPECT_EQ(decode("\x1b\x1b[\r"), (std::vector<Pair>{unmapped, enter}));
+    EXPECT_EQ(decode("\x1b\x1bx"), (std::vector<Key>{esc, {0x2D, 0}}));
+    EXPECT_EQ(decode("\x1b\x1b\r"), (std::vector<Key>{esc, {0x1C, 0}}));
+    EXPECT_EQ(decode("\x1b\x1b\xc3\xa9"), (std::vector<Key>{esc, unmapped}));
+    EXPECT_EQ(decode("\x1b\x1b\x1b"), (std::vector<Key>{esc, esc}));
+    EXPECT_EQ(decode("\x1b\x1b\x1b[B"), (std::vector<Key>{esc, unmapped}));
+    EXPECT_EQ(decode("\x1b\x1b[I"), std::vector<Key>{esc}); // a focus report after Esc
+    EXPECT_EQ(decode("\x1b\x1b[\r"), (std::vector<Key>{unmapped, enter}));
     // Bytes further apart than the delay are keys of their own.
-    EXPECT_EQ(decode("\x1b\x1b[B", 50, 50),
-              (std::vector<Pair>{esc, esc, {0x1A, '['}, {0x30, 'B'}}));
+    EXPECT_EQ(decode("\x1b\x1b[B", 50, 50), (std::vector<Key>{esc, esc, {0x1A, '['}, {0x30, 'B'}}));
 }
 
 TEST(KeyDecoderEscape, SequenceOfSeveralKeys) {
-    EXPECT_EQ(decode("\x1bO\x1b"), (std::vector<Pair>{{0x18, 0}, esc}));
-    EXPECT_EQ(decode("\x1b[\r"), (std::vector<Pair>{{0x1A, 0}, enter}));
+    EXPECT_EQ(decode("\x1bO\x1b"), (std::vector<Key>{{0x18, 0}, esc}));
+    EXPECT_EQ(decode("\x1b[\r"), (std::vector<Key>{{0x1A, 0}, enter}));
     EXPECT_EQ(decode("\x1b[6~\x1b[B\r"
                      "a"),
-              (std::vector<Pair>{pageDown, down, enter, {0x1E, 'a'}}));
+              (std::vector<Key>{pageDown, down, enter, {0x1E, 'a'}}));
 }
 
 TEST(KeyDecoderTiming, SplitDeliveryWithGapsInsideTheDelay) {
     for (const std::string_view bytes : {"\x1b[6~", "\x1b[1;5A", "\x1bOs", "\x1b[[E"}) {
         SCOPED_TRACE(::testing::PrintToString(std::string(bytes)));
-        const std::vector<Pair> keys = decode(bytes, 50, 49);
+        const std::vector<Key> keys = decode(bytes, 50, 49);
         EXPECT_EQ(keys.size(), 1U);
         EXPECT_NE(keys.front(), esc);
         EXPECT_NE(keys.front(), unmapped);
     }
-    EXPECT_EQ(decode("\x1b[6~", 50, 30), std::vector<Pair>{pageDown});
+    EXPECT_EQ(decode("\x1b[6~", 50, 30), std::vector<Key>{pageDown});
 }
 
 TEST(KeyDecoderTiming, SequenceCutByTheDelay) {
@@ -452,20 +435,20 @@ TEST(KeyDecoderTiming, SequenceCutByTheDelay) {
         EXPECT_FALSE(decoder.feed(static_cast<uint8_t>(byte), start));
     }
     EXPECT_FALSE(decoder.expire(start + 49));
-    EXPECT_EQ(pairOf(*decoder.expire(start + 50)), unmapped);
+    EXPECT_EQ(*decoder.expire(start + 50), unmapped);
     EXPECT_FALSE(decoder.pending());
-    EXPECT_EQ(pairOf(*decoder.feed('A', start + 60)), (Pair{0x1E, 'A'}));
+    EXPECT_EQ(*decoder.feed('A', start + 60), (Key{0x1E, 'A'}));
 
     // The rest arriving too late is read afresh: the cut prefix, then its bytes.
     decoder.feed(0x1B, start + 100);
     decoder.feed('[', start + 101);
-    EXPECT_EQ(pairOf(*decoder.feed('B', start + 151)), (Pair{0x1A, 0}));
-    EXPECT_EQ(pairOf(*decoder.expire(start + 151)), (Pair{0x30, 'B'}));
+    EXPECT_EQ(*decoder.feed('B', start + 151), (Key{0x1A, 0}));
+    EXPECT_EQ(*decoder.expire(start + 151), (Key{0x30, 'B'}));
     EXPECT_FALSE(decoder.pending());
 }
 
 TEST(KeyDecoderText, Utf8CharactersAreOneUnmappedKey) {
-    const std::vector<Pair> one{unmapped};
+    const std::vector<Key> one{unmapped};
     EXPECT_EQ(decode("\xc3\xa9"), one);         // é
     EXPECT_EQ(decode("\xe2\x82\xac"), one);     // €
     EXPECT_EQ(decode("\xf0\x9f\x98\x80"), one); // an emoji
@@ -474,13 +457,13 @@ TEST(KeyDecoderText, Utf8CharactersAreOneUnmappedKey) {
     EXPECT_EQ(decode("\x80"), one);             // stray continuation
     EXPECT_EQ(decode("\xff"), one);
     EXPECT_EQ(decode("\xc0"), one);
-    EXPECT_EQ(decode("\xc3\xa9z\xc3"), (std::vector<Pair>{unmapped, {0x2C, 'z'}, unmapped}));
-    EXPECT_EQ(decode("\xe2q"), (std::vector<Pair>{unmapped, {0x10, 'q'}}));
-    EXPECT_EQ(decode("\xc3\x1b[A"), (std::vector<Pair>{unmapped, up}));
+    EXPECT_EQ(decode("\xc3\xa9z\xc3"), (std::vector<Key>{unmapped, {0x2C, 'z'}, unmapped}));
+    EXPECT_EQ(decode("\xe2q"), (std::vector<Key>{unmapped, {0x10, 'q'}}));
+    EXPECT_EQ(decode("\xc3\x1b[A"), (std::vector<Key>{unmapped, up}));
 }
 
 TEST(KeyDecoderSequences, ReportsAndUnknownSequences) {
-    const std::vector<Pair> one{unmapped};
+    const std::vector<Key> one{unmapped};
     EXPECT_EQ(decode("\x1b[M !!"), one);          // X10 mouse press
     EXPECT_EQ(decode("\x1b[M\xff\xfe\xfd"), one); // ... far right and down
     EXPECT_EQ(decode("\x1b[<0;10;5M"), one);      // SGR mouse press
@@ -491,23 +474,23 @@ TEST(KeyDecoderSequences, ReportsAndUnknownSequences) {
     EXPECT_EQ(decode("\x1b[1 q"), one); // with an intermediate byte
     EXPECT_EQ(decode("\x1bOz"), one);
     EXPECT_EQ(decode("\x1b[[Z"), one);
-    EXPECT_EQ(decode("\x1b[1;5\r"), (std::vector<Pair>{unmapped, enter}));
-    EXPECT_EQ(decode("\x1b[M!\n"), (std::vector<Pair>{unmapped, {0x1C, 0x0A}}));
+    EXPECT_EQ(decode("\x1b[1;5\r"), (std::vector<Key>{unmapped, enter}));
+    EXPECT_EQ(decode("\x1b[M!\n"), (std::vector<Key>{unmapped, {0x1C, 0x0A}}));
 }
 
 TEST(KeyDecoderSequences, FocusAndPasteMarkersGiveNoKey) {
     EXPECT_TRUE(decode("\x1b[I").empty());
     EXPECT_TRUE(decode("\x1b[O").empty());
-    EXPECT_EQ(decode("\x1b[200~hi\x1b[201~"), (std::vector<Pair>{{0x23, 'h'}, {0x17, 'i'}}));
+    EXPECT_EQ(decode("\x1b[200~hi\x1b[201~"), (std::vector<Key>{{0x23, 'h'}, {0x17, 'i'}}));
 }
 
 TEST(KeyDecoderSequences, OverLongSequenceIsOneUnmappedKey) {
     const std::string digits(100, '1');
-    EXPECT_EQ(decode("\x1b[" + digits + "~x"), (std::vector<Pair>{unmapped, {0x2D, 'x'}}));
-    EXPECT_EQ(decode("\x1bO" + digits + "\r"), (std::vector<Pair>{unmapped, enter}));
-    EXPECT_EQ(decode("\x1b[" + digits), std::vector<Pair>{unmapped});
+    EXPECT_EQ(decode("\x1b[" + digits + "~x"), (std::vector<Key>{unmapped, {0x2D, 'x'}}));
+    EXPECT_EQ(decode("\x1bO" + digits + "\r"), (std::vector<Key>{unmapped, enter}));
+    EXPECT_EQ(decode("\x1b[" + digits), std::vector<Key>{unmapped});
     EXPECT_EQ(decode("\x1b[" + std::string(100, ';') + "\x1b[B"),
-              (std::vector<Pair>{unmapped, down}));
+              (std::vector<Key>{unmapped, down}));
 }
 
 // Random bytes, weighted towards those that start and continue sequences, with
