@@ -290,8 +290,8 @@ METHOD = """\
   LF line ends, read by both programs as `README.DAT`.
 - **Keys** are sent as the terminal would send them: the TERM's terminfo
   strings, whose `ESC O x` forms an xterm-like terminal sends only once the
-  program has turned the cursor-key application mode on (less does; the
-  reader does not and gets `ESC [ x`). One session per run, then Esc (the
+  program has turned the cursor-key application mode on, as less and the
+  reader both do. One session per run, then Esc (the
   reader) or `q` (less):
   %(script)s.
   A key's response is every byte until 30 ms pass without one.

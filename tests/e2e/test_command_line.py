@@ -63,6 +63,7 @@ class CommandLine(unittest.TestCase):
             ("a value for an option that takes none", ["--help=yes"], 2, None,
              ["'--help'", "no value"]),
             ("an unknown option with an escape byte", ["--\x1b[2J"], 2, None, ["'--?[2J'"]),
+            ("a value with no option name", ["--=x"], 2, None, ["'--=x'"]),
         ]
         for name, args, status, stdout, stderr in cases:
             with self.subTest(name):

@@ -5,6 +5,7 @@ responsive, with the not-ready prompt where no byte was taken, its output off
 the screen, and no process of it left behind."""
 
 import os
+import signal
 import time
 import unittest
 
@@ -119,6 +120,100 @@ class PrintCommand(unittest.TestCase):
         wait_for_status_row(run, KEY_HELP, "the key help after the job")
         run.wait_for_screen(page, "nothing of the command's output on the screen")
         leave(self, run, page)
+
+    def test_a_command_that_ignores_sigterm_does_not_outlive_its_job(self):
+        """F10 to a command that never reads and ignores SIGTERM, the prompt,
+        Esc, Esc: neither the shell nor what it runs is left."""
+        lines = cr_lf_lines(40)
+        page = harness.viewer_screen(lines, 0)
+        marker = "300.25"
+        run = ReaderRun(self, files={"README.DAT": b"".join(lines)},
+                        env={"READER_PRINTER": "|trap '' TERM; sleep %s" % marker})
+        run.wait_for_screen(page)
+        run.keys("F10")
+        run.wait_for_screen(page[:24] + [PRINTER_NOT_READY], "the prompt after the time-out")
+        self.assertNotEqual(processes_with(marker), [])
+        run.keys("Escape")
+        run.wait_for_screen(page, "the key help back")
+        leave(self, run, page)
+        deadline = time.monotonic() + 1.0
+        while processes_with(marker) and time.monotonic() < deadline:
+            time.sleep(harness.POLL_SECONDS)
+        self.assertEqual(processes_with(marker), [], "the command left running")
+
+    def test_a_signal_in_the_middle_of_a_job_leaves_no_command_behind(self):
+        """A signal that ends the reader while a command that ignores SIGTERM
+        holds the job: the terminal back, the signal's exit status, and the
+        command stopped, whether it came during the time-out or at the prompt."""
+        lines = cr_lf_lines(40)
+        page = harness.viewer_screen(lines, 0)
+        cases = [
+            ("SIGTERM during the time-out", signal.SIGTERM, False, "301.5"),
+            ("SIGINT at the prompt", signal.SIGINT, True, "302.5"),
+            ("SIGHUP at the prompt", signal.SIGHUP, True, "303.5"),
+        ]
+        runs = [ReaderRun(self, files={"README.DAT": b"".join(lines)},
+                          env={"READER_PRINTER": "|trap '' TERM INT HUP; sleep %s" % marker})
+                for _, _, _, marker in cases]
+        for run in runs:
+            run.wait_for_screen(page)
+            run.keys("F10")
+        for (name, number, at_prompt, marker), run in zip(cases, runs):
+            with self.subTest(name):
+                if at_prompt:
+                    run.wait_for_screen(page[:24] + [PRINTER_NOT_READY], "the prompt")
+                else:
+                    run.wait_for(lambda rows: rows[24].startswith(harness.PRINTING), "printing")
+                self.assertNotEqual(processes_with(marker), [])
+                os.kill(run.reader_pid(), number)
+                self.assertEqual(run.wait_exit(), 128 + number)
+                self.assertEqual(run.read("stty.after"), run.read("stty.before"), "stty settings")
+                self.assertEqual(run.modes(), harness.RESTORED_MODES)
+                deadline = time.monotonic() + 1.0
+                while processes_with(marker) and time.monotonic() < deadline:
+                    time.sleep(harness.POLL_SECONDS)
+                self.assertEqual(processes_with(marker), [], "the command left running")
+
+    def test_a_command_that_fails_after_taking_its_job_is_told_after_the_exit(self):
+        lines = cr_lf_lines(40)
+        page = harness.viewer_screen(lines, 0)
+        run = ReaderRun(self, files={"README.DAT": b"".join(lines)},
+                        env={"READER_PRINTER": "|cat >/dev/null; exit 1"})
+        run.wait_for_screen(page)
+        run.keys("F9")
+        wait_for_status_row(run, KEY_HELP, "the key help after the job")
+        run.keys("Escape")
+        self.assertEqual(run.wait_exit(), 0)
+        taken = len(harness.printer_stream(b"".join(lines[:19])))
+        self.assertEqual(run.stderr(), "reader: print job 1 failed: its command exited with "
+                         "status 1 after taking {:,} bytes\n".format(taken))
+        self.assertEqual(run.read("stty.after"), run.read("stty.before"), "stty settings")
+        self.assertEqual(run.modes(), harness.RESTORED_MODES)
+
+    def test_the_exit_waits_a_little_for_a_command_still_at_work_and_names_it(self):
+        """At the exit the reader waits up to the time-out for a command that
+        has its whole job; a SIGTERM in that wait ends it as SIGTERM does."""
+        lines = cr_lf_lines(40)
+        page = harness.viewer_screen(lines, 0)
+        marker = "7.125"
+        run = ReaderRun(self, files={"README.DAT": b"".join(lines)},
+                        env={"READER_PRINTER": "|cat >/dev/null; sleep %s" % marker})
+        self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in processes_with(marker)])
+        run.wait_for_screen(page)
+        run.keys("F9")
+        wait_for_status_row(run, KEY_HELP, "the key help after the job")
+        pid = run.reader_pid()
+        run.keys("Escape")
+        run.wait_for_screen(harness.shifted_up(page, ""), "the last screen, the reader waiting")
+        time.sleep(0.5)
+        self.assertFalse(os.path.exists(os.path.join(run.root, "exit.status")), "it waits")
+        os.kill(pid, signal.SIGTERM)
+        self.assertEqual(run.wait_exit(), 143)
+        # The shell's own "Terminated" may follow the reader's line.
+        self.assertEqual(run.stderr().splitlines()[0], "reader: print job 1 is still with its "
+                         "command, which goes on after the reader")
+        self.assertEqual(run.read("stty.after"), run.read("stty.before"), "stty settings")
+        self.assertEqual(run.modes(), harness.RESTORED_MODES)
 
 
 if __name__ == "__main__":

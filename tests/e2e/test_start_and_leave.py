@@ -5,6 +5,7 @@ without a usable terminal."""
 
 import os
 import pty
+import re
 import shutil
 import signal
 import subprocess
@@ -222,8 +223,8 @@ class WithoutATerminal(unittest.TestCase):
     """Without a terminal, or with a terminal type the database lacks or that
     can't place the cursor, the reader says so in one line and exits 1."""
 
-    def run_reader(self, term, stdin_tty, stdout_tty):
-        env = {"PATH": "/usr/bin:/bin", "LC_ALL": harness.UTF8_LOCALE}
+    def run_reader(self, term, stdin_tty, stdout_tty, more_env=None):
+        env = {"PATH": "/usr/bin:/bin", "LC_ALL": harness.UTF8_LOCALE, **(more_env or {})}
         if term is not None:
             env["TERM"] = term
         master, slave = pty.openpty()
@@ -260,6 +261,35 @@ class WithoutATerminal(unittest.TestCase):
                 self.assertTrue(message.startswith("reader: "), message)
                 self.assertEqual(written + (done.stdout or b""), b"", "nothing on the terminal")
                 self.assertTrue(modes_kept)
+
+    def test_the_line_says_what_is_wrong_with_term(self):
+        """TERM may come from a remote client: its control bytes are shown as
+        '?'. An empty TERM is not an unset one, and an entry the database holds
+        but can't read is not a missing one."""
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        os.mkdir(os.path.join(folder, "b"))
+        with open(os.path.join(folder, "b", "broken-entry"), "wb") as damaged:
+            damaged.write(b"\x1a\x01 not a compiled entry")
+        cases = [
+            ("control bytes in TERM", "x\x1b]2;PWNED\x07", {},
+             "the terminal type 'x?]2;PWNED?' is not in the terminal database"),
+            ("TERM empty", "", {}, "TERM is empty"),
+            ("TERM unset", None, {}, "TERM is not set"),
+            ("a damaged entry", "broken-entry", {"TERMINFO": folder},
+             "the terminal type 'broken-entry' has an entry in the terminal database that "
+             "can't be read"),
+            ("a type the database lacks", "no-such-type", {"TERMINFO": folder},
+             "the terminal type 'no-such-type' is not in the terminal database"),
+        ]
+        for name, term, more_env, words in cases:
+            with self.subTest(name):
+                done, written, _ = self.run_reader(term, True, True, more_env)
+                self.assertEqual(done.returncode, 1)
+                message = done.stderr.decode()
+                self.assertIn(words, message)
+                self.assertIsNone(re.search(r"[\x00-\x09\x0b-\x1f\x7f]", message), repr(message))
+                self.assertEqual(written, b"")
 
 
 if __name__ == "__main__":

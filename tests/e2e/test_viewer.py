@@ -2,6 +2,7 @@
 sequences, every terminal's forms of the keys, a lone Esc, and terminals of
 other sizes."""
 
+import os
 import time
 import unittest
 
@@ -152,6 +153,27 @@ class KeysUnderEachTerminal(unittest.TestCase):
                 run.keys("Escape")
                 self.assertEqual(run.wait_exit(), 0)
                 self.assertLess(time.monotonic() - started, 1.0, "a lone Esc must leave at once")
+
+
+class AltWithSpecialKeys(unittest.TestCase):
+    def test_esc_before_a_whole_key_sequence_is_that_key_with_alt_and_does_nothing(self):
+        """urxvt sends Alt+Down as ESC before Down's own sequence: a key the
+        reader does not use, never Esc (which would end it) and then the key."""
+        lines = harness.numbered_lines(50)
+        run = ReaderRun(self, files={"README.DAT": b"".join(lines)},
+                        env={"READER_PRINTER": "../printer.out"})
+        run.wait_for_viewer()
+        for sequence in (b"[B", b"[6~", b"[20~", b"[21~", b"OB"):
+            with self.subTest(sequence=sequence):
+                run.raw(ESC + ESC + sequence)
+                time.sleep(0.2)
+                self.assertFalse(os.path.exists("%s/exit.status" % run.root), "the reader left")
+                run.wait_for_screen(harness.viewer_screen(lines, 0))
+        self.assertFalse(os.path.exists("%s/printer.out" % run.root), "nothing printed")
+        run.keys("NPage")
+        run.wait_for_screen(harness.viewer_screen(lines, 19))
+        run.keys("Escape")
+        self.assertEqual(run.wait_exit(), 0)
 
 
 class LoneEsc(unittest.TestCase):

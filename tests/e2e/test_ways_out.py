@@ -52,6 +52,45 @@ class ExitRowUnderEveryTerminal(unittest.TestCase):
                 self.assertEqual(run.modes(), harness.RESTORED_MODES)
 
 
+class KeypadTransmitMode(unittest.TestCase):
+    """While the reader runs the keys' application forms are on (the entry's
+    smkx: st sends Shift+Home and Shift+End as keys only then), off while it
+    is suspended and after it ends (rmkx); the signals' table checks the same
+    for every ending signal."""
+
+    TERMS = ["tmux-256color", "xterm-256color", "st-256color", "screen-256color"]
+    ON = {"keypad_cursor_flag": "1", "keypad_flag": "1"}
+    OFF = {"keypad_cursor_flag": "0", "keypad_flag": "0"}
+
+    def keypad(self, run):
+        return dict(zip(self.ON, run.pane(*self.ON)))
+
+    def test_on_while_the_reader_runs_and_off_on_every_way_out(self):
+        lines = harness.numbered_lines(50)
+        files = {"README.DAT": b"".join(lines)}
+        runs = {term: ReaderRun(self, files=files, term=term, job_control=True)
+                for term in self.TERMS}
+        for term, run in runs.items():
+            with self.subTest(term=term):
+                run.wait_for_viewer()
+                run.wait_for(lambda rows: self.keypad(run) == self.ON, "the keypad mode on")
+                run.raw(b"\x1b[1;2F")  # Shift+End as st then sends it
+                run.wait_for_screen(harness.viewer_screen(lines, 31), "Shift+End")
+                run.raw(b"\x1b[1;2H")
+                run.wait_for_screen(harness.viewer_screen(lines, 0), "Shift+Home")
+                run.keys("C-z")
+                run.wait_for_file("stty.stopped")
+                self.assertEqual(self.keypad(run), self.OFF, "suspended")
+                open(os.path.join(run.root, "resume"), "w").close()
+                run.wait_for_screen(harness.viewer_screen(lines, 0), "the page repainted after fg")
+                self.assertEqual(self.keypad(run), self.ON, "after fg")
+                run.keys("Down")
+                run.wait_for_screen(harness.viewer_screen(lines, 1), "Down, as ESC O B")
+                run.keys("Escape")
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertEqual(run.modes(), harness.RESTORED_MODES)
+
+
 # Signals whose default action ends the process, by request or by a limit, and
 # those of a fault (the default action dumps a core: ulimit -c 0 keeps it out).
 ENDING = ["SIGTERM", "SIGHUP", "SIGINT", "SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM",

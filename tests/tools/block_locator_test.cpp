@@ -98,6 +98,9 @@ const std::vector<RefusedFile>& refusedFiles() {
              return Bytes{'h', 'i', '\n'};
          },
          "too short"},
+        {"one byte", [] { return Bytes{'h'}; }, "too short to be a reader program file (1 byte)"},
+        {"a jump's first byte alone", [] { return Bytes{0xE9}; },
+         "configuration block (1 byte, at least"},
         {"ELF without the section",
          [] {
              return makeElf(true, {{".text", Bytes(200, 0x90)}});

@@ -84,7 +84,8 @@ TEST(ReplaceFile, FailedWriteLeavesTheFileAsItWas) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(message, "cannot write it, left as it was: File too large");
+    EXPECT_EQ(message, "cannot write it, left as it was: File too large (the file size limit, "
+                       "ulimit -f, is 4096 bytes)");
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"program"});
 }

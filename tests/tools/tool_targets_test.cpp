@@ -1,7 +1,9 @@
 // The built reader-config against the targets an adversary picks: five sets at
 // once on one copy, a value that looks like an option, and a table of files
 // it must refuse and leave as they were (too large, read-only, hard-linked,
-// another user's, a .COM image DOS can't load); what a replaced file keeps.
+// another user's, a .COM image DOS can't load, a reader program as a text's
+// output); symbolic links to files not there yet; what a replaced file keeps,
+// and the set-user-ID bit it loses with its owner.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -238,6 +240,116 @@ TEST_F(ToolTargets, BadTargetsAreRefusedAndLeftAsTheyWere) {
     }
 }
 
+// A text command given a configured copy as its output (IN and OUT swapped, or
+// the copy's name for the text's) would replace the program with a text.
+TEST_F(ToolTargets, AReaderProgramAsTextOutputIsRefused) {
+    writeBytes(folder.file("manual.txt"), Bytes{'t', 'e', 'x', 't', '\n'});
+    writeBytes(folder.file("ACME.COM"), tool_test::makeCom(tool_test::defaultBlock(), 500));
+    const std::vector<std::string> commands[] = {
+        {"prepare", "manual.txt", "PROGRAM"},
+        {"scramble", "--key", "0xBEEF", "manual.txt", "PROGRAM"},
+        {"descramble", "--key", "0xBEEF", "manual.txt", "PROGRAM"},
+        {"prepare", "PROGRAM", "PROGRAM", "--raw"},
+    };
+    for (const std::string program : {"copy", "ACME.COM"}) {
+        for (std::vector<std::string> arguments : commands) {
+            std::replace(arguments.begin(), arguments.end(), std::string("PROGRAM"), program);
+            const std::string what = program + ": " + arguments[0];
+            const Bytes before = readBytes(folder.file(program));
+            const Outcome refused = tool(folder, arguments);
+            EXPECT_EQ(refused.status, 1) << what << ": " << refused.err;
+            EXPECT_EQ(refused.err, "reader-config: " + program +
+                                       ": it is a reader program (it carries a configuration "
+                                       "block), left as it was; give the text's own name, or "
+                                       "--force to replace the program with the text\n")
+                << what;
+            EXPECT_EQ(readBytes(folder.file(program)), before) << what;
+
+            arguments.push_back("--force");
+            const Outcome forced = tool(folder, arguments);
+            EXPECT_EQ(forced.status, 0) << what << ": " << forced.err;
+            if (arguments[arguments.size() - 3] == "manual.txt") {
+                EXPECT_NE(tool(folder, {"show", program}).status, 0) << what; // a text now
+            }
+            writeBytes(folder.file(program), before);
+        }
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"ACME.COM", "copy", "manual.txt"}));
+}
+
+std::string linkTarget(const std::string& link) {
+    char target[256] = {};
+    return ::readlink(link.c_str(), target, sizeof target - 1) > 0 ? target : "(no link)";
+}
+
+struct LinkCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links; // name, target
+    std::vector<std::string> command;                       // OUT is "out"
+    std::string made;    // the file the text lands in, empty when refused
+    std::string message; // the refusal
+};
+
+// A symbolic link is followed, also when what it points at does not exist
+// yet: the text is made there, and the link stays, pointing at it.
+TEST_F(ToolTargets, ADanglingLinkIsFollowed) {
+    const LinkCase cases[] = {
+        {"beside it", {{"out", "new.txt"}}, {"prepare", "in.txt", "out"}, "new.txt", ""},
+        {"through a chain into a folder",
+         {{"out", "middle"}, {"middle", "sub/new.txt"}},
+         {"scramble", "--key", "0", "in.txt", "out"},
+         "sub/new.txt",
+         ""},
+        {"absolute",
+         {{"out", "ABSOLUTE/sub/new.txt"}},
+         {"prepare", "in.txt", "out"},
+         "sub/new.txt",
+         ""},
+        {"into a missing folder",
+         {{"out", "missing/new.txt"}},
+         {"prepare", "in.txt", "out"},
+         "",
+         "out: it is a symbolic link to missing/new.txt, in a folder that does not exist; left "
+         "as it was"},
+        {"a loop",
+         {{"out", "other"}, {"other", "out"}},
+         {"prepare", "in.txt", "out"},
+         "",
+         "out: cannot follow its symbolic link: Too many levels of symbolic links"},
+        {"set", {{"out", "new.txt"}}, {"set", "out", "--title", "x"}, "", "out: cannot read it"},
+    };
+    for (const LinkCase& test : cases) {
+        const TempFolder place;
+        writeBytes(place.file("in.txt"), Bytes{'t', 'e', 'x', 't', '\n'});
+        ASSERT_EQ(::mkdir(place.file("sub").c_str(), 0755), 0);
+        std::vector<std::string> names{"in.txt", "sub"};
+        std::vector<std::pair<std::string, std::string>> links;
+        for (auto [name, target] : test.links) {
+            if (target.starts_with("ABSOLUTE/")) {
+                target = place.path() + target.substr(8);
+            }
+            ASSERT_EQ(::symlink(target.c_str(), place.file(name).c_str()), 0);
+            names.push_back(name);
+            links.emplace_back(name, target);
+        }
+        const Outcome run = tool(place, test.command);
+        for (const auto& [name, target] : links) {
+            EXPECT_EQ(linkTarget(place.file(name)), target) << test.what << ": " << name;
+        }
+        if (test.made.empty()) {
+            EXPECT_EQ(run.status, 1) << test.what;
+            EXPECT_EQ(run.err.rfind("reader-config: " + test.message, 0), 0u)
+                << test.what << ": " << run.err;
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(place.entries(), names) << test.what;
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << test.what << ": " << run.err;
+        EXPECT_EQ(readBytes(place.file(test.made)), (Bytes{'t', 'e', 'x', 't', '\r', '\n'}))
+            << test.what;
+    }
+}
+
 // DOS loads a .COM image of up to 65,280 bytes; one that size is a reader.
 TEST_F(ToolTargets, AComImageAtTheLimitIsAccepted) {
     const Bytes block = tool_test::defaultBlock();
@@ -265,6 +377,32 @@ TEST_F(ToolTargets, AFileTheUserMayNotWriteIsRefused) {
         << run.err;
     EXPECT_EQ(readBytes(copy), before);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"copy"});
+}
+
+// A group member may replace a group-writable set-user-ID copy, but the new
+// file is the member's: the copy must not go on running as its old owner.
+TEST_F(ToolTargets, ACopyThatChangesOwnerLosesSetUserId) {
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    }
+    constexpr gid_t group = 100;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chown(copy.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(copy.c_str(), 06775), 0);
+    const Outcome run = runProgram(folder, "/usr/bin/setpriv",
+                                   {"--reuid=65534", "--regid=65534", "--groups=100",
+                                    READER_CONFIG_EXE, "set", "copy", "--title", "x"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "reader-config: warning: copy: it now belongs to user 65534 and group 100, "
+                       "not 0 and 100: only root can keep another user's ownership\n"
+                       "reader-config: warning: copy: its set-user-ID and set-group-ID bits were "
+                       "dropped (mode 6775 became 0775), since it no longer has its owner and "
+                       "group\n");
+    const struct stat after = statusOf(copy);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(after.st_mode & 07777, 0775u);
+    EXPECT_EQ(shown("titleText"), "titleText: \"x\"");
 }
 
 // The new file takes the old one's mode, owner (as root may give it) and

@@ -3,6 +3,7 @@
 #include "tool_test_files.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -146,12 +147,19 @@ std::string textOf(const std::string& path) {
 
 } // namespace
 
-Outcome runProgram(const TempFolder& folder, const std::string& program,
+pid_t startProgram(const TempFolder& folder, const std::string& program,
                    const std::vector<std::string>& arguments, const std::string& prefix) {
     const std::string outPath = folder.file(".out");
     const std::string errPath = folder.file(".err");
     const pid_t child = ::fork();
     if (child == 0) {
+        // The signals the tests send act as they would for a user, whatever
+        // the test runner set.
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (signal != SIGKILL && signal != SIGSTOP) {
+                ::signal(signal, SIG_DFL);
+            }
+        }
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = ::open("/dev/null", O_RDONLY);
@@ -171,6 +179,12 @@ Outcome runProgram(const TempFolder& folder, const std::string& program,
         ::execv("/bin/sh", argv.data());
         ::_exit(127);
     }
+    return child;
+}
+
+Outcome finishProgram(const TempFolder& folder, pid_t child) {
+    const std::string outPath = folder.file(".out");
+    const std::string errPath = folder.file(".err");
     int status = 0;
     ::waitpid(child, &status, 0);
     Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), textOf(outPath),
@@ -178,6 +192,11 @@ Outcome runProgram(const TempFolder& folder, const std::string& program,
     ::unlink(outPath.c_str());
     ::unlink(errPath.c_str());
     return run;
+}
+
+Outcome runProgram(const TempFolder& folder, const std::string& program,
+                   const std::vector<std::string>& arguments, const std::string& prefix) {
+    return finishProgram(folder, startProgram(folder, program, arguments, prefix));
 }
 
 Outcome tool(const TempFolder& folder, const std::vector<std::string>& arguments,

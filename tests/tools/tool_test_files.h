@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tool_test {
@@ -63,6 +64,12 @@ struct Outcome {
 // `prefix` is a shell command line run before it, such as a ulimit.
 Outcome runProgram(const TempFolder& folder, const std::string& program,
                    const std::vector<std::string>& arguments, const std::string& prefix = "");
+
+// runProgram in two steps: started (the process id is the program's once the
+// shell has run the prefix), then waited for.
+pid_t startProgram(const TempFolder& folder, const std::string& program,
+                   const std::vector<std::string>& arguments, const std::string& prefix = "");
+Outcome finishProgram(const TempFolder& folder, pid_t child);
 
 // The built reader-config, run as runProgram does.
 Outcome tool(const TempFolder& folder, const std::vector<std::string>& arguments,

@@ -22,6 +22,11 @@ constexpr std::size_t comMinimumSize = comBlockOffset + config::configBlockSize;
 // segment prefix.
 constexpr std::size_t comMaximumSize = 65536 - 256;
 
+// "1 byte", "107 bytes".
+std::string sizeText(std::size_t size) {
+    return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
 std::string hexByte(uint8_t value) {
     char text[4];
     std::snprintf(text, sizeof text, "%02X", value);
@@ -79,8 +84,8 @@ BlockLocation locateInElf(std::span<const uint8_t> file) {
 BlockLocation locateInCom(std::span<const uint8_t> file) {
     if (file.size() < comMinimumSize) {
         throw Failure("it is too short for a DOS program with a configuration block (" +
-                      std::to_string(file.size()) + " bytes, at least " +
-                      std::to_string(comMinimumSize) + " needed)");
+                      sizeText(file.size()) + ", at least " + std::to_string(comMinimumSize) +
+                      " needed)");
     }
     if (file.size() > comMaximumSize) {
         throw Failure("it is " + withThousands(file.size()) +
@@ -107,8 +112,8 @@ BlockLocation locateBlock(std::span<const uint8_t> file) {
     } else if (!file.empty() && file[0] == nearJump) {
         location = locateInCom(file);
     } else if (file.size() < comMinimumSize) {
-        throw Failure("it is too short to be a reader program file (" +
-                      std::to_string(file.size()) + " bytes)");
+        throw Failure("it is too short to be a reader program file (" + sizeText(file.size()) +
+                      ")");
     } else {
         throw Failure("it is not a reader program file: neither an ELF file, a WebAssembly "
                       "module nor a DOS .COM image that starts with a jump");

@@ -80,14 +80,14 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments,
         const std::string_view name = argument.substr(0, equals);
         const OptionSpec* spec = findSpec(specs, name);
         if (spec == nullptr) {
-            throw UsageError("unknown option '" + std::string(name) + "'");
+            throw UsageError("unknown option '" + shownText(name) + "'");
         }
         if (parsed.has(spec->name)) {
-            throw UsageError("option '" + std::string(name) + "' given twice");
+            throw UsageError("option '" + shownText(name) + "' given twice");
         }
         if (!spec->takesValue) {
             if (equals != std::string_view::npos) {
-                throw UsageError("option '" + std::string(name) + "' takes no value");
+                throw UsageError("option '" + shownText(name) + "' takes no value");
             }
             parsed.options.emplace_back(spec->name, std::string());
         } else if (equals != std::string_view::npos) {
@@ -95,7 +95,7 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments,
         } else if (at + 1 < arguments.size()) {
             parsed.options.emplace_back(spec->name, arguments[++at]);
         } else {
-            throw UsageError("option '" + std::string(name) + "' needs a value");
+            throw UsageError("option '" + shownText(name) + "' needs a value");
         }
     }
     return parsed;

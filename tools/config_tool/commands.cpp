@@ -206,7 +206,7 @@ void requireOperands(const ParsedArguments& arguments, std::size_t count, const 
 void printWarnings(std::ostream& err, const std::string& what,
                    const std::vector<std::string>& warnings) {
     for (const std::string& warning : warnings) {
-        err << toolName << ": warning: " << what << ": " << warning << '\n';
+        err << toolName << ": warning: " << shownText(what) << ": " << warning << '\n';
     }
 }
 
@@ -228,7 +228,7 @@ int runTool(std::span<const std::string_view> arguments, std::ostream& out, std:
         return usageError(
             err, "",
             std::string(first.starts_with("-") ? "unknown option '" : "unknown command '") +
-                std::string(first) + "'");
+                shownText(first) + "'");
     }
     return runCommand(*command, arguments.subspan(1), out, err);
 }

@@ -74,8 +74,11 @@ char32_t decodeCharacter(std::string_view text, std::size_t& at) {
     return step.point;
 }
 
+// The character itself is shown unless it is a control character (C1, from
+// U+0080 to U+009F, which a terminal may act on).
 std::string describeCharacter(std::string_view utf8, char32_t point) {
-    return "'" + std::string(utf8) + "' (" + codePointName(point) + ")";
+    return "'" + (point < 0xA0 ? shownText(utf8) : std::string(utf8)) + "' (" +
+           codePointName(point) + ")";
 }
 
 // The code page 437 byte of a character of a title argument.
@@ -148,12 +151,12 @@ std::string formatLimit(const config::ConfigField& field) {
 std::vector<uint8_t> encodeNumber(const config::ConfigField& field, std::string_view value) {
     const auto number = parseNumber(value);
     if (!number) {
-        throw UsageError("'" + std::string(value) +
+        throw UsageError("'" + shownText(value) +
                          "' is not a number (decimal, 0x-prefixed or with a trailing h: 79, "
                          "0x4F, 4Fh)");
     }
     if (*number > largestValue(field)) {
-        throw Failure(std::string(value) + " is over " + formatLimit(field) + ": " +
+        throw Failure(shownText(value) + " is over " + formatLimit(field) + ": " +
                       limitReason(field));
     }
     std::vector<uint8_t> bytes(field.width);
@@ -257,6 +260,10 @@ std::string escapeBytes(std::span<const uint8_t> bytes) {
         }
     }
     return text;
+}
+
+std::string shownText(std::string_view text) {
+    return escapeBytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 const config::ConfigField* findField(std::string_view name) {

@@ -11,10 +11,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
+#include "config_tool/temporary_guard.h"
 #include "config_tool/tool_errors.h"
 
 namespace config_tool {
@@ -51,32 +53,27 @@ class Descriptor {
     int fd_;
 };
 
-// Removes the temporary file unless the rename took it.
+// Removes the temporary file unless the rename took it; until then a signal
+// that ends the tool removes it too.
 class TemporaryFile {
   public:
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
     ~TemporaryFile() {
         if (!path_.empty()) {
-            ::unlink(path_.c_str());
+            releaseTemporary(true);
         }
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const std::string& path() const { return path_; }
-    void keep() { path_.clear(); }
+    void keep() {
+        releaseTemporary(false);
+        path_.clear();
+    }
 
   private:
     std::string path_;
 };
-
-// The file that is really replaced: the target of a symbolic link.
-std::string resolvedPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) {
-        return resolved;
-    }
-    return path;
-}
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -84,6 +81,41 @@ std::string folderOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// As the kernel counts them before it gives up with ELOOP.
+constexpr int mostLinksFollowed = 40;
+
+// The file that is really replaced: the target of a symbolic link, or of a
+// chain of them. A link whose target does not exist yet stands for that
+// target, which is made, as a shell's > makes it: the link then points at
+// the new file instead of being replaced by it.
+std::string resolvedPath(const std::string& path) {
+    std::string name = path;
+    std::string linkText;
+    for (int links = 0; links <= mostLinksFollowed; ++links) {
+        struct stat status {};
+        if (::lstat(name.c_str(), &status) != 0 && errno == ENOENT && links > 0 &&
+            ::stat(folderOf(name).c_str(), &status) != 0) {
+            throw Failure("it is a symbolic link to " + shownText(linkText) +
+                          ", in a folder that does not exist; left as it was");
+        }
+        if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            char resolved[PATH_MAX];
+            return ::realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : name;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            throw Failure("cannot follow its symbolic link: " +
+                          std::string(length < 0 ? reason() : "the target name is too long"));
+        }
+        target.resize(static_cast<std::size_t>(length));
+        name = target.front() == '/' ? target : folderOf(name) + "/" + target;
+        linkText = std::move(target);
+    }
+    errno = ELOOP;
+    throw Failure("cannot follow its symbolic link: " + reason());
 }
 
 std::string baseNameOf(const std::string& path) {
@@ -146,6 +178,15 @@ std::vector<uint8_t> readDescriptor(int fd, const struct stat& status, std::size
     }
 }
 
+// Which limit a write that failed with EFBIG ran into.
+std::string sizeLimitText() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return "";
+    }
+    return " (the file size limit, ulimit -f, is " + std::to_string(limit.rlim_cur) + " bytes)";
+}
+
 void writeAll(int fd, std::span<const uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -157,7 +198,7 @@ void writeAll(int fd, std::span<const uint8_t> bytes) {
             if (written == 0) {
                 errno = EIO;
             }
-            throw Failure(reason());
+            throw Failure(reason() + (errno == EFBIG ? sizeLimitText() : ""));
         }
         done += static_cast<std::size_t>(written);
     }
@@ -172,8 +213,9 @@ void syncFolder(const std::string& folder) {
 }
 
 // Only root may give a file to another owner; anyone may keep a group they
-// belong to. What could not be kept is said, not hidden.
-void carryOwner(int fd, const struct stat& old, std::vector<std::string>& notes) {
+// belong to. What could not be kept is said, not hidden. False when the new
+// file's owner or group is not the old one's.
+bool carryOwner(int fd, const struct stat& old, std::vector<std::string>& notes) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         // The group alone, where the owner can't be kept; what neither call
         // could keep shows in the check below.
@@ -185,7 +227,25 @@ void carryOwner(int fd, const struct stat& old, std::vector<std::string>& notes)
                         std::to_string(now.st_gid) + ", not " + std::to_string(old.st_uid) +
                         " and " + std::to_string(old.st_gid) +
                         ": only root can keep another user's ownership");
+        return false;
     }
+    return true;
+}
+
+// The old permission bits, less set-user-ID and set-group-ID when the owner or
+// group changed: a program that ran as its owner or group must not go on to
+// run as whoever replaced it, as the kernel clears them on a write by another
+// user.
+mode_t carriedMode(const struct stat& old, bool ownerKept, std::vector<std::string>& notes) {
+    const auto mode = static_cast<mode_t>(old.st_mode & 07777);
+    constexpr mode_t runAsBits = S_ISUID | S_ISGID;
+    if (ownerKept || (mode & runAsBits) == 0) {
+        return mode;
+    }
+    notes.push_back("its set-user-ID and set-group-ID bits were dropped (mode " + modeText(mode) +
+                    " became " + modeText(mode & ~runAsBits) +
+                    "), since it no longer has its owner and group");
+    return static_cast<mode_t>(mode & ~runAsBits);
 }
 
 // The old file's extended attributes (ACLs, SELinux labels, file capabilities,
@@ -216,12 +276,10 @@ void carryAttributes(int from, int to, std::vector<std::string>& notes) {
 void writeTemporary(int fd, std::span<const uint8_t> bytes, const struct stat* old, int oldFd,
                     std::vector<std::string>& notes) {
     writeAll(fd, bytes);
-    if (old != nullptr) {
-        // The mode is set after the owner, since a change of owner clears the
-        // set-user-ID bit.
-        carryOwner(fd, *old, notes);
-    }
-    const mode_t mode = old != nullptr ? static_cast<mode_t>(old->st_mode & 07777) : creationMode();
+    // The mode is set after the owner, since a change of owner clears the
+    // set-user-ID bit.
+    const mode_t mode =
+        old != nullptr ? carriedMode(*old, carryOwner(fd, *old, notes), notes) : creationMode();
     if (::fchmod(fd, mode) != 0) {
         throw Failure(reason());
     }
@@ -239,7 +297,7 @@ std::vector<std::string> replaceResolved(const std::string& target, const struct
                                          int oldFd, std::span<const uint8_t> bytes) {
     const std::string folder = folderOf(target);
     std::string pattern = folder + "/." + baseNameOf(target) + ".XXXXXX";
-    Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    Descriptor fd(makeGuardedTemporary(pattern));
     if (fd.get() < 0) {
         throw Failure("cannot write a new file beside it: " + reason());
     }
@@ -252,10 +310,18 @@ std::vector<std::string> replaceResolved(const std::string& target, const struct
     } catch (const Failure& failure) {
         throw Failure(failed + failure.what());
     }
-    if (!fd.close() || ::rename(temporary.path().c_str(), target.c_str()) != 0) {
+    if (!fd.close()) {
         throw Failure(failed + reason());
     }
-    temporary.keep();
+    {
+        // A signal now ends the tool with the old file or the new one in
+        // place, and nothing beside it.
+        const SignalsHeld held;
+        if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
+            throw Failure(failed + reason());
+        }
+        temporary.keep();
+    }
     syncFolder(folder);
     return notes;
 }

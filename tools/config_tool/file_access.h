@@ -1,7 +1,7 @@
 // Reading a whole file, and replacing a file so that it is never left half
-// written: the new bytes go to a temporary file beside it, which then takes
-// its place in one rename, with the old file's permissions, owner and extended
-// attributes. A file being changed is locked from its read to that rename.
+// written: the new bytes go to a temporary file beside it (removed again if a
+// signal ends the tool first), which then takes its place in one rename, with
+// the old file's permissions, owner and extended attributes. A file being changed is locked from its read to that rename.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +24,10 @@ std::vector<uint8_t> readWholeFile(const std::string& path, std::size_t limit = 
 
 // Makes `path` hold exactly `bytes`. An existing file keeps its permission
 // bits (so a patched program still runs), its extended attributes and, where
-// allowed, its owner; a new file gets the usual permissions for the umask. A
-// symbolic link is followed. Returns what of the old file could not be
-// carried over, one sentence each. Throws Failure when any step fails, with
+// allowed, its owner (or else loses set-user-ID and set-group-ID); a new file
+// gets the usual permissions for the umask. A symbolic link is followed, also
+// one to a file not there yet, which is made. Returns what of the old file
+// could not be carried over, one sentence each. Throws Failure when any step fails, with
 // `path` as it was and no temporary file left behind.
 std::vector<std::string> replaceFile(const std::string& path, std::span<const uint8_t> bytes);
 

@@ -90,6 +90,8 @@ copy whose key is 0, or for reading. OUT may be IN.
                   code page 437's bytes below 20h
   --replace TEXT  put TEXT in place of each character the reader can't show,
                   and say how many, instead of refusing the text
+  --force         replace OUT even when it is a reader program (one carrying
+                  a configuration block), which is otherwise refused
 
 LF, CR LF and CR line ends become CR LF, and a last line gets one. A
 character code page 437 lacks is folded to its closest plain form (' for a
@@ -109,8 +111,8 @@ Prepares IN as prepare does (the same options and checks) and writes OUT so
 that a reader whose scrambleKey is K loads exactly the prepared text. K is
 0-FFFFh; key 0 leaves it unscrambled. OUT may be IN.
 
-  --from CODING, --raw, --tab-size N, --strict, --replace TEXT: as for
-  prepare
+  --from CODING, --raw, --tab-size N, --strict, --replace TEXT, --force: as
+  for prepare
 
 Warns when the reader will not show all of the text: lines over 148 columns,
 a text longer than the 65,535 bytes the reader reads (naming the line where
@@ -126,6 +128,7 @@ unchanged. OUT may be IN.
   --to cp437   the text as the reader holds it (the default)
   --to utf-8   the text as UTF-8 with LF line ends, for editing; prepare or
                scramble turn it back into the same bytes
+  --force      replace OUT even when it is a reader program
 )";
 
 const std::string_view checkHelp =

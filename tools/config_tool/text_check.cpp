@@ -43,7 +43,7 @@ std::string looksLike(const TextFacts& facts, uint16_t key) {
 std::vector<std::string> factLines(const std::string& path, uint16_t key, const TextFacts& facts) {
     const TextFacts& f = facts;
     std::vector<std::string> lines{
-        "file: " + path,
+        "file: " + shownText(path),
         "key: " + keyText(key),
         "bytes: " + withThousands(f.bytes),
         "lines: " + withThousands(f.lines),

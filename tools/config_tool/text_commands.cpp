@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config_tool/block_locator.h"
 #include "config_tool/code_page.h"
 #include "config_tool/commands.h"
 #include "config_tool/field_values.h"
@@ -131,7 +132,7 @@ TextJob parseTextJob(const ParsedArguments& arguments) {
 }
 
 std::string positionText(const std::string& file, const TextPosition& at) {
-    return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+    return shownText(file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
 std::string replacementName(const std::vector<uint8_t>& bytes) {
@@ -206,7 +207,7 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
     const std::size_t count = prepared.unshowableCount;
     const std::string what = plural(count, "character", "characters");
     if (count > prepared.unshowable.size()) {
-        err << toolName << ": " << (replaced ? "warning: " : "") << in << ": and "
+        err << toolName << ": " << (replaced ? "warning: " : "") << shownText(in) << ": and "
             << withThousands(count - prepared.unshowable.size()) << " more\n";
     }
     if (replaced) {
@@ -218,7 +219,7 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
     if (malformed && job.iconvName.empty()) {
         hint = encodingHint(source);
     }
-    throw Failure(in + ": " + what + " that the reader can't show; nothing written (" +
+    throw Failure(shownText(in) + ": " + what + " that the reader can't show; nothing written (" +
                   (job.options.strict ? "leave out --strict to fold what has a plain form; " : "") +
                   "--replace TEXT puts TEXT in " + (count == 1 ? "its" : "their") + " place" +
                   hint + ")");
@@ -240,6 +241,21 @@ void verifyLoad(const TextFacts& facts, std::span<const uint8_t> plain) {
     }
 }
 
+// A text written over a reader program would lose the configured copy: IN and
+// OUT swapped, or the copy's name given for the text's. --force allows it.
+void refuseProgramOutput(const ParsedArguments& arguments, const TargetFile& output) {
+    if (!output.exists() || arguments.has("--force")) {
+        return;
+    }
+    try {
+        locateBlock(output.read(largestFile, textTooLarge));
+    } catch (const Failure&) {
+        return; // no block, or larger than any program: not a reader
+    }
+    throw Failure("it is a reader program (it carries a configuration block), left as it was; "
+                  "give the text's own name, or --force to replace the program with the text");
+}
+
 // Prepares (unless raw) and scrambles IN into OUT with `key`.
 void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16_t key) {
     const TextJob job = parseTextJob(arguments);
@@ -247,6 +263,7 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
     const std::string& in = arguments.operands[0];
     const std::string& out = arguments.operands[1];
     TargetFile output = about(out, [&] { return TargetFile(out, true); });
+    about(out, [&] { refuseProgramOutput(arguments, output); });
     const std::vector<uint8_t> input =
         about(in, [&] { return readWholeFile(in, largestFile, textTooLarge); });
     std::vector<uint8_t> plain;
@@ -309,6 +326,7 @@ int runDescramble(const ParsedArguments& arguments, std::ostream&, std::ostream&
     const std::string& in = arguments.operands[0];
     const std::string& out = arguments.operands[1];
     TargetFile output = about(out, [&] { return TargetFile(out, true); });
+    about(out, [&] { refuseProgramOutput(arguments, output); });
     const std::vector<uint8_t> input =
         about(in, [&] { return readWholeFile(in, largestFile, textTooLarge); });
     const std::vector<uint8_t> plain = descrambleText(input, key);

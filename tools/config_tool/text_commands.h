@@ -12,14 +12,16 @@
 
 namespace config_tool {
 
-inline constexpr std::array<OptionSpec, 5> prepareOptions{{
+inline constexpr std::array<OptionSpec, 6> prepareOptions{{
+    {"--force", false},
     {"--from"},
     {"--raw", false},
     {"--tab-size"},
     {"--replace"},
     {"--strict", false},
 }};
-inline constexpr std::array<OptionSpec, 6> scrambleOptions{{
+inline constexpr std::array<OptionSpec, 7> scrambleOptions{{
+    {"--force", false},
     {"--key"},
     {"--from"},
     {"--raw", false},
@@ -27,7 +29,8 @@ inline constexpr std::array<OptionSpec, 6> scrambleOptions{{
     {"--replace"},
     {"--strict", false},
 }};
-inline constexpr std::array<OptionSpec, 2> descrambleOptions{{{"--key"}, {"--to"}}};
+inline constexpr std::array<OptionSpec, 3> descrambleOptions{
+    {{"--force", false}, {"--key"}, {"--to"}}};
 inline constexpr std::array<OptionSpec, 1> checkOptions{{{"--key"}}};
 
 // Each returns the exit status: check's is 1 when the reader would hide or

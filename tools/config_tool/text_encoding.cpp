@@ -64,7 +64,7 @@ std::vector<uint8_t> convertToUtf8(std::span<const uint8_t> source, const std::s
                                    const std::string& file) {
     Converter converter(name);
     if (!converter.valid()) {
-        throw Failure("--from: the system's iconv does not know '" + name + "'");
+        throw Failure("--from: the system's iconv does not know '" + shownText(name) + "'");
     }
     std::vector<uint8_t> result;
     std::vector<char> input(source.begin(), source.end());
@@ -88,7 +88,7 @@ std::vector<uint8_t> convertToUtf8(std::span<const uint8_t> source, const std::s
             continue;
         }
         const auto at = static_cast<std::size_t>(in - input.data());
-        throw Failure(file + ":" + placeOf(source, at) + ": " +
+        throw Failure(shownText(file) + ":" + placeOf(source, at) + ": " +
                       (error == EINVAL ? "the text ends inside a character of " + name
                                        : "the bytes there are no character of " + name) +
                       "; nothing written");

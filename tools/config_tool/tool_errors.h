@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace config_tool {
 
@@ -19,15 +20,21 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A file name, option or value the user gave, as every message shows it: the
+// way show writes a block's bytes (printable ASCII as it is, a backslash
+// doubled, every other byte as \xHH), so that no control byte of it reaches
+// the terminal and no byte is lost from sight.
+std::string shownText(std::string_view text);
+
 // Runs `action`, naming `what` (a file or an option) in any failure or usage
 // error it raises.
 template <typename Action> auto about(const std::string& what, Action action) {
     try {
         return action();
     } catch (const UsageError& error) {
-        throw UsageError(what + ": " + error.what());
+        throw UsageError(shownText(what) + ": " + error.what());
     } catch (const Failure& failure) {
-        throw Failure(what + ": " + failure.what());
+        throw Failure(shownText(what) + ": " + failure.what());
     }
 }
 

@@ -74,6 +74,7 @@ void writeAttrString(platform::PcServices& pc, uint8_t row, uint8_t column, cons
                 return;
             }
             cell = static_cast<uint16_t>(lineStart);
+            continue;
         }
         pc.storeCharacter(rowOf(cell), columnOf(cell), byte);
         pc.storeAttribute(rowOf(cell), columnOf(cell), attribute);

@@ -15,8 +15,8 @@ inline constexpr uint8_t statusAttribute = 0x1F; // bright white on blue
 // Lays a zero-terminated attribute string into the grid from (row, column).
 // Byte 01h and an attribute switch the attribute (01h 00h ends the string),
 // 0Ah moves one row down, 0Dh goes to column 0 of the starting row moved down
-// by the line feeds so far and is itself stored there; any other byte is stored
-// in the current attribute, which starts as the first cell's own. At most
+// by the line feeds so far; both only move, storing nothing. Any other byte is
+// stored in the current attribute, which starts as the first cell's own. At most
 // `capacity` bytes are read, and nothing is written past row 24, column 79.
 void writeAttrString(platform::PcServices& pc, uint8_t row, uint8_t column, const uint8_t* text,
                      uint16_t capacity = 0xFFFF);

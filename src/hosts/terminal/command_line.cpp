@@ -43,7 +43,11 @@ CommandLine refused(const char* argument, int option) {
         if (option != 0 && equals != std::string_view::npos) {
             return usageError(CommandLine::Problem::OptionTakesNoValue, given.substr(0, equals));
         }
-        return usageError(CommandLine::Problem::UnknownOption, given.substr(0, equals));
+        // "--=x" has no name before its value; cut there it would read as the
+        // end of the options, so it is named whole.
+        const bool named = equals != 2;
+        return usageError(CommandLine::Problem::UnknownOption,
+                          named ? given.substr(0, equals) : given);
     }
     CommandLine line = usageError(CommandLine::Problem::UnknownShortOption, {});
     line.optionLetter = static_cast<char>(option);

@@ -35,9 +35,15 @@ TerminalPc::~TerminalPc() {
     screen_.abandon();
 }
 
+// What became of the print commands is told as the reader goes, without
+// waiting for those still at work.
 void TerminalPc::endBySignal(int signal) {
-    printer_.close();
     screen_.abandon();
+    printer_.close();
+    Message notice(stderr);
+    if (printer_.addCommandNotice(notice)) {
+        notice.send();
+    }
     terminal::endBySignal(signal);
 }
 
@@ -139,13 +145,22 @@ uint8_t TerminalPc::getSeconds() {
 }
 
 // A text cut at the read's limit is told once the terminal is the shell's
-// again.
+// again, and so is a print job whose command failed after taking it: the
+// commands still at work get the printer's time-out to end first.
 void TerminalPc::terminate(uint8_t exitCode) {
     printer_.close();
     screen_.finish(video_);
     Message notice(stderr);
     if (files_.addCutNotice(notice, text_ != nullptr ? text_->textEnd() : 0)) {
         notice.add('\n').send();
+    }
+    const bool waited = printer_.awaitCommands();
+    if (printer_.addCommandNotice(notice)) {
+        notice.send();
+    }
+    // A signal that cut the wait short still ends the reader as it would.
+    if (const int signal = waited ? 0 : takeTerminateSignal()) {
+        terminal::endBySignal(signal);
     }
     std::exit(exitCode);
 }

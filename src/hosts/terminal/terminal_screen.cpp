@@ -53,6 +53,7 @@ struct TerminalScreen::Impl {
     int rows = minRows;
     int columns = pcColumns;
     bool alternate = false; // the reader runs on the alternate screen
+    bool keypad = false;    // ... with the keys' application forms on (smkx)
     bool started = false;   // the first update has gone out
     bool finished = false;
     bool pictureShown = false;
@@ -65,6 +66,7 @@ struct TerminalScreen::Impl {
                   capabilities),
           renderer(capabilities, mapping) {
         alternate = capabilities.enterScreen.present() && capabilities.exitScreen.present();
+        keypad = capabilities.keypadTransmit.present() && capabilities.keypadLocal.present();
     }
 
     void readSize();
@@ -101,6 +103,9 @@ void TerminalScreen::Impl::prepareWaysOut() {
         leave.append(text, c.formatRegion(0, rows - 1, text, sizeof text));
     }
     leave.append(c, c.showCursor);
+    if (started && keypad) {
+        leave.append(c, c.keypadLocal);
+    }
     if (started && alternate) {
         leave.append(c, c.exitScreen);
     } else if (started) {
@@ -112,6 +117,9 @@ void TerminalScreen::Impl::prepareWaysOut() {
     Output enter(bytes, sizeof bytes, [](const char*, std::size_t) {});
     if (alternate) {
         enter.append(c, c.enterScreen);
+    }
+    if (started && keypad) {
+        enter.append(c, c.keypadTransmit);
     }
     if (mapping.charset() == Charset::LineSet) {
         enter.append(c, c.enableLineSet);
@@ -125,6 +133,11 @@ void TerminalScreen::Impl::begin() {
     }
     if (alternate) {
         out.append(capabilities, capabilities.enterScreen);
+    }
+    // The keys' application forms, as curses programs have them: some
+    // terminals send Shift+Home and Shift+End as keys only then.
+    if (keypad) {
+        out.append(capabilities, capabilities.keypadTransmit);
     }
     if (mapping.charset() == Charset::LineSet) {
         out.append(capabilities, capabilities.enableLineSet);
@@ -325,6 +338,9 @@ void TerminalScreen::finish(const pc::PcVideo& video) {
     // while they go out only restores the modes after them.
     setLeaveBytes(nullptr, 0);
     s.renderer.wholeScreenRegion(s.out);
+    if (s.started && s.keypad) {
+        s.out.append(s.capabilities, s.capabilities.keypadLocal);
+    }
     if (s.started && s.alternate) {
         // Leaving the alternate screen restores the character sets saved
         // on entering it: the line-drawing set is made ready again.

@@ -206,7 +206,7 @@ const std::vector<TitleCase> titleCases = {
      30,
      48,
      {{0, 31, std::string(49, 'r') + "XYZ", 0x4F}}},
-    {"CarriageReturn", 17, "AB\rCD", 30, 48, {{0, 31, "AB", 0x4F}, {0, 0, "\rCD", 0x4F}}},
+    {"CarriageReturn", 17, "AB\rCD", 30, 48, {{0, 31, "AB", 0x4F}, {0, 0, "CD", 0x4F}}},
     {"UnterminatedFieldStopsAtItsEnd",
      17,
      std::string(80, 'u'),

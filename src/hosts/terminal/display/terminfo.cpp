@@ -4,8 +4,13 @@
 
 #include "hosts/terminal/display/padding.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // term.h defines a macro for every capability's long name (bell, lines,
@@ -41,6 +46,61 @@ bool resetsEverything(const char* text, std::size_t length) {
            contains(text, length, "\033[0;");
 }
 
+// TERM as the messages show it: a terminal type is printable ASCII, and any
+// other byte (ESC, BEL, a C1 control; TERM may come from a remote client)
+// is shown as '?', so nothing in it can act on the terminal.
+void addTerminalType(Message& problem, const char* type) {
+    problem.add('\'');
+    for (const char* at = type; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        problem.add(byte >= 0x20 && byte < 0x7F ? *at : '?');
+    }
+    problem.add('\'');
+}
+
+// Whether `folder` holds a file for `type` under its first letter or that
+// letter's hex code, as the terminal database is laid out.
+bool folderHoldsType(std::string_view folder, const char* type) {
+    char path[PATH_MAX];
+    for (const char* form : {"%.*s/%c/%s", "%.*s/%02x/%s"}) {
+        const int length = std::snprintf(path, sizeof path, form, static_cast<int>(folder.size()),
+                                         folder.data(), static_cast<unsigned char>(type[0]), type);
+        struct stat info {};
+        if (length > 0 && static_cast<std::size_t>(length) < sizeof path &&
+            stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether one of the folders the library searches (TERMINFO, ~/.terminfo,
+// TERMINFO_DIRS, the system's) holds a file for `type`: the library reports
+// one it can't read just as a type it lacks.
+bool databaseHoldsFile(const char* type) {
+    if (std::strchr(type, '/') != nullptr) {
+        return false;
+    }
+    const char* home = std::getenv("HOME");
+    char homeFolder[PATH_MAX] = {};
+    if (home != nullptr && *home != '\0') {
+        std::snprintf(homeFolder, sizeof homeFolder, "%s/.terminfo", home);
+    }
+    const char* lists[] = {std::getenv("TERMINFO"), homeFolder, std::getenv("TERMINFO_DIRS"),
+                           "/etc/terminfo:/lib/terminfo:/usr/share/terminfo"};
+    for (const char* list : lists) {
+        std::string_view left = list != nullptr ? list : "";
+        while (!left.empty()) {
+            const std::size_t end = std::min(left.find(':'), left.size());
+            if (end != 0 && folderHoldsType(left.substr(0, end), type)) {
+                return true;
+            }
+            left.remove_prefix(end < left.size() ? end + 1 : end);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool checkTerminal(Message& problem) {
@@ -50,18 +110,23 @@ bool checkTerminal(Message& problem) {
     }
     const char* type = std::getenv("TERM");
     if (type == nullptr || *type == '\0') {
-        problem.add("reader: TERM is not set, so the terminal type is unknown");
+        problem.add(type == nullptr ? "reader: TERM is not set" : "reader: TERM is empty");
+        problem.add(", so the terminal type is unknown");
         return false;
     }
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
-        problem.add("reader: the terminal type '").add(type);
-        problem.add("' is not in the terminal database");
+        problem.add("reader: the terminal type ");
+        addTerminalType(problem, type);
+        problem.add(databaseHoldsFile(type)
+                        ? " has an entry in the terminal database that can't be read"
+                        : " is not in the terminal database");
         return false;
     }
     if (lookUp("cup") == nullptr) {
-        problem.add("reader: the terminal type '").add(type);
-        problem.add("' cannot place the cursor, which a full-screen reader needs");
+        problem.add("reader: the terminal type ");
+        addTerminalType(problem, type);
+        problem.add(" cannot place the cursor, which a full-screen reader needs");
         return false;
     }
     return true;
@@ -150,6 +215,8 @@ void Capabilities::load() {
     showCursor = fixed("cnorm");
     enterScreen = fixed("smcup");
     exitScreen = fixed("rmcup");
+    keypadTransmit = fixed("smkx");
+    keypadLocal = fixed("rmkx");
     scrollForward = fixed("ind");
     scrollReverse = fixed("ri");
     beep = fixed("bel");

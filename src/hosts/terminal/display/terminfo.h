@@ -71,6 +71,8 @@ class Capabilities {
         clearToEnd, exitAttributes, bold, blink, reverse, underline, exitUnderline, enterLineSet,
         exitLineSet, enableLineSet, hideCursor, showCursor, enterScreen, exitScreen, scrollForward,
         scrollReverse, beep, originalColours;
+    // smkx and rmkx: the keys' application forms on and off.
+    CapString keypadTransmit, keypadLocal;
     CapString columnAddress[maxColumns]; // hpa
     CapString rowAddress[maxRows];       // vpa
     CapString right[maxColumns];         // cuf, by count

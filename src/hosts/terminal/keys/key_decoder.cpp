@@ -122,15 +122,27 @@ void KeyDecoder::stepGround(uint8_t byte, uint64_t nowMs, Keys& out) {
     begin(Phase::Utf8, byte, nowMs);
 }
 
-// Terminals send Alt with a key as ESC before the key's own byte.
+// Terminals send Alt with a key as ESC before the key's own byte, and Alt
+// with a key that sends a sequence as ESC before the whole sequence (ESC ESC
+// [ B for Alt+Down). So a second ESC is held as the sequence's own ESC, the
+// first then its Alt; a byte that starts no sequence makes the first a plain
+// Esc again.
 void KeyDecoder::stepEscape(uint8_t byte, uint64_t nowMs, Keys& out) {
     if (byte == '[' || byte == 'O') {
         phase_ = byte == '[' ? Phase::Csi : Phase::Ss3;
         return hold(byte, nowMs);
     }
     if (byte == escByte) {
+        if (altPrefix_) {
+            out.add(pc::escKey); // the first of three ESCs can't be an Alt
+        }
+        altPrefix_ = true;
+        lastByteMs_ = nowMs;
+        return;
+    }
+    if (altPrefix_) {
+        altPrefix_ = false;
         out.add(pc::escKey);
-        return begin(Phase::Escape, byte, nowMs);
     }
     if (byte < 0x80) {
         return finishSequence(pc::altKey(byte), out);
@@ -225,9 +237,15 @@ void KeyDecoder::stepSkipping(uint8_t byte, uint64_t nowMs, Keys& out) {
     }
 }
 
+// A sequence after an Alt ESC is that key with Alt, which no table holds; one
+// that stands for no key (a focus report, say) leaves the ESC a plain Esc.
 void KeyDecoder::finishSequence(std::optional<platform::Key> key, Keys& out) {
     phase_ = Phase::Ground;
     heldCount_ = 0;
+    if (altPrefix_) {
+        altPrefix_ = false;
+        key = key ? unmappedKey : pc::escKey;
+    }
     if (key) {
         out.add(*key);
     }
@@ -243,6 +261,7 @@ void KeyDecoder::abandon(platform::Key key, uint8_t byte, uint64_t nowMs, Keys& 
 void KeyDecoder::begin(Phase phase, uint8_t byte, uint64_t nowMs) {
     phase_ = phase;
     heldCount_ = 0;
+    altPrefix_ = false;
     hold(byte, nowMs);
 }
 
@@ -258,22 +277,26 @@ void KeyDecoder::holdOrSkip(uint8_t byte, uint64_t nowMs, Keys& out) {
     out.add(unmappedKey);
     phase_ = Phase::Skipping;
     heldCount_ = 0;
+    altPrefix_ = false;
     lastByteMs_ = nowMs;
 }
 
-// What a held prefix stands for when the rest never came.
+// What a held prefix stands for when the rest never came. Two ESCs alone are
+// one key: Alt+Esc as terminals send it, read as Esc.
 std::optional<platform::Key> KeyDecoder::timeOut() {
     const Phase phase = phase_;
     const std::size_t length = heldCount_;
+    const bool alt = altPrefix_;
     phase_ = Phase::Ground;
     heldCount_ = 0;
+    altPrefix_ = false;
     switch (phase) {
     case Phase::Escape:
         return pc::escKey;
     case Phase::Csi:
-        return length == 2 ? altBracketKey : unmappedKey;
+        return length == 2 && !alt ? altBracketKey : unmappedKey;
     case Phase::Ss3:
-        return length == 2 ? altOKey : unmappedKey;
+        return length == 2 && !alt ? altOKey : unmappedKey;
     case Phase::Skipping:
         return std::nullopt;
     default:

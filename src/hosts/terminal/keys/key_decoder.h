@@ -25,6 +25,11 @@ namespace terminal {
 // The delay counts from the latest byte of a held sequence, so a sequence split
 // across reads with gaps shorter than the delay still decodes.
 //
+// Alt with a key that sends a sequence arrives as ESC before the sequence
+// (ESC ESC [ B for Alt+Down): a key with Alt, which maps to no PC key the
+// reader uses, so it gives unmappedKey, not Esc and then the key. Two ESCs with
+// nothing after them within the delay are one Esc.
+//
 // Focus reports (ESC [ I, ESC [ O) and bracketed-paste markers (ESC [ 200~,
 // ESC [ 201~) are consumed and give no key: they are not keystrokes, and pasted
 // text arrives as ordinary keys between them. Other sequences that are well
@@ -92,6 +97,7 @@ class KeyDecoder {
     std::size_t heldCount_ = 0;
     Phase phase_ = Phase::Ground;
     uint8_t bytesToCome_ = 0; // of a UTF-8 character or a mouse report
+    bool altPrefix_ = false;  // an ESC came before the held sequence's own ESC
     uint64_t lastByteMs_ = 0;
     std::optional<platform::Key> ready_;
     uint64_t readyMs_ = 0;

@@ -1,16 +1,18 @@
 // Started with posix_spawn, which reports a failure to start /bin/sh at once.
-// A SIGCHLD handler reaps the commands by their pids; SIGCHLD is blocked while
-// a pid is noted or signalled, so a pid is never used after it was reaped and
-// given to another process.
+// A SIGCHLD handler reaps the commands by their pids and keeps how each
+// ended; SIGCHLD is blocked while a pid is noted, signalled or looked at, so a
+// pid is never used after it was reaped and given to another process.
 #include "hosts/terminal/printer/print_command.h"
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -18,24 +20,55 @@ extern char** environ;
 namespace terminal {
 namespace {
 
+// How long a stopped command has to end after SIGTERM before SIGKILL.
+constexpr long stopGraceMs = 250;
+constexpr long stopPollMs = 2;
+
+enum SlotState : uint8_t { freeSlot, runningSlot, endedSlot };
+
+// The handler writes `state` and `waitStatus` of a running slot; the rest is
+// the reader's own, read and written with SIGCHLD blocked.
+struct Command {
+    std::atomic<pid_t> pid{0};
+    std::atomic<uint8_t> state{freeSlot};
+    std::atomic<int> waitStatus{0};
+    bool released = false;
+    bool stopped = false;
+    uint32_t job = 0;
+    uint32_t taken = 0;
+};
+
 // Commands still running after their job (a desktop print job being handed
 // on) are few; a start fails while every slot is taken.
 constexpr std::size_t commandSlots = 32;
-std::array<std::atomic<pid_t>, commandSlots> commands{};
+std::array<Command, commandSlots> commands{};
 static_assert(std::atomic<pid_t>::is_always_lock_free, "used from a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
+
+// Failures of released commands, until they are told.
+constexpr std::size_t failureSlots = 8;
+std::array<CommandOutcome, failureSlots> failures{};
+std::size_t failureCount = 0;
+std::size_t failuresLeftOut = 0;
+
+// Notes the end of `slot` if its process has ended.
+void reap(Command& slot) {
+    const pid_t pid = slot.pid.load();
+    if (pid <= 0 || slot.state.load() != runningSlot) {
+        return;
+    }
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno == ECHILD)) {
+        slot.waitStatus.store(done == pid ? status : 0);
+        slot.state.store(endedSlot);
+    }
+}
 
 void reapCommands(int) {
     const int savedErrno = errno;
-    for (std::atomic<pid_t>& slot : commands) {
-        const pid_t pid = slot.load();
-        if (pid <= 0) {
-            continue;
-        }
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD)) {
-            slot.store(0);
-        }
+    for (Command& slot : commands) {
+        reap(slot);
     }
     errno = savedErrno;
 }
@@ -77,13 +110,75 @@ class ChildSignalBlock {
     sigset_t saved_{};
 };
 
-std::atomic<pid_t>* slotOf(pid_t pid) {
-    for (std::atomic<pid_t>& slot : commands) {
-        if (slot.load() == pid) {
+Command* slotOf(pid_t pid) {
+    for (Command& slot : commands) {
+        if (slot.state.load() != freeSlot && slot.pid.load() == pid) {
             return &slot;
         }
     }
     return nullptr;
+}
+
+bool failed(int waitStatus) {
+    return !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
+}
+
+// Frees the slots of released commands that have ended, keeping the
+// failures of those the reader did not stop itself.
+void collectEnded() {
+    for (Command& slot : commands) {
+        if (slot.state.load() != endedSlot || !slot.released) {
+            continue;
+        }
+        const int status = slot.waitStatus.load();
+        if (!slot.stopped && failed(status)) {
+            if (failureCount < failures.size()) {
+                failures[failureCount++] = {slot.job, slot.taken, false, status};
+            } else {
+                ++failuresLeftOut;
+            }
+        }
+        slot.released = false;
+        slot.stopped = false;
+        slot.pid.store(0);
+        slot.state.store(freeSlot);
+    }
+}
+
+void sleepMs(long milliseconds) {
+    timespec pause{0, milliseconds * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+long elapsedMs(const timespec& since) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000L + (now.tv_nsec - since.tv_nsec) / 1000000L;
+}
+
+// SIGTERM to the command's process group (the shell and what it runs), then,
+// once the grace is over, SIGKILL to whatever of it is left: a command that
+// ignores SIGTERM never outlives its job. Called with SIGCHLD blocked, so the
+// leader is reaped here.
+void stopGroup(Command& slot) {
+    const pid_t group = slot.pid.load();
+    kill(-group, SIGTERM);
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        reap(slot);
+        // The group is gone once its last process, the leader's zombie
+        // included, has been reaped.
+        if (kill(-group, 0) != 0) {
+            return;
+        }
+        if (elapsedMs(start) >= stopGraceMs) {
+            break;
+        }
+        sleepMs(stopPollMs);
+    }
+    kill(-group, SIGKILL);
 }
 
 // The command's own process: a session of its own, the reader's ignored
@@ -126,7 +221,13 @@ pid_t spawn(const char* command, int input) {
 StartedCommand startPrintCommand(const char* command) {
     installReaper();
     ChildSignalBlock blocked;
-    std::atomic<pid_t>* slot = slotOf(0);
+    collectEnded();
+    Command* slot = nullptr;
+    for (Command& candidate : commands) {
+        if (slot == nullptr && candidate.state.load() == freeSlot) {
+            slot = &candidate;
+        }
+    }
     if (slot == nullptr) {
         return {};
     }
@@ -140,16 +241,60 @@ StartedCommand startPrintCommand(const char* command) {
         ::close(ends[1]);
         return {};
     }
-    slot->store(pid);
+    slot->released = false;
+    slot->stopped = false;
+    slot->pid.store(pid);
+    slot->state.store(runningSlot);
     fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     return {pid, ends[1]};
 }
 
-void stopPrintCommand(pid_t pid) {
+void releasePrintCommand(pid_t pid, uint32_t job, uint32_t taken, bool stop) {
     ChildSignalBlock blocked;
-    if (pid > 0 && slotOf(pid) != nullptr) {
-        kill(-pid, SIGTERM); // the session leader's group: the shell and what it runs
+    Command* slot = pid > 0 ? slotOf(pid) : nullptr;
+    if (slot == nullptr) {
+        return;
     }
+    slot->released = true;
+    slot->stopped = stop;
+    slot->job = job;
+    slot->taken = taken;
+    if (stop && slot->state.load() == runningSlot) {
+        stopGroup(*slot);
+    }
+}
+
+std::size_t commandsStillPrinting() {
+    ChildSignalBlock blocked;
+    std::size_t count = 0;
+    for (const Command& slot : commands) {
+        if (slot.state.load() == runningSlot && slot.released && !slot.stopped) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::size_t takeCommandOutcomes(CommandOutcome* into, std::size_t room, std::size_t& more) {
+    ChildSignalBlock blocked;
+    collectEnded();
+    std::size_t count = 0;
+    more = failuresLeftOut;
+    for (std::size_t i = 0; i < failureCount; ++i) {
+        if (count < room) {
+            into[count++] = failures[i];
+        } else {
+            ++more;
+        }
+    }
+    failureCount = 0;
+    failuresLeftOut = 0;
+    for (const Command& slot : commands) {
+        if (slot.state.load() == runningSlot && slot.released && !slot.stopped && count < room) {
+            into[count++] = {slot.job, slot.taken, true, 0};
+        }
+    }
+    return count;
 }
 
 } // namespace terminal

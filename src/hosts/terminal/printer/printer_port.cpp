@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <linux/lp.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/platform/pc_services.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr unsigned parallelPortMajor = 6; // Linux's lp devices
 // How often the wait for a command's first read looks at the pipe.
 constexpr int firstReadPollMs = 2;
+// How often the wait at the exit looks whether the commands have ended.
+constexpr int commandPollMs = 10;
 
 // Waits for `events` on `descriptor` (0: only for its errors) until
 // `deadline`, at most `sliceMs`; false when a signal that ends the reader
@@ -98,8 +102,11 @@ bool PrinterPort::open() {
         const StartedCommand started = startPrintCommand(target_);
         command_ = started.pid;
         descriptor_ = started.input;
+        // A signal that ends the reader waits for the command to be let go.
+        holdEndingSignals(descriptor_ >= 0);
         commandReads_ = false;
         firstByteInPipe_ = false;
+        commandTook_ = 0;
         return descriptor_ >= 0;
     }
     int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -111,20 +118,64 @@ bool PrinterPort::open() {
 }
 
 void PrinterPort::close() {
+    letGo();
+    inJob_ = false;
+}
+
+// A command that has read no byte of the job has printed nothing of it; the
+// job given up, it must not print the byte it was refused either. That holds
+// too for one that closed its input before the first byte went in (the write
+// failed with EPIPE), which would otherwise run on unowned. One that read
+// runs on with what it took, and how it ends is told at the reader's exit.
+void PrinterPort::letGo() {
     if (descriptor_ < 0) {
         return;
     }
-    // A command that has read no byte of the job has printed nothing of it;
-    // the job given up, it must not print the byte it was refused either. That
-    // holds too for one that closed its input before the first byte went in
-    // (the write failed with EPIPE), which would otherwise run on unowned.
-    const bool readNothing = kind_ == Kind::Command && !commandReads_;
     ::close(descriptor_);
     descriptor_ = -1;
-    if (readNothing) {
-        stopPrintCommand(command_);
+    if (kind_ == Kind::Command) {
+        releasePrintCommand(command_, job_, commandTook_, !commandReads_);
+        holdEndingSignals(false);
     }
     command_ = -1;
+}
+
+bool PrinterPort::awaitCommands() {
+    const uint64_t deadline = monotonicMs() + timeoutMs_;
+    holdEndingSignals(true);
+    bool waited = true;
+    while (waited && commandsStillPrinting() > 0 && monotonicMs() < deadline) {
+        short revents = 0;
+        waited = waitFor(-1, 0, deadline, commandPollMs, revents);
+    }
+    holdEndingSignals(false);
+    return waited && !terminatePending();
+}
+
+bool PrinterPort::addCommandNotice(Message& message) {
+    CommandOutcome outcomes[8];
+    std::size_t more = 0;
+    const std::size_t count = takeCommandOutcomes(outcomes, std::size(outcomes), more);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CommandOutcome& outcome = outcomes[i];
+        message.add("reader: print job ").addCount(outcome.job);
+        if (outcome.running) {
+            message.add(" is still with its command, which goes on after the reader\n");
+            continue;
+        }
+        message.add(" failed: its command ");
+        if (WIFEXITED(outcome.waitStatus)) {
+            message.add("exited with status ").addCount(WEXITSTATUS(outcome.waitStatus));
+        } else {
+            message.add("was killed by signal ").addCount(WTERMSIG(outcome.waitStatus));
+        }
+        message.add(" after taking ").addCount(outcome.taken);
+        message.add(outcome.taken == 1 ? " byte\n" : " bytes\n");
+    }
+    if (more > 0) {
+        message.add("reader: and ").addCount(more).add(" more print jobs failed\n");
+    }
+    return count > 0 || more > 0;
 }
 
 // A parallel port reports paper out and errors on its own status lines; other
@@ -160,7 +211,7 @@ uint8_t PrinterPort::writeFailed(int error) {
     const bool gone = kind_ == Kind::Command ? error == EPIPE
                                              : (error == EIO || error == ENODEV || error == ENXIO);
     if (gone) {
-        close();
+        letGo();
     }
     return port != 0 ? port : platform::printerIoError;
 }
@@ -173,6 +224,7 @@ uint8_t PrinterPort::awaitFirstRead(uint64_t deadline) {
         if (unreadBytes(descriptor_) == 0) {
             commandReads_ = true;
             firstByteInPipe_ = false;
+            ++commandTook_;
             return printerReady;
         }
         short revents = 0;
@@ -180,7 +232,7 @@ uint8_t PrinterPort::awaitFirstRead(uint64_t deadline) {
             return platform::printerTimeout;
         }
         if ((revents & (POLLERR | POLLHUP)) != 0 && unreadBytes(descriptor_) != 0) {
-            close();
+            letGo();
             return platform::printerIoError;
         }
         if (monotonicMs() >= deadline) {
@@ -190,6 +242,10 @@ uint8_t PrinterPort::awaitFirstRead(uint64_t deadline) {
 }
 
 uint8_t PrinterPort::print(uint8_t byte) {
+    if (!inJob_) {
+        inJob_ = true;
+        ++job_;
+    }
     if (!open()) {
         return platform::printerIoError;
     }
@@ -204,6 +260,7 @@ uint8_t PrinterPort::print(uint8_t byte) {
                 firstByteInPipe_ = true;
                 return awaitFirstRead(deadline);
             }
+            commandTook_ += kind_ == Kind::Command ? 1 : 0;
             return printerReady;
         }
         if (written < 0 && errno == EINTR) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "hosts/terminal/support/message.h"
 #include "hosts/terminal/support/path_builder.h"
 
 namespace terminal {
@@ -39,6 +40,15 @@ class PrinterPort {
     // byte of the job).
     void close();
 
+    // Waits, at most the time-out, for commands that got the end of their job
+    // to end; false when a signal that ends the reader ended the wait early.
+    bool awaitCommands();
+
+    // Adds a line for each job whose command failed after taking it (exited
+    // non-zero or was killed) and for each command still running with its
+    // job; false when there is nothing to tell.
+    bool addCommandNotice(Message& message);
+
     // The printer from the environment: READER_PRINTER, else /dev/lp0.
     static PrinterPort fromEnvironment();
 
@@ -46,6 +56,7 @@ class PrinterPort {
     enum class Kind : uint8_t { Path, Command };
     PrinterPort(Kind kind, std::string_view target, bool createIfMissing, uint32_t timeoutMs);
     bool open();
+    void letGo();
     uint8_t writeFailed(int error);
     uint8_t awaitFirstRead(uint64_t deadline);
     uint8_t portStatus() const;
@@ -61,6 +72,9 @@ class PrinterPort {
     // still lie unread in the pipe.
     bool commandReads_ = false;
     bool firstByteInPipe_ = false;
+    uint32_t commandTook_ = 0; // bytes of this job the command has taken
+    uint32_t job_ = 0;         // print jobs so far, the current one included
+    bool inJob_ = false;
     // Last, so that its pages past the target's end are never touched.
     PathStorage target_;
 };

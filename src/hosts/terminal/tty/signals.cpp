@@ -33,6 +33,7 @@ constexpr int endingSignals[] = {
 constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 volatile sig_atomic_t deferredSignal = 0;
+volatile sig_atomic_t endingHeld = 0;
 volatile sig_atomic_t deferredStop = 0;
 volatile sig_atomic_t resizePending = 0;
 volatile sig_atomic_t repaintPending = 0;
@@ -76,7 +77,7 @@ bool isCrash(int signal) {
 }
 
 void onEndingSignal(int signal) {
-    if (writing != 0) {
+    if (writing != 0 || endingHeld != 0) {
         deferredSignal = signal;
         wake();
         return;
@@ -114,7 +115,7 @@ void stopNow() {
 // Acts on a signal that came while the terminal was being written to, once
 // the write is done.
 void actOnDeferredSignals() {
-    if (const int signal = deferredSignal) {
+    if (const int signal = endingHeld == 0 ? deferredSignal : 0) {
         deferredSignal = 0;
         endBySignal(signal);
     }
@@ -256,6 +257,10 @@ void endOutOfMemory() {
 
 void endByInternalError() {
     endWithLine("reader: internal error\n");
+}
+
+void holdEndingSignals(bool hold) {
+    endingHeld = hold ? 1 : 0;
 }
 
 void writeTerminal(const char* bytes, std::size_t length) {

@@ -37,6 +37,12 @@ bool takeResize();
 // Whether the reader came back from a stop, so the screen must be drawn again.
 bool takeRepaint();
 
+// While held, a terminating signal is left to the next wait, as one that
+// comes during a terminal write is: so that a print command at work, or the
+// wait for one at the exit, is seen to (stopped, or its job's fate told)
+// before the reader ends. Every wait of the reader acts on it at once.
+void holdEndingSignals(bool hold);
+
 // Ends the reader by `signal` as its default action would, the terminal put
 // back first; a core dump only for a crash (SEGV, ABRT, BUS, FPE, ILL).
 [[noreturn]] void endBySignal(int signal);

@@ -375,10 +375,42 @@ TEST(KeyDecoderEscape, AltForms) {
     });
 }
 
+// Alt with a key that sends a sequence comes as ESC and the whole sequence
+// (urxvt): one key with Alt, which no table holds, never Esc and then the key.
+// Two ESCs alone within the delay are Alt+Esc: one Esc.
+TEST(KeyDecoderEscape, AltWithASequenceIsOneUnmappedKey) {
+    expectEach({
+        {"\x1b\x1b[A", unmapped},
+        {"\x1b\x1b[B", unmapped},
+        {"\x1b\x1b[6~", unmapped},
+        {"\x1b\x1b[5~", unmapped},
+        {"\x1b\x1b[20~", unmapped},
+        {"\x1b\x1b[21~", unmapped},
+        {"\x1b\x1bOB", unmapped},
+        {"\x1b\x1b[1;2H", unmapped},
+        {"\x1b\x1b[[E", unmapped},
+        {"\x1b\x1b[7$", unmapped},
+        {"\x1b\x1b[", unmapped},
+        {"\x1b\x1bO", unmapped},
+        {"\x1b\x1b", esc},
+    });
+    // The Alt's ESC and the sequence each within the delay of the byte before.
+    EXPECT_EQ(decode("\x1b\x1b[6~", 50, 49), std::vector<Key>{unmapped});
+}
+
+TEST(KeyDecoderEscape, EscBeforeWhatIsNoSequenceStaysEsc) {
+    EXPECT_EQ(decode("\x1b\x1bx"), (std::vector<Key>{esc, {0x2D, 0}}));
+    EXPECT_EQ(decode("\x1b\x1b\r"), (std::vector<Key>{esc, {0x1C, 0}}));
+    EXPECT_EQ(decode("\x1b\x1b\xc3\xa9"), (std::vector<Key>{esc, unmapped}));
+    EXPECT_EQ(decode("\x1b\x1b\x1b"), (std::vector<Key>{esc, esc}));
+    EXPECT_EQ(decode("\x1b\x1b\x1b[B"), (std::vector<Key>{esc, unmapped}));
+    EXPECT_EQ(decode("\x1b\x1b[I"), std::vector<Key>{esc}); // a focus report after Esc
+    EXPECT_EQ(decode("\x1b\x1b[\r"), (std::vector<Key>{unmapped, enter}));
+    // Bytes further apart than the delay are keys of their own.
+    EXPECT_EQ(decode("\x1b\x1b[B", 50, 50), (std::vector<Key>{esc, esc, {0x1A, '['}, {0x30, 'B'}}));
+}
+
 TEST(KeyDecoderEscape, SequenceOfSeveralKeys) {
-    const std::vector<Key> twoEscs{esc, esc};
-    EXPECT_EQ(decode("\x1b\x1b"), twoEscs);
-    EXPECT_EQ(decode("\x1b\x1b[A"), (std::vector<Key>{esc, up}));
     EXPECT_EQ(decode("\x1bO\x1b"), (std::vector<Key>{{0x18, 0}, esc}));
     EXPECT_EQ(decode("\x1b[\r"), (std::vector<Key>{{0x1A, 0}, enter}));
     EXPECT_EQ(decode("\x1b[6~\x1b[B\r"

@@ -5,6 +5,8 @@
 #include "hosts/terminal/printer/printer_port.h"
 
 #include "core/platform/pc_services.h"
+#include "hosts/terminal/printer/print_command.h"
+#include "hosts/terminal/support/message.h"
 #include "printer_test_support.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +259,134 @@ TEST_F(PrintCommandTest, OutputIsKeptOffTheReadersOwn) {
     EXPECT_EQ(contentsOf(out), job);
     EXPECT_EQ(fs::file_size(seen), 0u);
 }
+
+// Pids of processes whose command line holds `marker`.
+std::vector<int> processesWith(const std::string& marker) {
+    std::vector<int> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = readdir(proc)) {
+        if (std::strspn(entry->d_name, "0123456789") != std::strlen(entry->d_name)) {
+            continue;
+        }
+        std::ifstream cmdline(std::string("/proc/") + entry->d_name + "/cmdline");
+        const std::string line((std::istreambuf_iterator<char>(cmdline)),
+                               std::istreambuf_iterator<char>());
+        if (line.find(marker) != std::string::npos) {
+            found.push_back(std::atoi(entry->d_name));
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// What the port tells of its commands, as the reader writes it at its exit.
+std::string commandNotice(PrinterPort& port) {
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::FILE* stream = open_memstream(&text, &length);
+    {
+        Message notice(stream);
+        if (port.addCommandNotice(notice)) {
+            notice.send();
+        }
+    }
+    std::fclose(stream);
+    std::string told(text, length);
+    std::free(text);
+    return told;
+}
+
+struct StopCase {
+    const char* name;
+    const char* command; // holds its marker
+    const char* marker;
+};
+
+// A job given up with nothing of it read stops its command: SIGTERM, and
+// SIGKILL after a short grace to what ignores it, the shell and what it runs
+// alike, so nothing of it outlives the job.
+const std::vector<StopCase> stopCases = {
+    {"EndsOnSigterm", "exec sleep 30.101", "30.101"},
+    {"IgnoresSigterm", "trap '' TERM; exec sleep 30.102", "30.102"},
+    {"ShellAndChildIgnoreSigterm", "trap '' TERM; sleep 30.103; :", "30.103"},
+    {"ChildInTheBackground", "trap '' TERM; sleep 30.104 & wait", "30.104"},
+};
+
+class StopCommandTest : public PrintCommandTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopCommandTest, NothingOfItOutlivesTheJob) {
+    const StopCase& stop = GetParam();
+    PrinterPort port = PrinterPort::command(stop.command, timeoutMs);
+    EXPECT_EQ(port.print('x'), timeOut);
+    ASSERT_FALSE(processesWith(stop.marker).empty());
+    const Clock::time_point start = Clock::now();
+    port.close();
+    EXPECT_LT(millisecondsSince(start), 1000) << "the grace is short";
+    std::vector<int> left = processesWith(stop.marker);
+    while (!left.empty() && millisecondsSince(start) < 2000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = processesWith(stop.marker);
+    }
+    EXPECT_EQ(left, std::vector<int>{}) << "still running after the job was given up";
+    EXPECT_EQ(commandNotice(port), "") << "a command the reader stopped is no failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StopCommandTest, ::testing::ValuesIn(stopCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+struct OutcomeCase {
+    const char* name;
+    const char* command;
+    const char* told; // at the reader's exit
+};
+
+// A command that took its whole job and then failed: the job is not printed,
+// and that is told at the exit, naming the job; one that did its work is not
+// mentioned. Two jobs: the first always printed by a command that succeeds.
+const std::vector<OutcomeCase> outcomeCases = {
+    {"Succeeds", "cat > /dev/null", ""},
+    {"ExitsNonZero", "cat > /dev/null; exit 1",
+     "reader: print job 2 failed: its command exited with status 1 after taking 3 bytes\n"},
+    {"IsKilled", "cat > /dev/null; kill -KILL $$",
+     "reader: print job 2 failed: its command was killed by signal 9 after taking 3 bytes\n"},
+    {"StillAtWork", "cat > /dev/null; sleep 1.5",
+     "reader: print job 2 is still with its command, which goes on after the reader\n"},
+};
+
+class CommandOutcomeTest : public PrintCommandTest,
+                           public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(CommandOutcomeTest, AFailureAfterTheJobIsTold) {
+    const OutcomeCase& outcome = GetParam();
+    const fs::path first = folder / "first";
+    PrinterPort port =
+        PrinterPort::command("if [ -e " + quoted(first) + " ]; then " + outcome.command +
+                                 "; else touch " + quoted(first) + "; cat > /dev/null; fi",
+                             timeoutMs);
+    commandNotice(port); // what earlier tests left untold
+    ASSERT_EQ(port.print('a'), ready);
+    port.close();
+    // The first job's command done, so that only the second's is told.
+    const Clock::time_point start = Clock::now();
+    while ((!fs::exists(first) || commandsStillPrinting() > 0) && millisecondsSince(start) < 5000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (const char byte : std::string("xyz")) {
+        ASSERT_EQ(port.print(static_cast<uint8_t>(byte)), ready);
+    }
+    port.close();
+    port.awaitCommands();
+    EXPECT_EQ(commandNotice(port), outcome.told);
+    EXPECT_EQ(commandNotice(port),
+              outcome.told[0] == '\0' || std::strstr(outcome.told, "still") ? outcome.told : "")
+        << "a failure is told once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandOutcomeTest, ::testing::ValuesIn(outcomeCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
 } // namespace terminal
