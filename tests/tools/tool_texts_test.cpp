@@ -262,6 +262,9 @@ TEST_F(ToolTexts, WarningsNameWhatTheReaderHides) {
     const Outcome unended = tool(folder, {"prepare", "--raw", "in.txt", "OUT"});
     EXPECT_EQ(unended.err, "reader-config: warning: in.txt: the last line has no line feed; the "
                            "reader will not show its 3 bytes\n");
+    // A DOS text's end-of-file mark is no last line.
+    write("in.txt", "one\r\ntwo\r\n\x1A");
+    EXPECT_EQ(tool(folder, {"prepare", "--raw", "in.txt", "OUT"}).err, "");
     write("in.txt", "Caf\xC3\xA9\r\n");
     const Outcome raw = tool(folder, {"scramble", "--raw", "--key", "1", "in.txt", "OUT"});
     EXPECT_EQ(raw.status, 0);

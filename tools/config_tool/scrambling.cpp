@@ -56,6 +56,20 @@ std::vector<uint8_t> descrambleText(std::span<const uint8_t> scrambled, uint16_t
     return bytes;
 }
 
+namespace {
+
+// A DOS text's end-of-file mark (1Ah, with only more of them or 00h after
+// it): the end of the text, which the reader's window never shows anyway,
+// not a line it hides.
+bool endsInEndOfFileMark(std::span<const uint8_t> tail) {
+    constexpr uint8_t endOfFileMark = 0x1A;
+    return !tail.empty() && tail.front() == endOfFileMark &&
+           std::all_of(tail.begin(), tail.end(),
+                       [](uint8_t byte) { return byte == endOfFileMark || byte == 0; });
+}
+
+} // namespace
+
 std::vector<std::string> textWarnings(std::span<const uint8_t> plain) {
     std::vector<std::string> warnings;
     if (plain.size() > pieceSize) {
@@ -70,7 +84,9 @@ std::vector<std::string> textWarnings(std::span<const uint8_t> plain) {
     } else if (lastLineFeed == read.rend()) {
         warnings.emplace_back("the text holds no line feed; the reader will report a text file "
                               "error");
-    } else if (lastLineFeed != read.rbegin()) {
+    } else if (lastLineFeed != read.rbegin() &&
+               !endsInEndOfFileMark(
+                   read.last(static_cast<std::size_t>(lastLineFeed - read.rbegin())))) {
         const auto after = static_cast<std::size_t>(lastLineFeed - read.rbegin());
         warnings.push_back(plain.size() > pieceSize
                                ? "the reader will not show the " + bytesText(after) +
