@@ -11,6 +11,7 @@
 #include "hosts/terminal/output_buffer.h"
 #include "hosts/terminal/row_moves.h"
 #include "hosts/terminal/row_painter.h"
+#include "hosts/terminal/row_shifts.h"
 #include "hosts/terminal/screen_model.h"
 #include "hosts/terminal/terminfo.h"
 
@@ -46,7 +47,7 @@ class Renderer {
     // its bytes (kept while they fit) and the terminal's state after them.
     struct Trial {
         // Room for a page of text and its frame in most looks; a longer way is
-        // weighed all the same, and painted again if chosen.
+        // weighed all the same, and made again if chosen.
         static constexpr std::size_t capacity = 2048;
         TerminalState state;
         Output out;
@@ -58,6 +59,20 @@ class Renderer {
         }
         std::size_t cost() const { return out.size(); }
     };
+    // The ways an update can take: the changed rows drawn, rows moved by
+    // lines first, or rows shifted sideways first.
+    enum class Way : uint8_t { Draw, Move, Shift };
+    struct Plan {
+        Way way = Way::Draw;
+        const Trial* trial = nullptr; // the way painted on the side, if it was
+        RowMove move;
+        bool inLook = false; // the move made in `look`, not the current one
+        Look look;
+        TerminalCell fill = unknownCell; // what the move leaves in the rows it opens
+        bool after[gridRows] = {};       // the rows that still differ after the move
+        SidewaysShift shift;
+        RowShifter::Insert insert = RowShifter::Insert::InsertMode;
+    };
 
     void clearScreen(Output& out);
     void paintAll(ScreenModel& model, const Picture& picture, const bool* changed, Output& out);
@@ -65,11 +80,20 @@ class Renderer {
                        bool* after) const;
     void paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
                     const bool* paint, Trial& trial) const;
+    void paintOver(const TerminalCell (*shown)[gridColumns], const Picture& picture,
+                   const bool* changed, Trial& trial) const;
     bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
                          Trial& redraw) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;
     void moveRows(RowMove move, TerminalCell fill, const Picture& picture, const bool* after,
                   bool* changed);
+
+    Plan plan(const Picture& picture, const bool* changed, int changedRows);
+    void weighMove(const Picture& picture, const bool* changed, RowMove move, Plan& plan,
+                   Trial*& best, Trial*& other);
+    void weighShift(const Picture& picture, const bool* changed, const SidewaysShift& shift,
+                    Plan& plan, Trial*& best, Trial*& other);
+    void emit(const Plan& plan, const Picture& picture, bool* changed, Output& out);
     bool commit(const Trial& trial, const Picture& picture, const bool* changed, Output& out);
 
     Capabilities& capabilities_;
@@ -78,9 +102,13 @@ class Renderer {
     CursorMoves moves_;
     RowPainter painter_;
     RowMover mover_;
+    RowShifter shifter_;
     ScreenModel model_;
     ShownHashes hashes_;
+    // The best way weighed so far, and the one being weighed.
     Trial trials_[2];
+    // The terminal's rows as a sideways shift leaves them.
+    TerminalCell shifted_[gridRows][gridColumns];
     bool contentsKnown_ = false;
     bool visibilityKnown_ = false;
     bool cursorVisible_ = true;

@@ -154,6 +154,17 @@ void Capabilities::load() {
     scrollReverse = fixed("ri");
     beep = fixed("bel");
     originalColours = fixed("op");
+    deleteCharacter = fixed("dch1");
+    insertCharacter = fixed("ich1");
+    moveInInsert = tigetflag("mir") > 0;
+    // Insert mode only where a character written in it needs nothing after
+    // it (no insert padding) and can be left again.
+    if (lookUp("ip") == nullptr && lookUp("smir") != nullptr && lookUp("rmir") != nullptr) {
+        enterInsert = fixed("smir");
+        exitInsert = fixed("rmir");
+    } else {
+        enterInsert = exitInsert = CapString{};
+    }
 
     counted(columnAddress, "hpa", 0);
     counted(rowAddress, "vpa", 0);
@@ -166,6 +177,8 @@ void Capabilities::load() {
     counted(deleteLines, "dl", 1);
     counted(scrollUp, "indn", 1);
     counted(scrollDown, "rin", 1);
+    counted(deleteCharacters, "dch", 1);
+    counted(insertCharacters, "ich", 1);
     colourTables();
 
     cup_ = lookUp("cup");

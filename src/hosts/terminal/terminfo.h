@@ -36,6 +36,8 @@ class Capabilities {
   public:
     static constexpr int maxRows = 25;
     static constexpr int maxColumns = 80;
+    // Characters inserted or deleted at once by a sideways shift, at most.
+    static constexpr int maxShift = 8;
 
     // Reads the entry that setupterm() loaded (checkTerminal() or a test).
     void load();
@@ -66,11 +68,13 @@ class Capabilities {
     bool sgr0ResetsColours = false; // sgr0 also ends the colours (ANSI "\E[m")
     bool sgr0EndsLineSet = false;   // sgr0 also leaves the alternate character set
     bool rmulIsReset = false;       // rmul ends every attribute, not underline alone
+    bool moveInInsert = false;      // mir: the cursor may move in insert mode
 
     CapString carriageReturn, cursorUp, cursorDown, cursorRight, cursorLeft, home, clear,
         clearToEnd, exitAttributes, bold, blink, reverse, underline, exitUnderline, enterLineSet,
         exitLineSet, enableLineSet, hideCursor, showCursor, enterScreen, exitScreen, scrollForward,
-        scrollReverse, beep, originalColours;
+        scrollReverse, beep, originalColours, deleteCharacter, insertCharacter, enterInsert,
+        exitInsert;
     CapString columnAddress[maxColumns]; // hpa
     CapString rowAddress[maxRows];       // vpa
     CapString right[maxColumns];         // cuf, by count
@@ -80,9 +84,11 @@ class Capabilities {
     CapString eraseCharacters[maxColumns + 1];
     CapString insertLines[maxRows + 1];
     CapString deleteLines[maxRows + 1];
-    CapString scrollUp[maxRows + 1];   // indn
-    CapString scrollDown[maxRows + 1]; // rin
-    CapString foreground[16];          // by PC colour: PC 1 is blue, 4 red
+    CapString scrollUp[maxRows + 1];          // indn
+    CapString scrollDown[maxRows + 1];        // rin
+    CapString deleteCharacters[maxShift + 1]; // dch
+    CapString insertCharacters[maxShift + 1]; // ich
+    CapString foreground[16];                 // by PC colour: PC 1 is blue, 4 red
     CapString background[8];
 
   private:
