@@ -10,7 +10,7 @@
 
 namespace terminal {
 
-Renderer::Renderer(Capabilities& capabilities, const CellMapping& mapping)
+Renderer::Renderer(const Capabilities& capabilities, const CellMapping& mapping)
     : capabilities_(capabilities), mapping_(mapping), looks_(capabilities, mapping.colourMode()),
       moves_(capabilities, mapping, looks_), painter_(capabilities, mapping, looks_, moves_),
       mover_(capabilities, looks_, moves_), shifter_(capabilities, mapping, looks_, moves_) {}

@@ -19,7 +19,7 @@ namespace terminal {
 
 class Renderer {
   public:
-    Renderer(Capabilities& capabilities, const CellMapping& mapping);
+    Renderer(const Capabilities& capabilities, const CellMapping& mapping);
 
     // A terminal of this size whose contents, cursor, look and scroll region
     // are not known: the next update clears it first.
@@ -96,7 +96,7 @@ class Renderer {
     void emit(const Plan& plan, const Picture& picture, bool* changed, Output& out);
     bool commit(const Trial& trial, const Picture& picture, const bool* changed, Output& out);
 
-    Capabilities& capabilities_;
+    const Capabilities& capabilities_;
     const CellMapping& mapping_;
     LookChanges looks_;
     CursorMoves moves_;

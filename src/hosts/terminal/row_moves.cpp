@@ -222,7 +222,7 @@ RowMover::Plan RowMover::plan(const TerminalState& state, RowMove move) const {
         inside.regionBottom = move.bottom;
         inside.cursor = Cursor{};
         Plan set = inRegion(inside, move);
-        set.cost += capabilities_.regionCost(move.top, move.bottom);
+        set.cost += moves_.regionCost(move.top, move.bottom);
         set.setRegion = true;
         if (set.cost < best.cost) {
             best = set;

@@ -43,7 +43,7 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
 
 class RowMover {
   public:
-    RowMover(Capabilities& capabilities, const LookChanges& looks, const CursorMoves& moves)
+    RowMover(const Capabilities& capabilities, const LookChanges& looks, const CursorMoves& moves)
         : capabilities_(capabilities), looks_(looks), moves_(moves) {}
 
     // Bytes of the cheapest way; unavailable when the terminal has none.
@@ -65,7 +65,7 @@ class RowMover {
     Plan inRegion(const TerminalState& state, RowMove move) const;
     int editPairCost(const TerminalState& state, RowMove move) const;
 
-    Capabilities& capabilities_;
+    const Capabilities& capabilities_;
     const LookChanges& looks_;
     const CursorMoves& moves_;
 };

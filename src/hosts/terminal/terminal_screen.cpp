@@ -38,7 +38,7 @@ Capabilities loadedCapabilities() {
 } // namespace
 
 struct TerminalScreen::Impl {
-    Capabilities capabilities = loadedCapabilities();
+    const Capabilities capabilities = loadedCapabilities();
     CellMapping mapping;
     Renderer renderer;
     // The picture of the last update, and the video it was made from, so

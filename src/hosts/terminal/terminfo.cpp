@@ -183,11 +183,6 @@ void Capabilities::load() {
 
     cup_ = lookUp("cup");
     region_ = lookUp("csr");
-    std::memset(cupLengths_, 0, sizeof cupLengths_);
-    std::memset(regionLengths_, 0, sizeof regionLengths_);
-    for (CupText& kept : cupTexts_) {
-        kept = CupText{};
-    }
     std::memset(lineSet_, 0, sizeof lineSet_);
     if (const char* pairsText = lookUp("acsc")) {
         for (; pairsText[0] != '\0' && pairsText[1] != '\0'; pairsText += 2) {
@@ -203,46 +198,6 @@ void Capabilities::load() {
     sgr0EndsLineSet =
         exitLineSet.present() && contains(reset, exitAttributes.length, text(exitLineSet));
     rmulIsReset = resetsEverything(text(exitUnderline), exitUnderline.length);
-}
-
-int Capabilities::cupCost(int row, int column) {
-    if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns) {
-        char scratch[64];
-        const std::size_t length = formatCup(row, column, scratch, sizeof scratch);
-        return length != 0 ? static_cast<int>(length) : unavailable;
-    }
-    uint8_t& known = cupLengths_[row][column];
-    if (known == 0) {
-        char scratch[64];
-        const std::size_t length = formatCup(row, column, scratch, sizeof scratch);
-        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
-    }
-    return known != 255 ? known : unavailable;
-}
-
-int Capabilities::regionCost(int top, int bottom) {
-    char scratch[64];
-    if (top < 0 || bottom < top || bottom >= maxRows) {
-        const std::size_t length = formatRegion(top, bottom, scratch, sizeof scratch);
-        return length != 0 ? static_cast<int>(length) : unavailable;
-    }
-    uint8_t& known = regionLengths_[top][bottom];
-    if (known == 0) {
-        const std::size_t length = formatRegion(top, bottom, scratch, sizeof scratch);
-        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
-    }
-    return known != 255 ? known : unavailable;
-}
-
-const char* Capabilities::cup(int row, int column, std::size_t& length) {
-    CupText& kept = cupTexts_[static_cast<unsigned>(row * 7 + column) % 16];
-    if (kept.row != row || kept.column != column) {
-        kept.length = formatCup(row, column, kept.text, sizeof kept.text);
-        kept.row = row;
-        kept.column = column;
-    }
-    length = kept.length;
-    return kept.text;
 }
 
 std::size_t Capabilities::formatCup(int row, int column, char* out, std::size_t room) const {

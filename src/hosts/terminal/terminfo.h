@@ -45,14 +45,10 @@ class Capabilities {
     const char* text(CapString string) const { return arena_ + string.offset; }
     static int cost(CapString string) { return string.present() ? string.length : unavailable; }
 
-    // Cursor addressing: the costs kept as they are asked for (2,000
-    // positions), the string formatted when it is sent; and scroll regions.
-    int cupCost(int row, int column);
-    // The cup string for a position, from a small cache of recent ones.
-    const char* cup(int row, int column, std::size_t& length);
+    // Cursor addressing and scroll regions, formatted when asked for (the
+    // cursor moves keep what they cost); 0 when the terminal lacks them.
     std::size_t formatCup(int row, int column, char* out, std::size_t room) const;
     std::size_t formatRegion(int top, int bottom, char* out, std::size_t room) const;
-    int regionCost(int top, int bottom);
     bool hasRegion() const { return region_ != nullptr; }
 
     // The terminal's character for a line-drawing glyph of the VT100 set
@@ -101,15 +97,6 @@ class Capabilities {
     const char* cup_ = nullptr;
     const char* region_ = nullptr;
     char lineSet_[128] = {};
-    uint8_t cupLengths_[maxRows][maxColumns] = {};
-    uint8_t regionLengths_[maxRows][maxRows] = {};
-    struct CupText {
-        int row = -1;
-        int column = -1;
-        std::size_t length = 0;
-        char text[64] = {};
-    };
-    CupText cupTexts_[16];
     char arena_[8192] = {};
     std::size_t used_ = 1;
 };
