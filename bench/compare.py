@@ -119,6 +119,36 @@ def measure(program, reader, folder, term, script, trace=None):
                           start_bursts=bursts, keep_data=False)
 
 
+def instructions(program, reader, folder, term, keys):
+    """The user instructions a program runs with `keys` (names), from its
+    start to its end, counted by callgrind (which the machine's load does not
+    move)."""
+    make_argv, bursts, quit_keys = PROGRAMS[program]
+    out = os.path.join(folder, "callgrind-%s-%s-%d" % (term, program, len(keys)))
+    argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "-q", "--"] + \
+        make_argv(reader, os.path.join(folder, "README.DAT"))
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder, "TERM": term,
+           "LC_ALL": "C.UTF-8", "LESSHISTFILE": "-"}
+    measured = term_meter.run(argv, keys, cwd=folder, env=env, quit_keys=quit_keys,
+                              start_bursts=bursts, keep_data=False, quiet=0.1, start_limit=30.0)
+    if measured.exit_status != 0 or len(measured.keys) < len(keys):
+        raise SystemExit("%s under callgrind took %d of %d keys (exit %s)" % (
+            program, len(measured.keys), len(keys), measured.exit_status))
+    with open(out) as data:
+        for line in data:
+            if line.startswith(("summary:", "totals:")):
+                return int(line.split()[1])
+    raise SystemExit("no totals in %s" % out)
+
+
+def instructions_per_key(program, reader, folder, term, script):
+    """User instructions per key: a run with the script's keys less a run
+    with none, so the start and the quit are left out."""
+    keys = script_keys(script)
+    return (instructions(program, reader, folder, term, keys) -
+            instructions(program, reader, folder, term, [])) / len(keys)
+
+
 _STRACE_LINE = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()")
 
 

@@ -311,7 +311,7 @@ int CursorMoves::regionCost(int top, int bottom) const {
 }
 
 const char* CursorMoves::cup(int row, int column, std::size_t& length) const {
-    CupText& kept = cupTexts_[static_cast<unsigned>(row * 7 + column) % 16];
+    CupText& kept = cupTexts_[static_cast<unsigned>(row * 5 + column) % 64];
     if (kept.row != row || kept.column != column) {
         kept.length = capabilities_.formatCup(row, column, kept.text, sizeof kept.text);
         kept.row = row;

@@ -5,6 +5,8 @@
 // weighs least is sent as it was painted.
 #include "hosts/terminal/renderer.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -160,24 +162,41 @@ void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture&
     }
 }
 
-// Whether a move weighs less than drawing the rows again: the rows are
-// painted on the side, into `redraw`, only when a byte for every non-blank
-// cell that differs does not already weigh more.
-bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
-                               Trial& redraw) const {
-    std::size_t least = 0;
-    for (int row = 0; row < picture.rows && least <= moving; ++row) {
-        for (int column = 0; changed[row] && column < picture.columns; ++column) {
-            const TerminalCell& wanted = picture.cells[row][column];
-            least += !wanted.blank() && !(wanted == model_.cells[row][column]) ? 1u : 0u;
+// A byte at least for each non-blank cell of `wanted` that differs from
+// `shown` (null: from every cell): what no way of drawing the row can spare.
+int Renderer::cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns) {
+    // Cells as words, the glyph in the low byte: a loop the compiler makes
+    // into vector compares.
+    static_assert(sizeof(TerminalCell) == sizeof(uint32_t) && offsetof(TerminalCell, glyph) == 0);
+    uint32_t want[gridColumns];
+    uint32_t have[gridColumns];
+    const auto bytes = sizeof(uint32_t) * static_cast<std::size_t>(columns);
+    std::memcpy(want, wanted, bytes);
+    int cells = 0;
+    if (shown == nullptr) {
+        for (int column = 0; column < columns; ++column) {
+            cells += (want[column] & 0xFFu) != ' ' ? 1 : 0;
         }
+        return cells;
     }
-    if (least > moving) {
+    std::memcpy(have, shown, bytes);
+    for (int column = 0; column < columns; ++column) {
+        cells += (want[column] & 0xFFu) != ' ' && want[column] != have[column] ? 1 : 0;
+    }
+    return cells;
+}
+
+// Whether a way that weighs `weighed` costs less than drawing the rows again,
+// which costs at least `least`: the rows are painted on the side, into
+// `redraw`, only when that bound does not already decide.
+bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
+                               int least, Trial& redraw) const {
+    if (static_cast<std::size_t>(least) > weighed) {
         return true;
     }
     redraw.begin(model_.state);
     paintTrial(nullptr, unknownCell, picture, changed, redraw);
-    return redraw.cost() > moving;
+    return redraw.cost() > weighed;
 }
 
 // The model after the terminal moved its rows: the rows that still differ
@@ -230,12 +249,11 @@ bool Renderer::commit(const Trial& trial, const Picture& picture, const bool* ch
 
 // The move made in the current look, and in the look whose erasing gives the
 // rows it leaves their blanks: the lighter is kept.
-void Renderer::weighMove(const Picture& picture, const bool* changed, RowMove move, Plan& plan,
-                         Trial*& best, Trial*& other) {
+void Renderer::weighMove(const Picture& picture, RowMove move, Plan& plan, Trial*& best,
+                         Trial*& other) {
     Look look;
     const bool lookToTry = fillLook(model_, picture, move, look);
-    rowsAfterMove(move, picture, changed, plan.after);
-    for (int way = 0; way <= (lookToTry ? 1 : 0); ++way) {
+    for (int way = (lookToTry ? 1 : 0); way <= (lookToTry ? 1 : 0); ++way) {
         Trial& trial = *other;
         trial.begin(model_.state);
         if (way == 1) {
@@ -261,7 +279,11 @@ void Renderer::weighShift(const Picture& picture, const bool* changed, const Sid
                           Plan& plan, Trial*& best, Trial*& other) {
     for (const RowShifter::Insert insert :
          {RowShifter::Insert::InsertMode, RowShifter::Insert::InsertCharacters}) {
-        if (!shifter_.can(insert)) {
+        // Where the cursor may move in insert mode, the characters written
+        // in it weigh less than inserts and the drawing after them.
+        const bool lighterKnown = insert == RowShifter::Insert::InsertCharacters &&
+                                  plan.trial != nullptr && capabilities_.moveInInsert;
+        if (!shifter_.can(insert) || lighterKnown) {
             continue;
         }
         Trial& trial = *other;
@@ -289,8 +311,38 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
     // where two rows or more changed.
     const std::optional<RowMove> move =
         changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
-    if (move && mover_.cost(model_.state, *move) < unavailable) {
-        weighMove(picture, changed, *move, plan, best, other);
+    // The cells drawing would change, counted once some way is to be weighed.
+    int drawing = -1;
+    const auto cellsDrawn = [&]() {
+        if (drawing < 0) {
+            drawing = 0;
+            for (int row = 0; row < picture.rows; ++row) {
+                drawing += changed[row]
+                               ? cellsToDraw(model_.cells[row], picture.cells[row], picture.columns)
+                               : 0;
+            }
+        }
+        return drawing;
+    };
+    const int moveCost = move ? mover_.cost(model_.state, *move) : unavailable;
+    // A move is weighed only when the cells still to draw after it and its
+    // own strings weigh less than the cells drawing would change: a move of
+    // rows alike by chance (empty lines) on a new page spares nothing.
+    if (moveCost < unavailable) {
+        rowsAfterMove(*move, picture, changed, plan.after);
+        int moved = moveCost;
+        for (int row = 0; row < picture.rows && moved < cellsDrawn(); ++row) {
+            const int from = row + move->count;
+            const bool inside = row >= move->top && row <= move->bottom;
+            const bool opened = inside && (from < move->top || from > move->bottom);
+            moved += plan.after[row]
+                         ? cellsToDraw(opened ? nullptr : model_.cells[inside ? from : row],
+                                       picture.cells[row], picture.columns)
+                         : 0;
+        }
+        if (moved < cellsDrawn()) {
+            weighMove(picture, *move, plan, best, other);
+        }
     } else if (changedRows >= 1) {
         if (const std::optional<SidewaysShift> shift = shifter_.find(model_, picture, changed)) {
             weighShift(picture, changed, *shift, plan, best, other);
@@ -299,7 +351,7 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
     if (plan.trial == nullptr) {
         return plan;
     }
-    if (!redrawCostsMore(picture, changed, best->cost(), *other)) {
+    if (!redrawCostsMore(picture, changed, best->cost(), cellsDrawn(), *other)) {
         plan.way = Way::Draw;
         plan.trial = other;
     }

@@ -82,15 +82,15 @@ class Renderer {
                     const bool* paint, Trial& trial) const;
     void paintOver(const TerminalCell (*shown)[gridColumns], const Picture& picture,
                    const bool* changed, Trial& trial) const;
-    bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
-                         Trial& redraw) const;
+    static int cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns);
+    bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
+                         int least, Trial& redraw) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;
     void moveRows(RowMove move, TerminalCell fill, const Picture& picture, const bool* after,
                   bool* changed);
 
     Plan plan(const Picture& picture, const bool* changed, int changedRows);
-    void weighMove(const Picture& picture, const bool* changed, RowMove move, Plan& plan,
-                   Trial*& best, Trial*& other);
+    void weighMove(const Picture& picture, RowMove move, Plan& plan, Trial*& best, Trial*& other);
     void weighShift(const Picture& picture, const bool* changed, const SidewaysShift& shift,
                     Plan& plan, Trial*& best, Trial*& other);
     void emit(const Plan& plan, const Picture& picture, bool* changed, Output& out);
