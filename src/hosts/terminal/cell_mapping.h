@@ -4,6 +4,7 @@
 // monochrome display gives it).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "hosts/terminal/terminfo.h"
@@ -53,7 +54,10 @@ constexpr Look blankLook(Look look) {
 struct TerminalCell {
     uint8_t glyph = ' '; // code page 437
     Look look = blankLook(Look{});
-    bool operator==(const TerminalCell&) const = default;
+    // Compared as one word: the renderer compares cells more than anything.
+    bool operator==(const TerminalCell& other) const {
+        return std::bit_cast<uint32_t>(*this) == std::bit_cast<uint32_t>(other);
+    }
     bool blank() const { return glyph == ' '; }
 };
 static_assert(sizeof(TerminalCell) == 4);

@@ -5,8 +5,6 @@
 // weighs least is sent as it was painted.
 #include "hosts/terminal/renderer.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -165,35 +163,18 @@ void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture&
 // A byte at least for each non-blank cell of `wanted` that differs from
 // `shown` (null: from every cell): what no way of drawing the row can spare.
 int Renderer::cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns) {
-    // Cells as words, the glyph in the low byte: a loop the compiler makes
-    // into vector compares.
-    static_assert(sizeof(TerminalCell) == sizeof(uint32_t) && offsetof(TerminalCell, glyph) == 0);
-    uint32_t want[gridColumns];
-    uint32_t have[gridColumns];
-    const auto bytes = sizeof(uint32_t) * static_cast<std::size_t>(columns);
-    std::memcpy(want, wanted, bytes);
     int cells = 0;
-    if (shown == nullptr) {
-        for (int column = 0; column < columns; ++column) {
-            cells += (want[column] & 0xFFu) != ' ' ? 1 : 0;
-        }
-        return cells;
-    }
-    std::memcpy(have, shown, bytes);
     for (int column = 0; column < columns; ++column) {
-        cells += (want[column] & 0xFFu) != ' ' && want[column] != have[column] ? 1 : 0;
+        const bool same = shown != nullptr && wanted[column] == shown[column];
+        cells += static_cast<int>(!wanted[column].blank()) & static_cast<int>(!same);
     }
     return cells;
 }
 
-// Whether a way that weighs `weighed` costs less than drawing the rows again,
-// which costs at least `least`: the rows are painted on the side, into
-// `redraw`, only when that bound does not already decide.
+// Whether a way that weighs `weighed` costs less than drawing the rows
+// again: the rows are painted on the side, into `redraw`.
 bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
-                               int least, Trial& redraw) const {
-    if (static_cast<std::size_t>(least) > weighed) {
-        return true;
-    }
+                               Trial& redraw) const {
     redraw.begin(model_.state);
     paintTrial(nullptr, unknownCell, picture, changed, redraw);
     return redraw.cost() > weighed;
@@ -247,30 +228,28 @@ bool Renderer::commit(const Trial& trial, const Picture& picture, const bool* ch
     return true;
 }
 
-// The move made in the current look, and in the look whose erasing gives the
-// rows it leaves their blanks: the lighter is kept.
+// The move, made in the look whose erasing gives the rows it leaves the
+// blanks most of them need, where that is not the current one: drawing
+// those blanks after a move in the current look would change to that look
+// all the same, and erase them again.
 void Renderer::weighMove(const Picture& picture, RowMove move, Plan& plan, Trial*& best,
                          Trial*& other) {
     Look look;
-    const bool lookToTry = fillLook(model_, picture, move, look);
-    for (int way = (lookToTry ? 1 : 0); way <= (lookToTry ? 1 : 0); ++way) {
-        Trial& trial = *other;
-        trial.begin(model_.state);
-        if (way == 1) {
-            looks_.apply(trial.state, look, trial.out);
-        }
-        const TerminalCell fill = mover_.send(trial.state, move, trial.out);
-        paintTrial(&move, fill, picture, plan.after, trial);
-        if (plan.trial == nullptr || trial.cost() < best->cost()) {
-            std::swap(best, other);
-            plan.way = Way::Move;
-            plan.trial = best;
-            plan.move = move;
-            plan.fill = fill;
-            plan.inLook = way == 1;
-            plan.look = look;
-        }
+    const bool inLook = fillLook(model_, picture, move, look);
+    Trial& trial = *other;
+    trial.begin(model_.state);
+    if (inLook) {
+        looks_.apply(trial.state, look, trial.out);
     }
+    const TerminalCell fill = mover_.send(trial.state, move, trial.out);
+    paintTrial(&move, fill, picture, plan.after, trial);
+    std::swap(best, other);
+    plan.way = Way::Move;
+    plan.trial = best;
+    plan.move = move;
+    plan.fill = fill;
+    plan.inLook = inLook;
+    plan.look = look;
 }
 
 // The shift with inserted characters written in insert mode, and made by
@@ -311,18 +290,15 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
     // where two rows or more changed.
     const std::optional<RowMove> move =
         changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
-    // The cells drawing would change, counted once some way is to be weighed.
-    int drawing = -1;
-    const auto cellsDrawn = [&]() {
-        if (drawing < 0) {
-            drawing = 0;
-            for (int row = 0; row < picture.rows; ++row) {
-                drawing += changed[row]
-                               ? cellsToDraw(model_.cells[row], picture.cells[row], picture.columns)
-                               : 0;
-            }
+    // Whether drawing the changed rows changes more than `bound` cells.
+    const auto drawsMore = [&](int bound) {
+        int cells = 0;
+        for (int row = 0; row < picture.rows && cells <= bound; ++row) {
+            cells += changed[row]
+                         ? cellsToDraw(model_.cells[row], picture.cells[row], picture.columns)
+                         : 0;
         }
-        return drawing;
+        return cells > bound;
     };
     const int moveCost = move ? mover_.cost(model_.state, *move) : unavailable;
     // A move is weighed only when the cells still to draw after it and its
@@ -331,7 +307,7 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
     if (moveCost < unavailable) {
         rowsAfterMove(*move, picture, changed, plan.after);
         int moved = moveCost;
-        for (int row = 0; row < picture.rows && moved < cellsDrawn(); ++row) {
+        for (int row = 0; row < picture.rows; ++row) {
             const int from = row + move->count;
             const bool inside = row >= move->top && row <= move->bottom;
             const bool opened = inside && (from < move->top || from > move->bottom);
@@ -340,7 +316,7 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
                                        picture.cells[row], picture.columns)
                          : 0;
         }
-        if (moved < cellsDrawn()) {
+        if (drawsMore(moved)) {
             weighMove(picture, *move, plan, best, other);
         }
     } else if (changedRows >= 1) {
@@ -351,7 +327,8 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
     if (plan.trial == nullptr) {
         return plan;
     }
-    if (!redrawCostsMore(picture, changed, best->cost(), cellsDrawn(), *other)) {
+    if (!drawsMore(static_cast<int>(best->cost())) &&
+        !redrawCostsMore(picture, changed, best->cost(), *other)) {
         plan.way = Way::Draw;
         plan.trial = other;
     }

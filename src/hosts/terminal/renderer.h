@@ -84,7 +84,7 @@ class Renderer {
                    const bool* changed, Trial& trial) const;
     static int cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns);
     bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
-                         int least, Trial& redraw) const;
+                         Trial& redraw) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;
     void moveRows(RowMove move, TerminalCell fill, const Picture& picture, const bool* after,
                   bool* changed);
