@@ -160,11 +160,27 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                    ? cell.look == blank && !state.lineSet
                    : cell.look == state.look && mapping_.glyph(cell.glyph).lineSet == state.lineSet;
     };
+    // What goes out, sent as one piece: at most a row of glyphs.
+    char sending[gridColumns * sizeof(Glyph::bytes)];
+    std::size_t length = 0;
     while (column <= last && state.cursor.columnKnown && state.lookKnown) {
         int next = column + 1; // the cells [column, next) go out
         if (!(shown[column] == wanted[column])) {
-            if (wanted[column].blank() || !fits(wanted[column])) {
+            if (!fits(wanted[column])) {
                 break;
+            }
+            if (wanted[column].blank()) {
+                // Blanks between words go out as spaces where no erase is
+                // shorter, as paintBlanks() would send them.
+                int end = column;
+                while (end + 1 <= run.last && wanted[end + 1] == wanted[column]) {
+                    ++end;
+                }
+                const int count = end - column + 1;
+                if (end > last || count >= Capabilities::cost(c.eraseCharacters[count])) {
+                    break;
+                }
+                next = end + 1;
             }
         } else {
             int bytes = 0;
@@ -184,11 +200,15 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
         }
         for (; column < next; ++column) {
             const Glyph& glyph = mapping_.glyph(wanted[column].glyph);
-            out.append(glyph.bytes, glyph.length);
+            sending[length] = glyph.bytes[0];
+            sending[length + 1] = glyph.bytes[1];
+            sending[length + 2] = glyph.bytes[2];
+            length += glyph.length;
             shown[column] = wanted[column];
         }
         state.cursor.column = column;
     }
+    out.append(sending, length);
     return column;
 }
 
