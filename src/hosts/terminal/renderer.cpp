@@ -1,8 +1,5 @@
-// A row move is weighed against drawing the rows again, by painting both
-// ways on the side: the move's own strings, the look it is made in (so that
-// the rows it leaves are erased to the blanks they need, where the terminal
-// erases in its current background) and the painting after it. The way that
-// weighs least is sent as it was painted.
+// plan() weighs, emit() sends: nothing reaches the output before the way is
+// chosen, and the way chosen is sent as it was painted on the side.
 #include "hosts/terminal/renderer.h"
 
 #include <cstring>

@@ -1,8 +1,25 @@
 // The renderer: keeps a model of what the terminal shows and brings it to a
-// new picture with the fewest bytes it can find. Rows that moved by whole
-// lines are moved by the terminal when that weighs less than drawing them;
-// then each row's changed cells are painted; the look, cursor moves and
-// erasing are chosen by the byte cost of this terminal's own strings.
+// new picture with the fewest bytes it can find. An update runs in steps:
+//
+// 1. The picture: 25x80 cells (glyph and look) in terminal rows, with the
+//    line move the host's video made, where it knows one. The rows that
+//    differ from the model are the changed rows.
+// 2. The row-move search (row_moves.h): the video's own line move where it
+//    brings rows right; else a window scrolled by one line; else moves
+//    between rows of equal hashes, but not on a page the video drew anew.
+//    Rows whose text moved sideways are found by row_shifts.h.
+// 3. The weighed ways, painted on the side into a trial buffer: the rows
+//    moved by the terminal (scroll region, line edits) in the look their
+//    opened rows need, or the rows shifted by character deletes and inserts,
+//    each followed by painting what still differs (row_painter.h). A way is
+//    painted only when a byte for each cell it leaves to draw and its own
+//    strings weigh less than the cells drawing would change.
+// 4. The cheaper one sent: the weighed way against drawing the changed rows
+//    again, which is painted too only when that bound does not decide.
+//    Without a way to weigh, the rows are painted straight into the output.
+// 5. Commit: the way's bytes go out as painted and the model takes its
+//    state and the picture's rows; one that did not fit is made again for
+//    real. Looks, cursor moves and erases all cost this terminal's strings.
 #pragma once
 
 #include "hosts/terminal/cell_mapping.h"

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 // term.h defines a macro for every capability's long name (bell, lines,
@@ -93,10 +94,9 @@ CapString Capabilities::fixed(const char* name) {
     return prepare(lookUp(name));
 }
 
-template <std::size_t N>
-void Capabilities::counted(CapString (&table)[N], const char* name, int firstValue) {
+void Capabilities::counted(CapString* table, std::size_t size, const char* name, int firstValue) {
     const char* raw = lookUp(name);
-    for (std::size_t index = static_cast<std::size_t>(firstValue); raw != nullptr && index < N;
+    for (std::size_t index = static_cast<std::size_t>(firstValue); raw != nullptr && index < size;
          ++index) {
         table[index] = prepare(tiparm(raw, static_cast<int>(index)));
     }
@@ -129,33 +129,53 @@ void Capabilities::load() {
     colours = tigetnum("colors") > 0 ? tigetnum("colors") : 0;
     pairs = tigetnum("pairs") > 0 ? tigetnum("pairs") : 0;
 
-    carriageReturn = fixed("cr");
-    cursorUp = fixed("cuu1");
-    cursorDown = fixed("cud1");
-    cursorRight = fixed("cuf1");
-    cursorLeft = fixed("cub1");
-    home = fixed("home");
-    clear = fixed("clear");
-    clearToEnd = fixed("el");
-    exitAttributes = fixed("sgr0");
-    bold = fixed("bold");
-    blink = fixed("blink");
-    reverse = fixed("rev");
-    underline = fixed("smul");
-    exitUnderline = fixed("rmul");
-    enterLineSet = fixed("smacs");
-    exitLineSet = fixed("rmacs");
-    enableLineSet = fixed("enacs");
-    hideCursor = fixed("civis");
-    showCursor = fixed("cnorm");
-    enterScreen = fixed("smcup");
-    exitScreen = fixed("rmcup");
-    scrollForward = fixed("ind");
-    scrollReverse = fixed("ri");
-    beep = fixed("bel");
-    originalColours = fixed("op");
-    deleteCharacter = fixed("dch1");
-    insertCharacter = fixed("ich1");
+    // The strings sent as they are, and those kept for every count the
+    // screen can need, by their terminfo names.
+    static constexpr struct {
+        CapString Capabilities::*string;
+        const char* name;
+    } fixedStrings[] = {
+        {&Capabilities::carriageReturn, "cr"},    {&Capabilities::cursorUp, "cuu1"},
+        {&Capabilities::cursorDown, "cud1"},      {&Capabilities::cursorRight, "cuf1"},
+        {&Capabilities::cursorLeft, "cub1"},      {&Capabilities::home, "home"},
+        {&Capabilities::clear, "clear"},          {&Capabilities::clearToEnd, "el"},
+        {&Capabilities::exitAttributes, "sgr0"},  {&Capabilities::bold, "bold"},
+        {&Capabilities::blink, "blink"},          {&Capabilities::reverse, "rev"},
+        {&Capabilities::underline, "smul"},       {&Capabilities::exitUnderline, "rmul"},
+        {&Capabilities::enterLineSet, "smacs"},   {&Capabilities::exitLineSet, "rmacs"},
+        {&Capabilities::enableLineSet, "enacs"},  {&Capabilities::hideCursor, "civis"},
+        {&Capabilities::showCursor, "cnorm"},     {&Capabilities::enterScreen, "smcup"},
+        {&Capabilities::exitScreen, "rmcup"},     {&Capabilities::scrollForward, "ind"},
+        {&Capabilities::scrollReverse, "ri"},     {&Capabilities::beep, "bel"},
+        {&Capabilities::originalColours, "op"},   {&Capabilities::deleteCharacter, "dch1"},
+        {&Capabilities::insertCharacter, "ich1"},
+    };
+    for (const auto& entry : fixedStrings) {
+        this->*entry.string = fixed(entry.name);
+    }
+    const struct {
+        CapString* table;
+        std::size_t size;
+        const char* name;
+        int firstValue;
+    } countedStrings[] = {
+        {columnAddress, std::size(columnAddress), "hpa", 0},
+        {rowAddress, std::size(rowAddress), "vpa", 0},
+        {right, std::size(right), "cuf", 1},
+        {left, std::size(left), "cub", 1},
+        {up, std::size(up), "cuu", 1},
+        {down, std::size(down), "cud", 1},
+        {eraseCharacters, std::size(eraseCharacters), "ech", 1},
+        {insertLines, std::size(insertLines), "il", 1},
+        {deleteLines, std::size(deleteLines), "dl", 1},
+        {scrollUp, std::size(scrollUp), "indn", 1},
+        {scrollDown, std::size(scrollDown), "rin", 1},
+        {deleteCharacters, std::size(deleteCharacters), "dch", 1},
+        {insertCharacters, std::size(insertCharacters), "ich", 1},
+    };
+    for (const auto& entry : countedStrings) {
+        counted(entry.table, entry.size, entry.name, entry.firstValue);
+    }
     moveInInsert = tigetflag("mir") > 0;
     // Insert mode only where a character written in it needs nothing after
     // it (no insert padding) and can be left again.
@@ -166,19 +186,6 @@ void Capabilities::load() {
         enterInsert = exitInsert = CapString{};
     }
 
-    counted(columnAddress, "hpa", 0);
-    counted(rowAddress, "vpa", 0);
-    counted(right, "cuf", 1);
-    counted(left, "cub", 1);
-    counted(up, "cuu", 1);
-    counted(down, "cud", 1);
-    counted(eraseCharacters, "ech", 1);
-    counted(insertLines, "il", 1);
-    counted(deleteLines, "dl", 1);
-    counted(scrollUp, "indn", 1);
-    counted(scrollDown, "rin", 1);
-    counted(deleteCharacters, "dch", 1);
-    counted(insertCharacters, "ich", 1);
     colourTables();
 
     cup_ = lookUp("cup");

@@ -90,7 +90,7 @@ class Capabilities {
   private:
     CapString prepare(const char* raw, int affectedLines = 1);
     CapString fixed(const char* name);
-    template <std::size_t N> void counted(CapString (&table)[N], const char* name, int firstValue);
+    void counted(CapString* table, std::size_t size, const char* name, int firstValue);
     void colourTables();
 
     PaddingRules padding_;
