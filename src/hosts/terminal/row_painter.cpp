@@ -1,8 +1,7 @@
 // A row's changed cells fall into runs. With a few runs (the frame cells and
 // the text of a row scrolled in, say) the order matters: starting with the
 // run whose look the terminal already writes in, or the one the cursor is
-// at, can spare a move and two look changes. That order and the one from the
-// left are both weighed, and the shorter is sent.
+// at, can spare a move and two look changes.
 #include "hosts/terminal/row_painter.h"
 
 #include <cstring>
@@ -245,39 +244,21 @@ void RowPainter::paint(TerminalState& state, TerminalCell* shown, const Terminal
     if (count == 0) {
         return;
     }
-    // Worth trying besides the order from the left: starting with the first
-    // run in the current look, or the one nearest the cursor. That one is
-    // painted, the other weighed; when the other weighs less, the painting
-    // is taken back and the other made.
-    int other = 0;
-    for (int run = 1; count <= orderedRuns && other == 0 && run < count; ++run) {
+    // The order: from the first run in the current look, or the one nearest
+    // the cursor, where there is one (that spares a move and two look
+    // changes); else from the left. Painting the other order too, to weigh
+    // it, spared a byte a page at most.
+    int start = 0;
+    for (int run = 1; count <= orderedRuns && start == 0 && run < count; ++run) {
         const TerminalCell& first = wanted[runs[run].first];
         const bool inLook = state.lookKnown && (first.blank() ? blankLook(state.look) == first.look
                                                               : state.look == first.look);
         const bool nearCursor =
             state.cursor.rowKnown && state.cursor.row == row && state.cursor.columnKnown &&
             runs[run - 1].last < state.cursor.column && state.cursor.column <= runs[run].first;
-        other = inLook || nearCursor ? run : 0;
+        start = inLook || nearCursor ? run : 0;
     }
-    if (other == 0) {
-        paintRuns(state, shown, wanted, row, runs, count, 0, out);
-        return;
-    }
-    const TerminalState before = state;
-    TerminalCell original[gridColumns];
-    std::memcpy(original, shown, sizeof original);
-    const Output::Mark mark = out.mark();
-    paintRuns(state, shown, wanted, row, runs, count, other, out);
-    TerminalState trial = before;
-    TerminalCell cells[gridColumns];
-    std::memcpy(cells, original, sizeof cells);
-    Output counter;
-    paintRuns(trial, cells, wanted, row, runs, count, 0, counter);
-    if (counter.size() < out.size() - mark.counted && out.rewind(mark)) {
-        state = before;
-        std::memcpy(shown, original, sizeof original);
-        paintRuns(state, shown, wanted, row, runs, count, 0, out);
-    }
+    paintRuns(state, shown, wanted, row, runs, count, start, out);
 }
 
 } // namespace terminal
