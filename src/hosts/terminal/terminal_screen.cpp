@@ -87,13 +87,16 @@ void TerminalScreen::Impl::readSize() {
     }
 }
 
-// What a signal or a stop sends: the normal look and character set, the
-// whole screen as scroll region, the cursor shown, and the shell's screen
+// What a signal or a stop sends: insert mode left, the normal look and
+// character set, the whole screen as scroll region, the cursor shown, and the shell's screen
 // back; without an alternate screen, the cursor on a fresh bottom row.
 void TerminalScreen::Impl::prepareWaysOut() {
     const Capabilities& c = capabilities;
     char bytes[192];
     Output leave(bytes, sizeof bytes, [](const char*, std::size_t) {});
+    // Insert mode never outlasts an update, but a signal may come while one
+    // is on its way out.
+    leave.append(c, c.exitInsert);
     leave.append(c, c.exitAttributes);
     if (mapping.charset() == Charset::LineSet) {
         leave.append(c, c.exitLineSet);
