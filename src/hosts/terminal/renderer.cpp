@@ -2,6 +2,8 @@
 // chosen, and the way chosen is sent as it was painted on the side.
 #include "hosts/terminal/renderer.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -160,10 +162,19 @@ void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture&
 // A byte at least for each non-blank cell of `wanted` that differs from
 // `shown` (null: from every cell): what no way of drawing the row can spare.
 int Renderer::cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns) {
+    // Cells compared as words: loops the compiler can make into vector
+    // compares.
     int cells = 0;
+    if (shown == nullptr) {
+        for (int column = 0; column < columns; ++column) {
+            cells += static_cast<int>(wanted[column].glyph != ' ');
+        }
+        return cells;
+    }
     for (int column = 0; column < columns; ++column) {
-        const bool same = shown != nullptr && wanted[column] == shown[column];
-        cells += static_cast<int>(!wanted[column].blank()) & static_cast<int>(!same);
+        const auto want = std::bit_cast<uint32_t>(wanted[column]);
+        const auto have = std::bit_cast<uint32_t>(shown[column]);
+        cells += static_cast<int>(wanted[column].glyph != ' ') & static_cast<int>(want != have);
     }
     return cells;
 }
