@@ -7,6 +7,8 @@
 // carriage return and column addresses start from there.
 #include "hosts/terminal/cursor_moves.h"
 
+#include <iterator>
+
 namespace terminal {
 namespace {
 
@@ -311,7 +313,8 @@ int CursorMoves::regionCost(int top, int bottom) const {
 }
 
 const char* CursorMoves::cup(int row, int column, std::size_t& length) const {
-    CupText& kept = cupTexts_[static_cast<unsigned>(row * 5 + column) % 64];
+    CupText& kept = cupTexts_[static_cast<unsigned>(row * Capabilities::maxColumns + column) %
+                              std::size(cupTexts_)];
     if (kept.row != row || kept.column != column) {
         kept.length = capabilities_.formatCup(row, column, kept.text, sizeof kept.text);
         kept.row = row;

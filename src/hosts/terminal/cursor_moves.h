@@ -75,7 +75,7 @@ class CursorMoves {
         std::size_t length = 0;
         char text[64] = {};
     };
-    mutable CupText cupTexts_[64];
+    mutable CupText cupTexts_[61];
 };
 
 } // namespace terminal
