@@ -119,6 +119,36 @@ def measure(program, reader, folder, term, script, trace=None):
                           start_bursts=bursts, keep_data=False)
 
 
+def instructions(program, reader, folder, term, keys):
+    """The user instructions a program runs with `keys` (names), from its
+    start to its end, counted by callgrind (which the machine's load does not
+    move)."""
+    make_argv, bursts, quit_keys = PROGRAMS[program]
+    out = os.path.join(folder, "callgrind-%s-%s-%d" % (term, program, len(keys)))
+    argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "-q", "--"] + \
+        make_argv(reader, os.path.join(folder, "README.DAT"))
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder, "TERM": term,
+           "LC_ALL": "C.UTF-8", "LESSHISTFILE": "-"}
+    measured = term_meter.run(argv, keys, cwd=folder, env=env, quit_keys=quit_keys,
+                              start_bursts=bursts, keep_data=False, quiet=0.1, start_limit=30.0)
+    if measured.exit_status != 0 or len(measured.keys) < len(keys):
+        raise SystemExit("%s under callgrind took %d of %d keys (exit %s)" % (
+            program, len(measured.keys), len(keys), measured.exit_status))
+    with open(out) as data:
+        for line in data:
+            if line.startswith(("summary:", "totals:")):
+                return int(line.split()[1])
+    raise SystemExit("no totals in %s" % out)
+
+
+def instructions_per_key(program, reader, folder, term, script):
+    """User instructions per key: a run with the script's keys less a run
+    with none, so the start and the quit are left out."""
+    keys = script_keys(script)
+    return (instructions(program, reader, folder, term, keys) -
+            instructions(program, reader, folder, term, [])) / len(keys)
+
+
 _STRACE_LINE = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()")
 
 
@@ -194,7 +224,11 @@ LESS_TARGETS = [
 ]
 # Bytes per key against the minimum.
 MINIMUM_TARGETS = [("xterm-256color", "PgDn", 1.05)] + [
-    (term, key, 1.05) for term in TERMS for key in ("Down", "Up")]
+    (term, key, 1.05) for term in TERMS for key in ("Down", "Up", "Right", "Left")]
+# Bytes per key at most.
+BYTE_TARGETS = [(term, key, 160) for term in TERMS for key in ("Right", "Left")]
+CPU_TARGET = 0.7  # x less's CPU per key
+INSTRUCTION_TARGET = 75000  # user instructions per key
 
 
 def byte_table(term, med, least, script):
@@ -210,21 +244,26 @@ def byte_table(term, med, least, script):
         for target_term, key, limit in MINIMUM_TARGETS:
             if target_term == term and key == name:
                 targets.append("<= %.2f x minimum: %s" % (limit, verdict(ratio(reader, floor) <= limit)))
+        for target_term, key, limit in BYTE_TARGETS:
+            if target_term == term and key == name:
+                targets.append("<= %d bytes: %s" % (limit, verdict(reader <= limit)))
         less_ratio = "did nothing" if less <= NO_EFFECT_BYTES else "%.2f" % ratio(reader, less)
         lines.append("| %s x%d | %.1f | %.1f | %s | %.1f | %.2f | %s |" % (
             name, count, reader, less, less_ratio, floor, ratio(reader, floor), "; ".join(targets) or "-"))
     return lines
 
 
-def run_table(results, calls, terms):
-    lines = ["| TERM | CPU us/key reader | less | reader/less | system calls/key reader | less "
-             "| peak RSS KiB reader | less | reader/less |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+def run_table(results, calls, instructions, terms):
+    lines = ["| TERM | CPU us/key reader | less | reader/less | instructions/key reader | less "
+             "| system calls/key reader | less | peak RSS KiB reader | less | reader/less |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for term in terms:
         r, l = results[term]["reader"], results[term]["less"]
         cr, cl = calls.get((term, "reader")), calls.get((term, "less"))
-        lines.append("| %s | %.0f | %.0f | %.2f | %s | %s | %.0f | %.0f | %.2f |" % (
+        ir, il = instructions.get((term, "reader")), instructions.get((term, "less"))
+        lines.append("| %s | %.0f | %.0f | %.2f | %s | %s | %s | %s | %.0f | %.0f | %.2f |" % (
             term, r["cpu_per_key"] * 1e6, l["cpu_per_key"] * 1e6, ratio(r["cpu_per_key"], l["cpu_per_key"]),
+            "%.0f" % ir if ir else "-", "%.0f" % il if il else "-",
             "%.2f" % cr[0] if cr else "-", "%.2f" % cl[0] if cl else "-",
             r["peak_kib"], l["peak_kib"], ratio(r["peak_kib"], l["peak_kib"])))
     return lines
@@ -298,18 +337,18 @@ METHOD = """\
 - **less** runs as `less README.DAT` (plain; `-X` changes only its start and
   end, not its bytes per key). Its Down and Up include the bytes it writes
   while it collects a key's three bytes (shown on its prompt line, then
-  cleared). Right and Left move less half a screen (the reader one column);
-  no target covers them, nor End and Home.
+  cleared). Right and Left move less half a screen (the reader one column):
+  their targets are the reader's bytes alone, and its minimum.
 - **Minimum.** `bench/minimum.py` builds, for each key, the smallest stream
   it can from the emulated screens before and after the key (the core run on
   the test fake with the same text and keys) and the TERM's terminfo strings:
   cursor moves, attribute changes, a scroll region set once and kept with
   `ind`/`ri` (or `indn`/`rin`), `il`/`dl`, `ech`/`el` with back-colour erase
-  where the entry has `bce`, and `rep`; each key's stream starts where the one
-  before left the terminal. Every stream is replayed through the terminal
-  emulator model of the replay walks and must give exactly the screen after
-  the key. It does not shift characters (`ich`/`dch`), so for Right and Left
-  it is a bound of line-by-line redrawing. It counts the bytes the terminal
+  where the entry has `bce`, `rep`, and rows shifted sideways by `dch`/`dch1`
+  and `ich`/`ich1` or characters written in insert mode (`smir`/`rmir`);
+  each key's stream starts where the one before left the terminal. Every
+  stream is replayed through the terminal emulator model of the replay walks
+  and must give exactly the screen after the key. It counts the bytes the terminal
   receives: a line feed is one byte, as it is for a program that turns the
   terminal's output processing (ONLCR) off.
 - **CPU** is the program's on-CPU time (user and kernel, from
@@ -317,13 +356,17 @@ METHOD = """\
   the keys. **Peak memory** is `VmHWM` just before the program is asked to
   leave. Both are medians of %(runs)d runs; byte counts do not vary between
   runs.
+- **Instructions** per key: the user instructions callgrind counts (valgrind,
+  which the machine's load does not move), of a run with the script's keys
+  less those of a run with none, so the start and the quit are left out;
+  under the first TERM only.
 - **System calls** per key: one more run of each program under
   `strace -f -ttt`, counting the calls that began between the first key and
   the end of the last response, divided by the keys.
 """
 
 
-def report(args, results, calls, least, reader, started, ended, load):
+def report(args, results, calls, instructions, least, reader, started, ended, load):
     script = args.script
     script_text = ", ".join("%s x%d" % item for item in script)
     lines = ["# Benchmarks", "",
@@ -345,7 +388,8 @@ def report(args, results, calls, least, reader, started, ended, load):
                for p in PROGRAMS}
         results[term] = med
         lines += ["### TERM=%s" % term, ""] + byte_table(term, med, least.get(term, {}), script) + [""]
-    lines += ["## CPU, system calls and memory per key", ""] + run_table(results, calls, args.terms) + [""]
+    lines += ["## CPU, instructions, system calls and memory per key", ""] + run_table(
+        results, calls, instructions, args.terms) + [""]
     lines += ["System calls per key, the most frequent:", ""] + call_breakdown(calls, args.terms) + [""]
     lines += ["CPU microseconds per key by key (reader / less): " + "; ".join(
         "%s: " % term + ", ".join("%s %.0f/%.0f" % (name, results[term]["reader"]["cpu_" + name] * 1e6,
@@ -364,15 +408,24 @@ def report(args, results, calls, least, reader, started, ended, load):
             value = ratio(results[term]["reader"][key], least[term][key])
             checks.append(("%s under %s within %d%% of the minimum" % (key, term, round((limit - 1) * 100)),
                            value, value <= limit))
+    for term, key, limit in BYTE_TARGETS:
+        if term in results and term in args.terms and any(k == key for k, _ in script):
+            value = results[term]["reader"][key]
+            checks.append(("%s under %s at most %d bytes a press" % (key, term, limit), value, value <= limit))
     cpu = ratio(r["cpu_per_key"], l["cpu_per_key"])
     rss = ratio(r["peak_kib"], l["peak_kib"])
-    checks.append(("CPU per key at most 0.8 x less's (%s)" % main, cpu, cpu <= 0.8))
+    checks.append(("CPU per key at most %.1f x less's (%s)" % (CPU_TARGET, main), cpu, cpu <= CPU_TARGET))
+    if (main, "reader") in instructions:
+        count = instructions[(main, "reader")]
+        checks.append(("user instructions per key at most %d (%s)" % (INSTRUCTION_TARGET, main), count,
+                       count <= INSTRUCTION_TARGET))
     checks.append(("peak resident memory at most 0.9 x less's (%s)" % main, rss, rss <= 0.9))
     ncurses = any("ncursesw" in name for name in libraries)
     checks.append(("no libncursesw in `ldd`", None, not ncurses))
     lines += ["## Targets", ""]
     for what, value, ok in checks:
-        lines.append("- %s: %s%s" % (what, verdict(ok), "" if value is None else " (%.2f)" % value))
+        shown = "" if value is None else " (%.0f)" % value if value >= 100 else " (%.2f)" % value
+        lines.append("- %s: %s%s" % (what, verdict(ok), shown))
     lines += ["", "Met %d of %d." % (sum(ok for _, _, ok in checks), len(checks)), ""]
     if args.core_results:
         lines += ["## The core in process", "",
@@ -442,7 +495,7 @@ def main():
     load = [" ".join("%.1f" % v for v in os.getloadavg())]
     text = generate_text()
     root = tempfile.mkdtemp(prefix="reader-bench-")
-    results, calls, least = {}, {}, {}
+    results, calls, least, instructions = {}, {}, {}, {}
     try:
         with open(os.path.join(root, "README.DAT"), "wb") as out:
             out.write(text)
@@ -462,11 +515,15 @@ def main():
                     take(future.result(), term, program, trace, args, results, calls)
         for term in args.terms:
             least[term] = minimum_figures(term, args.screens, reader, text, args.script)
+        if shutil.which("valgrind") and not args.smoke:
+            for program in PROGRAMS:
+                instructions[(args.terms[0], program)] = instructions_per_key(
+                    program, reader, root, args.terms[0], args.script)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     ended = datetime.datetime.now().strftime("%H:%M")
     load.append(" ".join("%.1f" % v for v in os.getloadavg()))
-    document = report(args, results, calls, least, reader, started, ended, load)
+    document = report(args, results, calls, instructions, least, reader, started, ended, load)
     with open(args.out, "w") as out:
         out.write(document)
     print(document)

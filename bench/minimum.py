@@ -12,9 +12,11 @@ tabs, the line feed, and rewriting the cells in between), attribute changes
 (sgr0, sgr, setaf, setab, op, bold, blink, rev, smul, rmul) with the current
 attribute tracked, a scroll region (csr) set when first needed and kept, with
 ind/ri or indn/rin, the line edits il/dl, the erases ech and el with the
-background they fill in on a bce terminal, and rep. Not used: inserting or
-deleting characters (a horizontal shift), so the figures for Right and Left
-are a bound the line edits alone give. The states before and after a key
+background they fill in on a bce terminal, rep, and rows shifted sideways:
+characters deleted (dch, dch1) at one end of a row's text and as many
+inserted at the other (ich, ich1, or written in insert mode, smir/rmir,
+moving in it where the entry has mir), all the deletes first and then all
+the inserts, for the rows the shift spares cells in. The states before and after a key
 chain: the minimum for a key starts where the minimum for the key before it
 left the terminal (cursor, attribute, scroll region). Blanks are judged as the
 replay walks judge them: by their background and underline only.
@@ -45,6 +47,10 @@ PLAIN = Pen(None, None, False, False, False, False)
 REWRITE_SPAN = 6
 # Row moves tried for a key: the blocks that spare the most rows.
 ROW_MOVE_CANDIDATES = 2
+# Sideways shifts tried: by up to this many columns, keeping at least this
+# many cells of a row.
+SHIFT_COLUMNS = 8
+SHIFT_KEPT = 6
 
 _tparm_ready = False
 
@@ -496,6 +502,112 @@ class Builder:
                 prefixes.append(change + go + edits[0] + then + edits[1])
         return prefixes
 
+    # -- sideways shifts
+
+    def _row_shift(self, now, targets, r):
+        """(row, count, delete column or None, insert column or None, cells
+        kept, cells that differ) for a row whose text moved sideways, or None."""
+        row, wanted = now[r], targets[r]
+        changed = [c for c in range(PC_COLUMNS) if row[c] not in wanted[c][1]]
+        if len(changed) < SHIFT_KEPT:
+            return None
+        first = changed[0]
+        kept, count, end = 0, 0, 0
+        for n in range(1, SHIFT_COLUMNS + 1):
+            at = first
+            while at + n < PC_COLUMNS and row[at + n] in wanted[at][1]:
+                at += 1
+            if at - first > kept:
+                kept, count, end = at - first, n, at - 1
+            at = first + n
+            while at < PC_COLUMNS and row[at - n] in wanted[at][1]:
+                at += 1
+            if at - first - n > kept:
+                kept, count, end = at - first - n, -n, at - 1
+        if kept < SHIFT_KEPT:
+            return None
+        n = abs(count)
+        if count > 0:
+            source = end + n
+            delete_at, insert_at = first, (end + 1 if source < PC_COLUMNS - 1 else None)
+        else:
+            insert_at, delete_at = first, (end + 1 - n if end < PC_COLUMNS - 1 else None)
+        return (r, n, delete_at, insert_at, kept, len(changed))
+
+    def _counted(self, one, counted, n):
+        s = self.s
+        ways = []
+        if s.has(one):
+            ways.append(s.get(one) * n)
+        if s.has(counted):
+            ways.append(s.get(counted, n))
+        return min(ways, key=len) if ways else None
+
+    def _shift_prefixes(self, model, targets):
+        """Ways to shift the rows whose text moved sideways: deletes, then
+        inserts in insert mode or by ich (the cells they open drawn after)."""
+        s = self.s
+        lines = model.lines
+        now = [[visible_cell(model.cell(r, c)) for c in range(PC_COLUMNS)] for r in range(lines)]
+        edits = [e for e in (self._row_shift(now, targets, r) for r in range(lines)) if e]
+        if not edits or not (s.has("dch") or s.has("dch1")):
+            return []
+        # Every row with a shift, and those where it keeps more than it costs.
+        choices = [edits, [e for e in edits if e[4] > 10]]
+        ways = []
+        if s.has("smir") and s.has("rmir") and not s.caps.get("ip"):
+            ways.append("mode")
+        if s.has("ich") or s.has("ich1"):
+            ways.append("ich")
+        prefixes = []
+        for rows in choices:
+            if not rows:
+                continue
+            for way in ways:
+                prefixes.append(self._shift(model, targets, rows, way))
+        return prefixes
+
+    def _shift(self, model, targets, rows, way):
+        s = self.s
+        margins = model.margins
+        r, c = model.cursor.y, model.cursor.x
+        pen = cell_pen(model.cursor.attrs)
+        out = ""
+
+        def go(to_row, to_column):
+            nonlocal r, c, out
+            out += self.move(r, min(c, PC_COLUMNS - 1), c >= PC_COLUMNS, to_row, to_column, margins)
+            r, c = to_row, to_column
+
+        for row, n, delete_at, insert_at, _, _ in rows:
+            if delete_at is not None:
+                go(row, delete_at)
+                out += self._counted("dch1", "dch", n)
+        inserting = False
+        for row, n, delete_at, insert_at, _, _ in rows:
+            if insert_at is None:
+                continue
+            if way == "ich":
+                go(row, insert_at)
+                out += self._counted("ich1", "ich", n)
+                continue
+            if inserting and not s.caps.get("mir"):
+                out += s.get("rmir")
+                inserting = False
+            go(row, insert_at)
+            if not inserting:
+                out += s.get("smir")
+                inserting = True
+            for column in range(insert_at, insert_at + n):
+                glyph = targets[row][column][0]
+                q = self._writers(pen, targets[row][column])[0]
+                out += self.pen_change(pen, q) + glyph
+                pen = q
+                c += 1
+        if inserting:
+            out += s.get("rmir")
+        return out
+
     def transition(self, screen):
         """The minimal stream to `screen` from what the model shows; it is fed
         to the model, which must then show `screen`."""
@@ -507,13 +619,15 @@ class Builder:
         if self.model.cursor.hidden:
             visibility = self.s.get("cnorm") or ""
         best = visibility + self._cells(self.model, targets, cursor)
-        for block in self._row_moves(self.model, targets):
-            for prefix in self._move_prefixes(self.model, block, targets):
-                trial = self.model.clone()
-                ModelStream(trial, utf8=True).feed(prefix.encode())
-                text = visibility + prefix + self._cells(trial, targets, cursor)
-                if len(text.encode()) < len(best.encode()):
-                    best = text
+        prefixes = [p for block in self._row_moves(self.model, targets)
+                    for p in self._move_prefixes(self.model, block, targets)]
+        prefixes += self._shift_prefixes(self.model, targets)
+        for prefix in prefixes:
+            trial = self.model.clone()
+            ModelStream(trial, utf8=True).feed(prefix.encode())
+            text = visibility + prefix + self._cells(trial, targets, cursor)
+            if len(text.encode()) < len(best.encode()):
+                best = text
         self.stream.feed(best.encode())
         problems = differences(self.model, screen, self.looks)
         if problems:

@@ -511,7 +511,8 @@ print(json.dumps(out))
 CAPABILITY_NAMES = (
     "colors pairs bce am xenl msgr it acsc smacs rmacs enacs civis cnorm cvvis smcup rmcup sgr0 sgr "
     "setaf setab op bold blink rev smul rmul smso cup hpa vpa cuf cub cuu cud cuf1 cub1 cuu1 cud1 "
-    "home cr nel ht cbt csr ind ri indn rin il il1 dl dl1 ich ich1 dch dch1 ech el el1 ed rep bel "
+    "home cr nel ht cbt csr ind ri indn rin il il1 dl dl1 ich ich1 dch dch1 smir rmir mir ip ech el el1 "
+    "ed rep bel "
     "flash kcud1 kcuu1 kcuf1 kcub1 khome kend knp kpp"
 ).split()
 

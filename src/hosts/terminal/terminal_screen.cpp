@@ -11,17 +11,16 @@
 #include "hosts/terminal/display/cell_mapping.h"
 #include "hosts/terminal/display/renderer.h"
 #include "hosts/terminal/display/size_notice.h"
+#include "hosts/terminal/shown_rows.h"
 #include "hosts/terminal/tty/signals.h"
 #include "hosts/terminal/tty/terminal_modes.h"
 
 namespace terminal {
 namespace {
 
-constexpr int pcRows = 25;
+constexpr int pcRows = ShownRows::pcRows;
 constexpr int pcColumns = 80;
-constexpr int minRows = 24;
-// On a 24-row terminal this row, a blank margin until the shutdown, is left out.
-constexpr int droppedRow = 22;
+constexpr int minRows = ShownRows::fewestRows;
 
 // A whole repaint fits many times over; more would go out in a second write.
 char outputBytes[1 << 16];
@@ -39,7 +38,7 @@ Capabilities loadedCapabilities() {
 } // namespace
 
 struct TerminalScreen::Impl {
-    Capabilities capabilities = loadedCapabilities();
+    const Capabilities capabilities = loadedCapabilities();
     CellMapping mapping;
     Renderer renderer;
     // The picture of the last update, and the video it was made from, so
@@ -60,6 +59,10 @@ struct TerminalScreen::Impl {
     bool noticeShown = false;
     uint32_t generationShown = 0;
     uint32_t beepsShown = 0;
+    // The video's line moves since the last picture, in PC rows, while
+    // they add up to one (lines count 0: none).
+    bool linesKnown = true;
+    RowMove lines;
 
     explicit Impl(bool monochromeRequested)
         : mapping(chooseColourMode(capabilities, monochromeRequested), localeCharset(),
@@ -87,13 +90,16 @@ void TerminalScreen::Impl::readSize() {
     }
 }
 
-// What a signal or a stop sends: the normal look and character set, the
-// whole screen as scroll region, the cursor shown, and the shell's screen
+// What a signal or a stop sends: insert mode left, the normal look and
+// character set, the whole screen as scroll region, the cursor shown, and the shell's screen
 // back; without an alternate screen, the cursor on a fresh bottom row.
 void TerminalScreen::Impl::prepareWaysOut() {
     const Capabilities& c = capabilities;
     char bytes[192];
     Output leave(bytes, sizeof bytes, [](const char*, std::size_t) {});
+    // Insert mode never outlasts an update, but a signal may come while one
+    // is on its way out.
+    leave.append(c, c.exitInsert);
     leave.append(c, c.exitAttributes);
     if (mapping.charset() == Charset::LineSet) {
         leave.append(c, c.exitLineSet);
@@ -167,6 +173,7 @@ void TerminalScreen::Impl::showNotice(const pc::PcVideo& video) {
     begin();
     const SizeNotice notice = layOutSizeNotice(columns, rows);
     lastVideoKept = false;
+    picture.linesKnown = false;
     picture.rows = rows < pcRows ? rows : pcRows;
     picture.columns = columns < pcColumns ? columns : pcColumns;
     for (int row = 0; row < picture.rows; ++row) {
@@ -189,15 +196,9 @@ void TerminalScreen::Impl::showNotice(const pc::PcVideo& video) {
 // mapped afresh, as are rows the video changed.
 const Picture& TerminalScreen::Impl::videoPicture(const pc::PcVideo& video, int shownRows) {
     const bool reuse = lastVideoKept && lastShownRows == shownRows;
-    const auto pcRowOf = [&](int row) {
-        return shownRows == minRows && row >= droppedRow ? row + 1 : row;
-    };
-    const auto terminalRow = [&](int pcRow) {
-        if (shownRows == minRows && pcRow >= droppedRow) {
-            return pcRow == droppedRow ? -1 : pcRow - 1;
-        }
-        return pcRow;
-    };
+    const ShownRows shown(shownRows);
+    const auto pcRowOf = [&](int row) { return shown.pcRowOf(row); };
+    const auto terminalRow = [&](int pcRow) { return shown.terminalRowOf(pcRow); };
     constexpr std::size_t videoRowBytes = sizeof(pc::Cell) * pcColumns;
     int from[pcRows];
     bool written[pcRows] = {};
@@ -241,6 +242,14 @@ const Picture& TerminalScreen::Impl::videoPicture(const pc::PcVideo& video, int 
     }
     picture.rows = shownRows;
     picture.columns = pcColumns;
+    // The video's line moves in terminal rows, where its rows are all shown.
+    const int top = terminalRow(lines.top);
+    const int bottom = terminalRow(lines.bottom);
+    const bool whole = top >= 0 && bottom >= 0 && bottom - top == lines.bottom - lines.top;
+    picture.linesKnown = reuse && linesKnown && (lines.count == 0 || whole);
+    picture.lines = RowMove{top, bottom, lines.count};
+    linesKnown = true;
+    lines = RowMove{};
     for (int pcRow = 0; pcRow < pcRows; ++pcRow) {
         std::memcpy(lastVideo[pcRow], &video.cell(static_cast<uint8_t>(pcRow), 0), videoRowBytes);
     }
@@ -252,6 +261,7 @@ const Picture& TerminalScreen::Impl::videoPicture(const pc::PcVideo& video, int 
 // The video from `firstRow` on, every row of it, cut to the terminal.
 void TerminalScreen::Impl::finalPicture(const pc::PcVideo& video, int firstRow) {
     lastVideoKept = false;
+    picture.linesKnown = false;
     picture.rows = rows < pcRows ? rows : pcRows;
     picture.columns = columns < pcColumns ? columns : pcColumns;
     for (int row = 0; row < picture.rows; ++row) {
@@ -291,15 +301,13 @@ void TerminalScreen::show(const pc::PcVideo& video) {
         video.beeps() == s.beepsShown) {
         return;
     }
-    const int shownRows = s.rows >= pcRows ? pcRows : minRows;
+    const ShownRows shown(s.rows);
     s.begin();
-    s.renderer.update(s.videoPicture(video, shownRows), s.out);
-    const int row = video.cursorRow();
+    s.renderer.update(s.videoPicture(video, shown.count()), s.out);
+    const int row = video.cursorRow() < pcRows ? shown.terminalRowOf(video.cursorRow()) : -1;
     const int column = video.cursorColumn();
-    const bool dropped = shownRows == minRows && row == droppedRow;
-    if (row < pcRows && column < pcColumns && !dropped) {
-        s.renderer.showCursorAt(shownRows == minRows && row > droppedRow ? row - 1 : row, column,
-                                s.out);
+    if (row >= 0 && column < pcColumns) {
+        s.renderer.showCursorAt(row, column, s.out);
     } else {
         s.renderer.hideCursor(s.out);
     }
@@ -308,6 +316,21 @@ void TerminalScreen::show(const pc::PcVideo& video) {
     s.pictureShown = true;
     s.noticeShown = false;
     s.generationShown = video.generation();
+}
+
+void TerminalScreen::videoScrolled(int top, int bottom, int count) {
+    Impl& s = *impl_;
+    if (count == 0) {
+        return;
+    }
+    if (s.lines.count == 0) {
+        s.lines = RowMove{top, bottom, count};
+    } else if (s.lines.top == top && s.lines.bottom == bottom &&
+               (s.lines.count > 0) == (count > 0)) {
+        s.lines.count += count;
+    } else {
+        s.linesKnown = false; // moves of different windows: the search finds what is left
+    }
 }
 
 void TerminalScreen::resized() {

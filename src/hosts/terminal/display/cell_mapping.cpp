@@ -136,6 +136,7 @@ CellMapping::CellMapping(ColourMode colours, Charset charset, const Capabilities
         looks_[attribute] = colours == ColourMode::Monochrome ? monochromeLook(byte, hidden)
                                                               : colourLook(byte, colours);
         hidden_[attribute] = hidden;
+        blanks_[attribute] = TerminalCell{' ', blankLook(looks_[attribute])};
     }
     const bool lineSetUsable = charset == Charset::LineSet && capabilities.enterLineSet.present() &&
                                capabilities.exitLineSet.present();

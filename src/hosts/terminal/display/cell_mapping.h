@@ -4,6 +4,7 @@
 // monochrome display gives it).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "hosts/terminal/display/terminfo.h"
@@ -53,7 +54,10 @@ constexpr Look blankLook(Look look) {
 struct TerminalCell {
     uint8_t glyph = ' '; // code page 437
     Look look = blankLook(Look{});
-    bool operator==(const TerminalCell&) const = default;
+    // Compared as one word: the renderer compares cells more than anything.
+    bool operator==(const TerminalCell& other) const {
+        return std::bit_cast<uint32_t>(*this) == std::bit_cast<uint32_t>(other);
+    }
     bool blank() const { return glyph == ' '; }
 };
 static_assert(sizeof(TerminalCell) == 4);
@@ -78,17 +82,17 @@ class CellMapping {
     Look lookOf(uint8_t attribute) const { return looks_[attribute]; }
 
     TerminalCell cellOf(pc::Cell cell) const {
-        const uint8_t code = hidden_[cell.attribute] ? uint8_t{' '} : cell.character;
-        if (blank_[code]) {
-            return {' ', blankLook(looks_[cell.attribute])};
+        if (hidden_[cell.attribute] || blank_[cell.character]) {
+            return blanks_[cell.attribute];
         }
-        return {code, looks_[cell.attribute]};
+        return {cell.character, looks_[cell.attribute]};
     }
 
   private:
     ColourMode colours_;
     Charset charset_;
     Look looks_[256];
+    TerminalCell blanks_[256]; // what a blank or hidden cell of each attribute shows
     bool hidden_[256] = {};
     bool blank_[256] = {};
     Glyph glyphs_[256];

@@ -7,6 +7,8 @@
 // carriage return and column addresses start from there.
 #include "hosts/terminal/display/cursor_moves.h"
 
+#include <iterator>
+
 namespace terminal {
 namespace {
 
@@ -103,7 +105,7 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
     const Capabilities& c = capabilities_;
     Plan best;
     best.address = true;
-    best.cost = capabilities_.cupCost(row, column);
+    best.cost = cupCost(row, column);
     if (row == 0 && column == 0 && Capabilities::cost(c.home) < best.cost) {
         best.cost = c.home.length;
     }
@@ -201,11 +203,11 @@ void CursorMoves::move(TerminalState& state, const TerminalCell* shown, int row,
         state.lineSet = state.lineSet && !c.sgr0EndsLineSet;
     }
     if (how.address) {
-        if (row == 0 && column == 0 && Capabilities::cost(c.home) < capabilities_.cupCost(0, 0)) {
+        if (row == 0 && column == 0 && Capabilities::cost(c.home) < cupCost(0, 0)) {
             out.append(c, c.home);
         } else {
             std::size_t length = 0;
-            const char* text = capabilities_.cup(row, column, length);
+            const char* text = cup(row, column, length);
             out.append(text, length);
         }
         state.cursor = Cursor{row, column, true, true};
@@ -249,14 +251,14 @@ void CursorMoves::move(TerminalState& state, const TerminalCell* shown, int row,
 int CursorMoves::costToRow(const TerminalState& state, int row) const {
     Vertical how = Vertical::None;
     const int vertical = verticalCost(state, row, how);
-    const int address = capabilities_.cupCost(row, 0);
+    const int address = cupCost(row, 0);
     return (vertical < address ? vertical : address) + resetCost(state);
 }
 
 void CursorMoves::moveToRow(TerminalState& state, int row, Output& out) const {
     Vertical how = Vertical::None;
     const int vertical = verticalCost(state, row, how);
-    if (vertical < capabilities_.cupCost(row, 0) && resetCost(state) == 0) {
+    if (vertical < cupCost(row, 0) && resetCost(state) == 0) {
         emitVertical(state, how, row, out);
         return;
     }
@@ -279,6 +281,47 @@ void CursorMoves::advance(TerminalState& state) const {
         // with the glitch all the same. Only an address is safe from here.
         at = Cursor{};
     }
+}
+
+int CursorMoves::cupCost(int row, int column) const {
+    char scratch[64];
+    if (row < 0 || row >= Capabilities::maxRows || column < 0 ||
+        column >= Capabilities::maxColumns) {
+        const std::size_t length = capabilities_.formatCup(row, column, scratch, sizeof scratch);
+        return length != 0 ? static_cast<int>(length) : unavailable;
+    }
+    uint8_t& known = cupLengths_[row][column];
+    if (known == 0) {
+        const std::size_t length = capabilities_.formatCup(row, column, scratch, sizeof scratch);
+        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
+    }
+    return known != 255 ? known : unavailable;
+}
+
+int CursorMoves::regionCost(int top, int bottom) const {
+    char scratch[64];
+    if (top < 0 || bottom < top || bottom >= Capabilities::maxRows) {
+        const std::size_t length = capabilities_.formatRegion(top, bottom, scratch, sizeof scratch);
+        return length != 0 ? static_cast<int>(length) : unavailable;
+    }
+    uint8_t& known = regionLengths_[top][bottom];
+    if (known == 0) {
+        const std::size_t length = capabilities_.formatRegion(top, bottom, scratch, sizeof scratch);
+        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
+    }
+    return known != 255 ? known : unavailable;
+}
+
+const char* CursorMoves::cup(int row, int column, std::size_t& length) const {
+    CupText& kept = cupTexts_[static_cast<unsigned>(row * Capabilities::maxColumns + column) %
+                              std::size(cupTexts_)];
+    if (kept.row != row || kept.column != column) {
+        kept.length = capabilities_.formatCup(row, column, kept.text, sizeof kept.text);
+        kept.row = row;
+        kept.column = column;
+    }
+    length = kept.length;
+    return kept.text;
 }
 
 } // namespace terminal

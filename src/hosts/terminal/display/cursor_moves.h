@@ -15,7 +15,8 @@ namespace terminal {
 
 class CursorMoves {
   public:
-    CursorMoves(Capabilities& capabilities, const CellMapping& mapping, const LookChanges& looks)
+    CursorMoves(const Capabilities& capabilities, const CellMapping& mapping,
+                const LookChanges& looks)
         : capabilities_(capabilities), mapping_(mapping), looks_(looks) {}
 
     // To (row, column). `shown` is that row as the terminal shows it: moving
@@ -30,6 +31,12 @@ class CursorMoves {
 
     // Where a glyph written at the cursor leaves it.
     void advance(TerminalState& state) const;
+
+    // What a cursor address (cup) and a scroll region (csr) cost here:
+    // formatted once a position is first asked for, and kept (2,000
+    // positions); unavailable when the terminal lacks them.
+    int cupCost(int row, int column) const;
+    int regionCost(int top, int bottom) const;
 
   private:
     enum class Vertical : uint8_t { None, UpOnes, Up, DownOnes, Down, Address };
@@ -52,9 +59,23 @@ class CursorMoves {
     void emitVertical(TerminalState& state, Vertical how, int row, Output& out) const;
     int resetCost(const TerminalState& state) const;
 
-    Capabilities& capabilities_;
+    // The cup string for a position, from a small cache of recent ones.
+    const char* cup(int row, int column, std::size_t& length) const;
+
+    const Capabilities& capabilities_;
     const CellMapping& mapping_;
     const LookChanges& looks_;
+    // Caches of what the terminal's formatted strings cost: they change
+    // nothing a caller sees.
+    mutable uint8_t cupLengths_[Capabilities::maxRows][Capabilities::maxColumns] = {};
+    mutable uint8_t regionLengths_[Capabilities::maxRows][Capabilities::maxRows] = {};
+    struct CupText {
+        int row = -1;
+        int column = -1;
+        std::size_t length = 0;
+        char text[64] = {};
+    };
+    mutable CupText cupTexts_[61];
 };
 
 } // namespace terminal

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "hosts/terminal/display/terminfo.h"
 
@@ -43,9 +44,7 @@ class Output {
             ++spills_;
             return;
         }
-        for (std::size_t i = 0; i < length; ++i) {
-            data_[used_ + i] = bytes[i];
-        }
+        std::memcpy(data_ + used_, bytes, length);
         used_ += length;
     }
     void append(const Capabilities& capabilities, CapString string) {

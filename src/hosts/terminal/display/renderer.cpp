@@ -1,19 +1,18 @@
-// A row move is weighed against drawing the rows again, by painting both
-// ways on the side: the move's own strings, the look it is made in (so that
-// the rows it leaves are erased to the blanks they need, where the terminal
-// erases in its current background) and the painting after it. The way that
-// weighs least is sent as it was painted.
+// plan() weighs, emit() sends: nothing reaches the output before the way is
+// chosen, and the way chosen is sent as it was painted on the side.
 #include "hosts/terminal/display/renderer.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace terminal {
 
-Renderer::Renderer(Capabilities& capabilities, const CellMapping& mapping)
+Renderer::Renderer(const Capabilities& capabilities, const CellMapping& mapping)
     : capabilities_(capabilities), mapping_(mapping), looks_(capabilities, mapping.colourMode()),
       moves_(capabilities, mapping, looks_), painter_(capabilities, mapping, looks_, moves_),
-      mover_(capabilities, looks_, moves_) {}
+      mover_(capabilities, looks_, moves_), shifter_(capabilities, mapping, looks_, moves_) {}
 
 void Renderer::reset(int terminalRows, int terminalColumns) {
     model_.state = TerminalState{};
@@ -160,24 +159,33 @@ void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture&
     }
 }
 
-// Whether a move weighs less than drawing the rows again: the rows are
-// painted on the side, into `redraw`, only when a byte for every non-blank
-// cell that differs does not already weigh more.
-bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
-                               Trial& redraw) const {
-    std::size_t least = 0;
-    for (int row = 0; row < picture.rows && least <= moving; ++row) {
-        for (int column = 0; changed[row] && column < picture.columns; ++column) {
-            const TerminalCell& wanted = picture.cells[row][column];
-            least += !wanted.blank() && !(wanted == model_.cells[row][column]) ? 1u : 0u;
+// A byte at least for each non-blank cell of `wanted` that differs from
+// `shown` (null: from every cell): what no way of drawing the row can spare.
+int Renderer::cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns) {
+    // Cells compared as words: loops the compiler can make into vector
+    // compares.
+    int cells = 0;
+    if (shown == nullptr) {
+        for (int column = 0; column < columns; ++column) {
+            cells += static_cast<int>(wanted[column].glyph != ' ');
         }
+        return cells;
     }
-    if (least > moving) {
-        return true;
+    for (int column = 0; column < columns; ++column) {
+        const auto want = std::bit_cast<uint32_t>(wanted[column]);
+        const auto have = std::bit_cast<uint32_t>(shown[column]);
+        cells += static_cast<int>(wanted[column].glyph != ' ') & static_cast<int>(want != have);
     }
+    return cells;
+}
+
+// Whether a way that weighs `weighed` costs less than drawing the rows
+// again: the rows are painted on the side, into `redraw`.
+bool Renderer::redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
+                               Trial& redraw) const {
     redraw.begin(model_.state);
     paintTrial(nullptr, unknownCell, picture, changed, redraw);
-    return redraw.cost() > moving;
+    return redraw.cost() > weighed;
 }
 
 // The model after the terminal moved its rows: the rows that still differ
@@ -195,9 +203,22 @@ void Renderer::moveRows(RowMove move, TerminalCell fill, const Picture& picture,
     }
 }
 
+// Paints `picture` over `shown` (the terminal's rows as a shift leaves
+// them), from the trial's state into the trial.
+void Renderer::paintOver(const TerminalCell (*shown)[gridColumns], const Picture& picture,
+                         const bool* changed, Trial& trial) const {
+    TerminalCell scratch[gridColumns];
+    for (int row = 0; row < picture.rows; ++row) {
+        if (changed[row]) {
+            std::memcpy(scratch, shown[row], sizeof scratch);
+            painter_.paint(trial.state, scratch, picture.cells[row], row, trial.out);
+        }
+    }
+}
+
 // Sends a trial that weighed least, as it was painted: its changed rows now
 // show the picture's cells, as every row painted does. A trial whose bytes
-// did not all fit is not sent (false): the rows are then painted for real.
+// did not all fit is not sent (false): the way is then made for real.
 bool Renderer::commit(const Trial& trial, const Picture& picture, const bool* changed,
                       Output& out) {
     if (trial.out.lost()) {
@@ -215,6 +236,142 @@ bool Renderer::commit(const Trial& trial, const Picture& picture, const bool* ch
     return true;
 }
 
+// The move, made in the look whose erasing gives the rows it leaves the
+// blanks most of them need, where that is not the current one: drawing
+// those blanks after a move in the current look would change to that look
+// all the same, and erase them again.
+void Renderer::weighMove(const Picture& picture, RowMove move, Plan& plan, Trial*& best,
+                         Trial*& other) {
+    Look look;
+    const bool inLook = fillLook(model_, picture, move, look);
+    Trial& trial = *other;
+    trial.begin(model_.state);
+    if (inLook) {
+        looks_.apply(trial.state, look, trial.out);
+    }
+    const TerminalCell fill = mover_.send(trial.state, move, trial.out);
+    paintTrial(&move, fill, picture, plan.after, trial);
+    std::swap(best, other);
+    plan.way = Way::Move;
+    plan.trial = best;
+    plan.move = move;
+    plan.fill = fill;
+    plan.inLook = inLook;
+    plan.look = look;
+}
+
+// The shift with inserted characters written in insert mode, and made by
+// character inserts and then drawn: the lighter is kept.
+void Renderer::weighShift(const Picture& picture, const bool* changed, const SidewaysShift& shift,
+                          Plan& plan, Trial*& best, Trial*& other) {
+    for (const RowShifter::Insert insert :
+         {RowShifter::Insert::InsertMode, RowShifter::Insert::InsertCharacters}) {
+        // Where the cursor may move in insert mode, the characters written
+        // in it weigh less than inserts and the drawing after them.
+        const bool lighterKnown = insert == RowShifter::Insert::InsertCharacters &&
+                                  plan.trial != nullptr && capabilities_.moveInInsert;
+        if (!shifter_.can(insert) || lighterKnown) {
+            continue;
+        }
+        Trial& trial = *other;
+        trial.begin(model_.state);
+        std::memcpy(shifted_, model_.cells, sizeof shifted_);
+        shifter_.send(shift, insert, picture, trial.state, shifted_, trial.out);
+        paintOver(shifted_, picture, changed, trial);
+        if (plan.trial == nullptr || trial.cost() < best->cost()) {
+            std::swap(best, other);
+            plan.way = Way::Shift;
+            plan.trial = best;
+            plan.shift = shift;
+            plan.insert = insert;
+        }
+    }
+}
+
+// Weighs the ways that may spare bytes against drawing the changed rows, all
+// on the side; nothing is sent.
+Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int changedRows) {
+    Plan plan;
+    Trial* best = &trials_[0];
+    Trial* other = &trials_[1];
+    // A move always leaves a row to draw again: it can spare something only
+    // where two rows or more changed.
+    const std::optional<RowMove> move =
+        changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
+    // Whether drawing the changed rows changes more than `bound` cells.
+    const auto drawsMore = [&](int bound) {
+        int cells = 0;
+        for (int row = 0; row < picture.rows && cells <= bound; ++row) {
+            cells += changed[row]
+                         ? cellsToDraw(model_.cells[row], picture.cells[row], picture.columns)
+                         : 0;
+        }
+        return cells > bound;
+    };
+    const int moveCost = move ? mover_.cost(model_.state, *move) : unavailable;
+    // A move is weighed only when the cells still to draw after it and its
+    // own strings weigh less than the cells drawing would change: a move of
+    // rows alike by chance (empty lines) on a new page spares nothing.
+    if (moveCost < unavailable) {
+        rowsAfterMove(*move, picture, changed, plan.after);
+        int moved = moveCost;
+        for (int row = 0; row < picture.rows; ++row) {
+            const int from = row + move->count;
+            const bool inside = row >= move->top && row <= move->bottom;
+            const bool opened = inside && (from < move->top || from > move->bottom);
+            moved += plan.after[row]
+                         ? cellsToDraw(opened ? nullptr : model_.cells[inside ? from : row],
+                                       picture.cells[row], picture.columns)
+                         : 0;
+        }
+        if (drawsMore(moved)) {
+            weighMove(picture, *move, plan, best, other);
+        }
+    } else if (changedRows >= 1) {
+        if (const std::optional<SidewaysShift> shift = shifter_.find(model_, picture, changed)) {
+            weighShift(picture, changed, *shift, plan, best, other);
+        }
+    }
+    if (plan.trial == nullptr) {
+        return plan;
+    }
+    if (!drawsMore(static_cast<int>(best->cost())) &&
+        !redrawCostsMore(picture, changed, best->cost(), *other)) {
+        plan.way = Way::Draw;
+        plan.trial = other;
+    }
+    return plan;
+}
+
+void Renderer::emit(const Plan& plan, const Picture& picture, bool* changed, Output& out) {
+    TerminalState& state = model_.state;
+    switch (plan.way) {
+    case Way::Draw:
+        if (plan.trial != nullptr && commit(*plan.trial, picture, changed, out)) {
+            return;
+        }
+        break;
+    case Way::Move:
+        moveRows(plan.move, plan.fill, picture, plan.after, changed);
+        if (commit(*plan.trial, picture, changed, out)) {
+            return;
+        }
+        if (plan.inLook) {
+            looks_.apply(state, plan.look, out);
+        }
+        mover_.send(state, plan.move, out);
+        break;
+    case Way::Shift:
+        if (commit(*plan.trial, picture, changed, out)) {
+            return;
+        }
+        shifter_.send(plan.shift, plan.insert, picture, state, model_.cells, out);
+        hashes_.forget();
+        break;
+    }
+    paintAll(model_, picture, changed, out);
+}
+
 void Renderer::update(const Picture& picture, Output& out) {
     TerminalState& state = model_.state;
     state.rows = picture.rows;
@@ -229,51 +386,7 @@ void Renderer::update(const Picture& picture, Output& out) {
         changed[row] = std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
         changedRows += changed[row] ? 1 : 0;
     }
-    // A move always leaves a row to draw again: it can spare something only
-    // where two rows or more changed.
-    const std::optional<RowMove> move =
-        changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
-    if (move && mover_.cost(state, *move) < unavailable) {
-        // The move made in the current look, and in the look whose erasing
-        // gives the rows it leaves their blanks: the lighter is kept.
-        Look look;
-        const bool lookToTry = fillLook(model_, picture, *move, look);
-        Trial* best = &trials_[0];
-        Trial* other = &trials_[1];
-        TerminalCell bestFill = unknownCell;
-        bool inLook = false;
-        bool after[gridRows];
-        rowsAfterMove(*move, picture, changed, after);
-        for (int way = 0; way <= (lookToTry ? 1 : 0); ++way) {
-            Trial& trial = way == 0 ? *best : *other;
-            trial.begin(state);
-            if (way == 1) {
-                looks_.apply(trial.state, look, trial.out);
-            }
-            const TerminalCell fill = mover_.send(trial.state, *move, trial.out);
-            paintTrial(&*move, fill, picture, after, trial);
-            if (way == 0) {
-                bestFill = fill;
-            } else if (trial.cost() < best->cost()) {
-                std::swap(best, other);
-                bestFill = fill;
-                inLook = true;
-            }
-        }
-        if (redrawCostsMore(picture, changed, best->cost(), *other)) {
-            moveRows(*move, bestFill, picture, after, changed);
-            if (commit(*best, picture, changed, out)) {
-                return;
-            }
-            if (inLook) {
-                looks_.apply(state, look, out);
-            }
-            mover_.send(state, *move, out);
-        } else if (commit(*other, picture, changed, out)) {
-            return;
-        }
-    }
-    paintAll(model_, picture, changed, out);
+    emit(plan(picture, changed, changedRows), picture, changed, out);
 }
 
 void Renderer::showCursorAt(int row, int column, Output& out) {

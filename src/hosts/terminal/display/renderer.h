@@ -1,8 +1,25 @@
 // The renderer: keeps a model of what the terminal shows and brings it to a
-// new picture with the fewest bytes it can find. Rows that moved by whole
-// lines are moved by the terminal when that weighs less than drawing them;
-// then each row's changed cells are painted; the look, cursor moves and
-// erasing are chosen by the byte cost of this terminal's own strings.
+// new picture with the fewest bytes it can find. An update runs in steps:
+//
+// 1. The picture: 25x80 cells (glyph and look) in terminal rows, with the
+//    line move the host's video made, where it knows one. The rows that
+//    differ from the model are the changed rows.
+// 2. The row-move search (row_moves.h): the video's own line move where it
+//    brings rows right; else a window scrolled by one line; else moves
+//    between rows of equal hashes, but not on a page the video drew anew.
+//    Rows whose text moved sideways are found by row_shifts.h.
+// 3. The weighed ways, painted on the side into a trial buffer: the rows
+//    moved by the terminal (scroll region, line edits) in the look their
+//    opened rows need, or the rows shifted by character deletes and inserts,
+//    each followed by painting what still differs (row_painter.h). A way is
+//    painted only when a byte for each cell it leaves to draw and its own
+//    strings weigh less than the cells drawing would change.
+// 4. The cheaper one sent: the weighed way against drawing the changed rows
+//    again, which is painted too only when that bound does not decide.
+//    Without a way to weigh, the rows are painted straight into the output.
+// 5. Commit: the way's bytes go out as painted and the model takes its
+//    state and the picture's rows; one that did not fit is made again for
+//    real. Looks, cursor moves and erases all cost this terminal's strings.
 #pragma once
 
 #include "hosts/terminal/display/cell_mapping.h"
@@ -11,6 +28,7 @@
 #include "hosts/terminal/display/output_buffer.h"
 #include "hosts/terminal/display/row_moves.h"
 #include "hosts/terminal/display/row_painter.h"
+#include "hosts/terminal/display/row_shifts.h"
 #include "hosts/terminal/display/screen_model.h"
 #include "hosts/terminal/display/terminfo.h"
 
@@ -18,7 +36,7 @@ namespace terminal {
 
 class Renderer {
   public:
-    Renderer(Capabilities& capabilities, const CellMapping& mapping);
+    Renderer(const Capabilities& capabilities, const CellMapping& mapping);
 
     // A terminal of this size whose contents, cursor, look and scroll region
     // are not known: the next update clears it first.
@@ -46,7 +64,7 @@ class Renderer {
     // its bytes (kept while they fit) and the terminal's state after them.
     struct Trial {
         // Room for a page of text and its frame in most looks; a longer way is
-        // weighed all the same, and painted again if chosen.
+        // weighed all the same, and made again if chosen.
         static constexpr std::size_t capacity = 2048;
         TerminalState state;
         Output out;
@@ -58,6 +76,20 @@ class Renderer {
         }
         std::size_t cost() const { return out.size(); }
     };
+    // The ways an update can take: the changed rows drawn, rows moved by
+    // lines first, or rows shifted sideways first.
+    enum class Way : uint8_t { Draw, Move, Shift };
+    struct Plan {
+        Way way = Way::Draw;
+        const Trial* trial = nullptr; // the way painted on the side, if it was
+        RowMove move;
+        bool inLook = false; // the move made in `look`, not the current one
+        Look look;
+        TerminalCell fill = unknownCell; // what the move leaves in the rows it opens
+        bool after[gridRows] = {};       // the rows that still differ after the move
+        SidewaysShift shift;
+        RowShifter::Insert insert = RowShifter::Insert::InsertMode;
+    };
 
     void clearScreen(Output& out);
     void paintAll(ScreenModel& model, const Picture& picture, const bool* changed, Output& out);
@@ -65,22 +97,35 @@ class Renderer {
                        bool* after) const;
     void paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
                     const bool* paint, Trial& trial) const;
-    bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t moving,
+    void paintOver(const TerminalCell (*shown)[gridColumns], const Picture& picture,
+                   const bool* changed, Trial& trial) const;
+    static int cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns);
+    bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
                          Trial& redraw) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;
     void moveRows(RowMove move, TerminalCell fill, const Picture& picture, const bool* after,
                   bool* changed);
+
+    Plan plan(const Picture& picture, const bool* changed, int changedRows);
+    void weighMove(const Picture& picture, RowMove move, Plan& plan, Trial*& best, Trial*& other);
+    void weighShift(const Picture& picture, const bool* changed, const SidewaysShift& shift,
+                    Plan& plan, Trial*& best, Trial*& other);
+    void emit(const Plan& plan, const Picture& picture, bool* changed, Output& out);
     bool commit(const Trial& trial, const Picture& picture, const bool* changed, Output& out);
 
-    Capabilities& capabilities_;
+    const Capabilities& capabilities_;
     const CellMapping& mapping_;
     LookChanges looks_;
     CursorMoves moves_;
     RowPainter painter_;
     RowMover mover_;
+    RowShifter shifter_;
     ScreenModel model_;
     ShownHashes hashes_;
+    // The best way weighed so far, and the one being weighed.
     Trial trials_[2];
+    // The terminal's rows as a sideways shift leaves them.
+    TerminalCell shifted_[gridRows][gridColumns];
     bool contentsKnown_ = false;
     bool visibilityKnown_ = false;
     bool cursorVisible_ = true;

@@ -108,14 +108,40 @@ std::optional<RowMove> lineScroll(const ScreenModel& model, const Picture& pictu
     return std::nullopt;
 }
 
+// Whether `move` lies on the picture and brings a changed row right: the
+// line move the video made, checked against what the terminal shows.
+bool movedRight(const ScreenModel& model, const Picture& picture, const bool* changed,
+                RowMove move) {
+    const int count = move.count > 0 ? move.count : -move.count;
+    if (move.top < 0 || move.bottom >= picture.rows || move.bottom - move.top < count) {
+        return false;
+    }
+    for (int row = move.top; row <= move.bottom; ++row) {
+        const int from = row + move.count;
+        if (from >= move.top && from <= move.bottom && changed[row] &&
+            sameRow(picture.cells[row], model.cells[from], picture.columns)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // Only moves by which some changed row would come right are tried: those
 // that bring it a row the terminal shows with the same hash.
 std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture,
                                    const bool* changed, ShownHashes& hashes) {
+    if (picture.linesKnown && picture.lines.count != 0) {
+        if (movedRight(model, picture, changed, picture.lines)) {
+            return picture.lines;
+        }
+    }
     if (const std::optional<RowMove> scroll = lineScroll(model, picture, changed)) {
         return scroll;
+    }
+    if (picture.linesKnown && picture.lines.count == 0) {
+        return std::nullopt; // rows alike by chance on a page drawn anew
     }
     const int rows = picture.rows;
     const int columns = picture.columns;
@@ -222,7 +248,7 @@ RowMover::Plan RowMover::plan(const TerminalState& state, RowMove move) const {
         inside.regionBottom = move.bottom;
         inside.cursor = Cursor{};
         Plan set = inRegion(inside, move);
-        set.cost += capabilities_.regionCost(move.top, move.bottom);
+        set.cost += moves_.regionCost(move.top, move.bottom);
         set.setRegion = true;
         if (set.cost < best.cost) {
             best = set;

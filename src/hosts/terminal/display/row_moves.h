@@ -15,14 +15,6 @@
 
 namespace terminal {
 
-// Terminal rows [top, bottom], whose contents move `count` rows up (down
-// when negative); the rows they leave are filled with blanks.
-struct RowMove {
-    int top = 0;
-    int bottom = 0;
-    int count = 0;
-};
-
 // Hashes of the rows the terminal shows, kept from one update to the next:
 // a row's is made again only once the row has changed.
 struct ShownHashes {
@@ -37,13 +29,15 @@ struct ShownHashes {
 };
 
 // The move that leaves the most rows already right, if any does. `changed`:
-// the rows the picture shows otherwise than the terminal does now.
+// the rows the picture shows otherwise than the terminal does now. Where the
+// picture knows the line move its video made, that move is taken when it
+// brings rows right, and no other is sought when the video moved no lines.
 std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture,
                                    const bool* changed, ShownHashes& hashes);
 
 class RowMover {
   public:
-    RowMover(Capabilities& capabilities, const LookChanges& looks, const CursorMoves& moves)
+    RowMover(const Capabilities& capabilities, const LookChanges& looks, const CursorMoves& moves)
         : capabilities_(capabilities), looks_(looks), moves_(moves) {}
 
     // Bytes of the cheapest way; unavailable when the terminal has none.
@@ -65,7 +59,7 @@ class RowMover {
     Plan inRegion(const TerminalState& state, RowMove move) const;
     int editPairCost(const TerminalState& state, RowMove move) const;
 
-    Capabilities& capabilities_;
+    const Capabilities& capabilities_;
     const LookChanges& looks_;
     const CursorMoves& moves_;
 };

@@ -1,8 +1,7 @@
 // A row's changed cells fall into runs. With a few runs (the frame cells and
 // the text of a row scrolled in, say) the order matters: starting with the
 // run whose look the terminal already writes in, or the one the cursor is
-// at, can spare a move and two look changes. That order and the one from the
-// left are both weighed, and the shorter is sent.
+// at, can spare a move and two look changes.
 #include "hosts/terminal/display/row_painter.h"
 
 #include <cstring>
@@ -160,11 +159,27 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                    ? cell.look == blank && !state.lineSet
                    : cell.look == state.look && mapping_.glyph(cell.glyph).lineSet == state.lineSet;
     };
+    // What goes out, sent as one piece: at most a row of glyphs.
+    char sending[gridColumns * sizeof(Glyph::bytes)];
+    std::size_t length = 0;
     while (column <= last && state.cursor.columnKnown && state.lookKnown) {
         int next = column + 1; // the cells [column, next) go out
         if (!(shown[column] == wanted[column])) {
-            if (wanted[column].blank() || !fits(wanted[column])) {
+            if (!fits(wanted[column])) {
                 break;
+            }
+            if (wanted[column].blank()) {
+                // Blanks between words go out as spaces where no erase is
+                // shorter, as paintBlanks() would send them.
+                int end = column;
+                while (end + 1 <= run.last && wanted[end + 1] == wanted[column]) {
+                    ++end;
+                }
+                const int count = end - column + 1;
+                if (end > last || count >= Capabilities::cost(c.eraseCharacters[count])) {
+                    break;
+                }
+                next = end + 1;
             }
         } else {
             int bytes = 0;
@@ -184,11 +199,15 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
         }
         for (; column < next; ++column) {
             const Glyph& glyph = mapping_.glyph(wanted[column].glyph);
-            out.append(glyph.bytes, glyph.length);
+            sending[length] = glyph.bytes[0];
+            sending[length + 1] = glyph.bytes[1];
+            sending[length + 2] = glyph.bytes[2];
+            length += glyph.length;
             shown[column] = wanted[column];
         }
         state.cursor.column = column;
     }
+    out.append(sending, length);
     return column;
 }
 
@@ -225,39 +244,21 @@ void RowPainter::paint(TerminalState& state, TerminalCell* shown, const Terminal
     if (count == 0) {
         return;
     }
-    // Worth trying besides the order from the left: starting with the first
-    // run in the current look, or the one nearest the cursor. That one is
-    // painted, the other weighed; when the other weighs less, the painting
-    // is taken back and the other made.
-    int other = 0;
-    for (int run = 1; count <= orderedRuns && other == 0 && run < count; ++run) {
+    // The order: from the first run in the current look, or the one nearest
+    // the cursor, where there is one (that spares a move and two look
+    // changes); else from the left. Painting the other order too, to weigh
+    // it, spared a byte a page at most.
+    int start = 0;
+    for (int run = 1; count <= orderedRuns && start == 0 && run < count; ++run) {
         const TerminalCell& first = wanted[runs[run].first];
         const bool inLook = state.lookKnown && (first.blank() ? blankLook(state.look) == first.look
                                                               : state.look == first.look);
         const bool nearCursor =
             state.cursor.rowKnown && state.cursor.row == row && state.cursor.columnKnown &&
             runs[run - 1].last < state.cursor.column && state.cursor.column <= runs[run].first;
-        other = inLook || nearCursor ? run : 0;
+        start = inLook || nearCursor ? run : 0;
     }
-    if (other == 0) {
-        paintRuns(state, shown, wanted, row, runs, count, 0, out);
-        return;
-    }
-    const TerminalState before = state;
-    TerminalCell original[gridColumns];
-    std::memcpy(original, shown, sizeof original);
-    const Output::Mark mark = out.mark();
-    paintRuns(state, shown, wanted, row, runs, count, other, out);
-    TerminalState trial = before;
-    TerminalCell cells[gridColumns];
-    std::memcpy(cells, original, sizeof cells);
-    Output counter;
-    paintRuns(trial, cells, wanted, row, runs, count, 0, counter);
-    if (counter.size() < out.size() - mark.counted && out.rewind(mark)) {
-        state = before;
-        std::memcpy(shown, original, sizeof original);
-        paintRuns(state, shown, wanted, row, runs, count, 0, out);
-    }
+    paintRuns(state, shown, wanted, row, runs, count, start, out);
 }
 
 } // namespace terminal

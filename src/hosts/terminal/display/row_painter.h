@@ -1,7 +1,7 @@
 // Bringing one terminal row from what it shows to what it must show: only
 // the cells that differ are written, blanks by spaces or by erasing (ech,
 // el) where that is shorter, and the runs of changed cells in the order that
-// needs the fewest moves and look changes.
+// spares moves and look changes.
 #pragma once
 
 #include "hosts/terminal/display/cell_mapping.h"
@@ -28,7 +28,8 @@ class RowPainter {
         int last = 0;
     };
     static constexpr int maxRuns = gridColumns / 2 + 1;
-    // With up to this many runs a second order is weighed (see paint()).
+    // With up to this many runs another order than from the left is taken
+    // (see paint()).
     static constexpr int orderedRuns = 6;
     // Runs this close count as one: crossing the cells costs about as much
     // as a move.

@@ -41,11 +41,24 @@ struct ScreenModel {
     TerminalCell cells[gridRows][gridColumns];
 };
 
+// Terminal rows [top, bottom], whose contents move `count` rows up (down
+// when negative); the rows they leave are filled with blanks.
+struct RowMove {
+    int top = 0;
+    int bottom = 0;
+    int count = 0;
+};
+
 // The picture an update brings the terminal to, in terminal rows.
 struct Picture {
     int rows = 0;
     int columns = 0;
     TerminalCell cells[gridRows][gridColumns];
+    // Where the host knows how its video came from the last picture's: the
+    // lines the video itself moved (count 0: none), the search for a row
+    // move starting from there.
+    bool linesKnown = false;
+    RowMove lines;
 };
 
 } // namespace terminal

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,10 +159,9 @@ CapString Capabilities::fixed(const char* name) {
     return prepare(lookUp(name));
 }
 
-template <std::size_t N>
-void Capabilities::counted(CapString (&table)[N], const char* name, int firstValue) {
+void Capabilities::counted(CapString* table, std::size_t size, const char* name, int firstValue) {
     const char* raw = lookUp(name);
-    for (std::size_t index = static_cast<std::size_t>(firstValue); raw != nullptr && index < N;
+    for (std::size_t index = static_cast<std::size_t>(firstValue); raw != nullptr && index < size;
          ++index) {
         table[index] = prepare(tiparm(raw, static_cast<int>(index)));
     }
@@ -194,54 +194,68 @@ void Capabilities::load() {
     colours = tigetnum("colors") > 0 ? tigetnum("colors") : 0;
     pairs = tigetnum("pairs") > 0 ? tigetnum("pairs") : 0;
 
-    carriageReturn = fixed("cr");
-    cursorUp = fixed("cuu1");
-    cursorDown = fixed("cud1");
-    cursorRight = fixed("cuf1");
-    cursorLeft = fixed("cub1");
-    home = fixed("home");
-    clear = fixed("clear");
-    clearToEnd = fixed("el");
-    exitAttributes = fixed("sgr0");
-    bold = fixed("bold");
-    blink = fixed("blink");
-    reverse = fixed("rev");
-    underline = fixed("smul");
-    exitUnderline = fixed("rmul");
-    enterLineSet = fixed("smacs");
-    exitLineSet = fixed("rmacs");
-    enableLineSet = fixed("enacs");
-    hideCursor = fixed("civis");
-    showCursor = fixed("cnorm");
-    enterScreen = fixed("smcup");
-    exitScreen = fixed("rmcup");
-    keypadTransmit = fixed("smkx");
-    keypadLocal = fixed("rmkx");
-    scrollForward = fixed("ind");
-    scrollReverse = fixed("ri");
-    beep = fixed("bel");
-    originalColours = fixed("op");
+    // The strings sent as they are, and those kept for every count the
+    // screen can need, by their terminfo names.
+    static constexpr struct {
+        CapString Capabilities::*string;
+        const char* name;
+    } fixedStrings[] = {
+        {&Capabilities::carriageReturn, "cr"},    {&Capabilities::cursorUp, "cuu1"},
+        {&Capabilities::cursorDown, "cud1"},      {&Capabilities::cursorRight, "cuf1"},
+        {&Capabilities::cursorLeft, "cub1"},      {&Capabilities::home, "home"},
+        {&Capabilities::clear, "clear"},          {&Capabilities::clearToEnd, "el"},
+        {&Capabilities::exitAttributes, "sgr0"},  {&Capabilities::bold, "bold"},
+        {&Capabilities::blink, "blink"},          {&Capabilities::reverse, "rev"},
+        {&Capabilities::underline, "smul"},       {&Capabilities::exitUnderline, "rmul"},
+        {&Capabilities::enterLineSet, "smacs"},   {&Capabilities::exitLineSet, "rmacs"},
+        {&Capabilities::enableLineSet, "enacs"},  {&Capabilities::hideCursor, "civis"},
+        {&Capabilities::showCursor, "cnorm"},     {&Capabilities::enterScreen, "smcup"},
+        {&Capabilities::exitScreen, "rmcup"},     {&Capabilities::scrollForward, "ind"},
+        {&Capabilities::scrollReverse, "ri"},     {&Capabilities::beep, "bel"},
+        {&Capabilities::originalColours, "op"},   {&Capabilities::deleteCharacter, "dch1"},
+        {&Capabilities::insertCharacter, "ich1"},  {&Capabilities::keypadTransmit, "smkx"},
+        {&Capabilities::keypadLocal, "rmkx"},
+    };
+    for (const auto& entry : fixedStrings) {
+        this->*entry.string = fixed(entry.name);
+    }
+    const struct {
+        CapString* table;
+        std::size_t size;
+        const char* name;
+        int firstValue;
+    } countedStrings[] = {
+        {columnAddress, std::size(columnAddress), "hpa", 0},
+        {rowAddress, std::size(rowAddress), "vpa", 0},
+        {right, std::size(right), "cuf", 1},
+        {left, std::size(left), "cub", 1},
+        {up, std::size(up), "cuu", 1},
+        {down, std::size(down), "cud", 1},
+        {eraseCharacters, std::size(eraseCharacters), "ech", 1},
+        {insertLines, std::size(insertLines), "il", 1},
+        {deleteLines, std::size(deleteLines), "dl", 1},
+        {scrollUp, std::size(scrollUp), "indn", 1},
+        {scrollDown, std::size(scrollDown), "rin", 1},
+        {deleteCharacters, std::size(deleteCharacters), "dch", 1},
+        {insertCharacters, std::size(insertCharacters), "ich", 1},
+    };
+    for (const auto& entry : countedStrings) {
+        counted(entry.table, entry.size, entry.name, entry.firstValue);
+    }
+    moveInInsert = tigetflag("mir") > 0;
+    // Insert mode only where a character written in it needs nothing after
+    // it (no insert padding) and can be left again.
+    if (lookUp("ip") == nullptr && lookUp("smir") != nullptr && lookUp("rmir") != nullptr) {
+        enterInsert = fixed("smir");
+        exitInsert = fixed("rmir");
+    } else {
+        enterInsert = exitInsert = CapString{};
+    }
 
-    counted(columnAddress, "hpa", 0);
-    counted(rowAddress, "vpa", 0);
-    counted(right, "cuf", 1);
-    counted(left, "cub", 1);
-    counted(up, "cuu", 1);
-    counted(down, "cud", 1);
-    counted(eraseCharacters, "ech", 1);
-    counted(insertLines, "il", 1);
-    counted(deleteLines, "dl", 1);
-    counted(scrollUp, "indn", 1);
-    counted(scrollDown, "rin", 1);
     colourTables();
 
     cup_ = lookUp("cup");
     region_ = lookUp("csr");
-    std::memset(cupLengths_, 0, sizeof cupLengths_);
-    std::memset(regionLengths_, 0, sizeof regionLengths_);
-    for (CupText& kept : cupTexts_) {
-        kept = CupText{};
-    }
     std::memset(lineSet_, 0, sizeof lineSet_);
     if (const char* pairsText = lookUp("acsc")) {
         for (; pairsText[0] != '\0' && pairsText[1] != '\0'; pairsText += 2) {
@@ -257,46 +271,6 @@ void Capabilities::load() {
     sgr0EndsLineSet =
         exitLineSet.present() && contains(reset, exitAttributes.length, text(exitLineSet));
     rmulIsReset = resetsEverything(text(exitUnderline), exitUnderline.length);
-}
-
-int Capabilities::cupCost(int row, int column) {
-    if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns) {
-        char scratch[64];
-        const std::size_t length = formatCup(row, column, scratch, sizeof scratch);
-        return length != 0 ? static_cast<int>(length) : unavailable;
-    }
-    uint8_t& known = cupLengths_[row][column];
-    if (known == 0) {
-        char scratch[64];
-        const std::size_t length = formatCup(row, column, scratch, sizeof scratch);
-        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
-    }
-    return known != 255 ? known : unavailable;
-}
-
-int Capabilities::regionCost(int top, int bottom) {
-    char scratch[64];
-    if (top < 0 || bottom < top || bottom >= maxRows) {
-        const std::size_t length = formatRegion(top, bottom, scratch, sizeof scratch);
-        return length != 0 ? static_cast<int>(length) : unavailable;
-    }
-    uint8_t& known = regionLengths_[top][bottom];
-    if (known == 0) {
-        const std::size_t length = formatRegion(top, bottom, scratch, sizeof scratch);
-        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
-    }
-    return known != 255 ? known : unavailable;
-}
-
-const char* Capabilities::cup(int row, int column, std::size_t& length) {
-    CupText& kept = cupTexts_[static_cast<unsigned>(row * 7 + column) % 16];
-    if (kept.row != row || kept.column != column) {
-        kept.length = formatCup(row, column, kept.text, sizeof kept.text);
-        kept.row = row;
-        kept.column = column;
-    }
-    length = kept.length;
-    return kept.text;
 }
 
 std::size_t Capabilities::formatCup(int row, int column, char* out, std::size_t room) const {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hosts/terminal/display/padding.h"
 #include "hosts/terminal/support/message.h"
+#include "hosts/terminal/display/padding.h"
 
 namespace terminal {
 
@@ -36,6 +36,8 @@ class Capabilities {
   public:
     static constexpr int maxRows = 25;
     static constexpr int maxColumns = 80;
+    // Characters inserted or deleted at once by a sideways shift, at most.
+    static constexpr int maxShift = 8;
 
     // Reads the entry that setupterm() loaded (checkTerminal() or a test).
     void load();
@@ -43,14 +45,10 @@ class Capabilities {
     const char* text(CapString string) const { return arena_ + string.offset; }
     static int cost(CapString string) { return string.present() ? string.length : unavailable; }
 
-    // Cursor addressing: the costs kept as they are asked for (2,000
-    // positions), the string formatted when it is sent; and scroll regions.
-    int cupCost(int row, int column);
-    // The cup string for a position, from a small cache of recent ones.
-    const char* cup(int row, int column, std::size_t& length);
+    // Cursor addressing and scroll regions, formatted when asked for (the
+    // cursor moves keep what they cost); 0 when the terminal lacks them.
     std::size_t formatCup(int row, int column, char* out, std::size_t room) const;
     std::size_t formatRegion(int top, int bottom, char* out, std::size_t room) const;
-    int regionCost(int top, int bottom);
     bool hasRegion() const { return region_ != nullptr; }
 
     // The terminal's character for a line-drawing glyph of the VT100 set
@@ -66,11 +64,13 @@ class Capabilities {
     bool sgr0ResetsColours = false; // sgr0 also ends the colours (ANSI "\E[m")
     bool sgr0EndsLineSet = false;   // sgr0 also leaves the alternate character set
     bool rmulIsReset = false;       // rmul ends every attribute, not underline alone
+    bool moveInInsert = false;      // mir: the cursor may move in insert mode
 
     CapString carriageReturn, cursorUp, cursorDown, cursorRight, cursorLeft, home, clear,
         clearToEnd, exitAttributes, bold, blink, reverse, underline, exitUnderline, enterLineSet,
         exitLineSet, enableLineSet, hideCursor, showCursor, enterScreen, exitScreen, scrollForward,
-        scrollReverse, beep, originalColours;
+        scrollReverse, beep, originalColours, deleteCharacter, insertCharacter, enterInsert,
+        exitInsert;
     // smkx and rmkx: the keys' application forms on and off.
     CapString keypadTransmit, keypadLocal;
     CapString columnAddress[maxColumns]; // hpa
@@ -82,30 +82,23 @@ class Capabilities {
     CapString eraseCharacters[maxColumns + 1];
     CapString insertLines[maxRows + 1];
     CapString deleteLines[maxRows + 1];
-    CapString scrollUp[maxRows + 1];   // indn
-    CapString scrollDown[maxRows + 1]; // rin
-    CapString foreground[16];          // by PC colour: PC 1 is blue, 4 red
+    CapString scrollUp[maxRows + 1];          // indn
+    CapString scrollDown[maxRows + 1];        // rin
+    CapString deleteCharacters[maxShift + 1]; // dch
+    CapString insertCharacters[maxShift + 1]; // ich
+    CapString foreground[16];                 // by PC colour: PC 1 is blue, 4 red
     CapString background[8];
 
   private:
     CapString prepare(const char* raw, int affectedLines = 1);
     CapString fixed(const char* name);
-    template <std::size_t N> void counted(CapString (&table)[N], const char* name, int firstValue);
+    void counted(CapString* table, std::size_t size, const char* name, int firstValue);
     void colourTables();
 
     PaddingRules padding_;
     const char* cup_ = nullptr;
     const char* region_ = nullptr;
     char lineSet_[128] = {};
-    uint8_t cupLengths_[maxRows][maxColumns] = {};
-    uint8_t regionLengths_[maxRows][maxRows] = {};
-    struct CupText {
-        int row = -1;
-        int column = -1;
-        std::size_t length = 0;
-        char text[64] = {};
-    };
-    CupText cupTexts_[16];
     char arena_[8192] = {};
     std::size_t used_ = 1;
 };

@@ -79,6 +79,19 @@ CASES = [
     ("a line move at the pending wrap leaves it", b"\x1b[1;80Hx\x1b[5dy", {},
      lambda m: (m.cell(4, 79).data, row_text(m, 5)), ("y", "")),
     ("restoring the cursor leaves it hidden", b"\x1b7\x1b[?25l\x1b8", {}, lambda m: m.cursor.hidden, True),
+    ("insert mode pushes the row on, the last cell falls off",
+     b"abcdef\x1b[1;80H|\x1b[1;3H\x1b[4hXY\x1b[4lZ", {},
+     lambda m: (row_text(m, 0)[:9], m.cell(0, 79).data), ("abXYZdef", " ")),
+    ("a character delete pulls the row in, the end in the background with bce",
+     b"abc\x1b[1;80H|\x1b[44m\x1b[1;1H\x1b[P", {},
+     lambda m: (row_text(m, 0)[:3], m.cell(0, 78).data, look(m, 0, 79)[1]), ("bc ", "|", 4)),
+    ("a character delete without bce ends in the default background",
+     b"abc\x1b[44m\x1b[1;1H\x1b[2P", {"bce": False},
+     lambda m: (row_text(m, 0), look(m, 0, 79)[1]), ("c", None)),
+    ("character inserts are blanks in the background with bce",
+     b"abc\x1b[41;7m\x1b[1;2H\x1b[2@", {},
+     lambda m: (row_text(m, 0), look(m, 0, 1), look(m, 0, 3)[1]),
+     ("a  bc", (None, 1, False, False, False, False), None)),
     ("bells are counted", b"\x07a\x07", {}, lambda m: m.bells, 2),
     ("unknown sequences are recorded",
      b"\x1b[2 q\x1b[11m\x1b[?2026h\x1bZ\x01", {},
@@ -89,7 +102,38 @@ CASES = [
 ]
 
 
+# A row shifted one column left inside a frame, as the renderer sends it:
+# the text deleted from at column 4, a blank inserted in insert mode before
+# the frame's right edge. Each fault is one a renderer could make; the model
+# must show a screen other than the one wanted, as the replay walks would.
+FRAMED_ROW = b"\x1b[44m|   abcdefgh" + b" " * 67 + b"|"
+SHIFT = b"\x1b[1;5H\x1b[P\x1b[1;79H\x1b[4h \x1b[4l"
+SHIFT_FAULTS = [
+    ("insert mode left out", SHIFT.replace(b"\x1b[4h", b"")),
+    ("insert mode never left", SHIFT.replace(b"\x1b[4l", b"") + b"\x1b[1;2Hx"),
+    ("two characters deleted", SHIFT.replace(b"\x1b[P", b"\x1b[2P")),
+    ("inserted by ich in the default background",
+     SHIFT.replace(b"\x1b[4h \x1b[4l", b"\x1b[m\x1b[@\x1b[44m")),
+    ("deleted in the default background, the end drawn without insert",
+     b"\x1b[m" + SHIFT.replace(b"\x1b[4h \x1b[4l", b"")),
+]
+
+
+def screen_of(model):
+    return [[(model.cell(r, c).data, look(model, r, c)) for c in range(80)] for r in range(2)]
+
+
 class TerminalModelCases(unittest.TestCase):
+    def test_planted_faults_in_a_sideways_shift_show(self):
+        wanted = screen_of(replay(b"\x1b[44m|   bcdefgh" + b" " * 68 + b"|\x1b[1;2Hx"))
+        shifted = replay(FRAMED_ROW + SHIFT + b"\x1b[1;2Hx")
+        self.assertEqual(screen_of(shifted), wanted)
+        for name, faulty in SHIFT_FAULTS:
+            with self.subTest(name):
+                if not faulty.endswith(b"x"):
+                    faulty += b"\x1b[1;2Hx"
+                self.assertNotEqual(screen_of(replay(FRAMED_ROW + faulty)), wanted)
+
     def test_cases(self):
         for name, data, flags, check, wanted in CASES:
             with self.subTest(name):

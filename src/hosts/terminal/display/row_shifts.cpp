@@ -1,0 +1,240 @@
+// All the deletes go first, top to bottom, then all the inserts: the cursor
+// then goes down a column of edits (a line feed and a delete a row, say)
+// rather than to and fro, and insert mode, where the cursor may move in it,
+// is entered once. A row is shifted only where the cells it leaves right
+// outweigh the edits; the renderer weighs the whole shift against drawing
+// the rows again.
+#include "hosts/terminal/display/row_shifts.h"
+
+#include <cstring>
+
+namespace terminal {
+namespace {
+
+// A shift pays only when it keeps a good stretch of the row's text.
+constexpr int shortestKept = 6;
+// The cursor's way between two edits of a column, about.
+constexpr int movePerEdit = 2;
+
+int smaller(int a, int b) {
+    return a < b ? a : b;
+}
+
+} // namespace
+
+int RowShifter::deleteCost(int count) const {
+    const Capabilities& c = capabilities_;
+    return smaller(Capabilities::cost(c.deleteCharacters[count]),
+                   c.deleteCharacter.present() ? count * c.deleteCharacter.length : unavailable);
+}
+
+int RowShifter::insertCost(int count) const {
+    const Capabilities& c = capabilities_;
+    return smaller(Capabilities::cost(c.insertCharacters[count]),
+                   c.insertCharacter.present() ? count * c.insertCharacter.length : unavailable);
+}
+
+bool RowShifter::can(Insert insert) const {
+    if (deleteCost(1) >= unavailable) {
+        return false;
+    }
+    if (insert == Insert::InsertMode) {
+        return capabilities_.enterInsert.present() && capabilities_.exitInsert.present();
+    }
+    return insertCost(1) < unavailable;
+}
+
+std::optional<RowShift> RowShifter::rowShift(const TerminalState& state, const TerminalCell* shown,
+                                             const TerminalCell* wanted, int row) const {
+    const int columns = state.columns;
+    int first = 0;
+    while (first < columns && shown[first] == wanted[first]) {
+        ++first;
+    }
+    int last = columns - 1;
+    while (last > first && shown[last] == wanted[last]) {
+        --last;
+    }
+    if (last - first + 1 < shortestKept) {
+        return std::nullopt;
+    }
+    // The count that keeps the longest stretch from the first changed cell:
+    // to the left the cells that come from further right, to the right the
+    // cells after the ones brought in.
+    int bestKept = 0;
+    int bestCount = 0;
+    int bestEnd = 0;
+    for (int count = 1; count <= Capabilities::maxShift; ++count) {
+        int at = first;
+        while (at + count < columns && wanted[at] == shown[at + count]) {
+            ++at;
+        }
+        if (at - first > bestKept) {
+            bestKept = at - first;
+            bestCount = count;
+            bestEnd = at - 1;
+        }
+        at = first + count;
+        while (at < columns && wanted[at] == shown[at - count]) {
+            ++at;
+        }
+        if (at - first - count > bestKept) {
+            bestKept = at - first - count;
+            bestCount = -count;
+            bestEnd = at - 1;
+        }
+    }
+    if (bestKept < shortestKept) {
+        return std::nullopt;
+    }
+    RowShift edit;
+    edit.row = row;
+    edit.count = bestCount;
+    const int count = bestCount > 0 ? bestCount : -bestCount;
+    // The last column the kept cells come from: past it the row is
+    // restored by the second edit, unless it is the terminal's last.
+    const int source = bestCount > 0 ? bestEnd + count : bestEnd;
+    const bool restore = source < state.terminalColumns - 1;
+    if (bestCount > 0) {
+        edit.deleteAt = first;
+        edit.insertAt = restore ? bestEnd + 1 : -1;
+    } else {
+        edit.insertAt = first;
+        edit.deleteAt = restore ? source + 1 - count : -1;
+    }
+
+    // Worth it when the edits, the cells brought in and the cells still to
+    // draw weigh less than a byte for each cell drawing would change.
+    const int keptFirst = bestCount > 0 ? first : first + count;
+    int drawn = 0;
+    int still = 0;
+    for (int column = first; column <= last; ++column) {
+        const bool differs = !wanted[column].blank() && !(wanted[column] == shown[column]);
+        drawn += differs ? 1 : 0;
+        const bool kept = column >= keptFirst && column <= bestEnd;
+        still += differs && !kept ? 1 : 0;
+    }
+    const int inserts = can(Insert::InsertMode) ? 0 : insertCost(count);
+    const int edits = (edit.deleteAt >= 0 ? deleteCost(count) + movePerEdit : 0) +
+                      (edit.insertAt >= 0 ? inserts + movePerEdit : 0);
+    if (edits >= unavailable || edits + still >= drawn) {
+        return std::nullopt;
+    }
+    return edit;
+}
+
+std::optional<SidewaysShift> RowShifter::find(const ScreenModel& model, const Picture& picture,
+                                              const bool* changed) const {
+    if (!can(Insert::InsertMode) && !can(Insert::InsertCharacters)) {
+        return std::nullopt;
+    }
+    SidewaysShift shift;
+    for (int row = 0; row < picture.rows; ++row) {
+        if (!changed[row]) {
+            continue;
+        }
+        if (const std::optional<RowShift> edit =
+                rowShift(model.state, model.cells[row], picture.cells[row], row)) {
+            shift.row[shift.rows++] = *edit;
+        }
+    }
+    if (shift.rows == 0) {
+        return std::nullopt;
+    }
+    return shift;
+}
+
+void RowShifter::sendDelete(TerminalState& state, TerminalCell* cells, RowShift edit,
+                            Output& out) const {
+    const Capabilities& c = capabilities_;
+    const int count = edit.count > 0 ? edit.count : -edit.count;
+    moves_.move(state, nullptr, edit.row, edit.deleteAt, out);
+    if (Capabilities::cost(c.deleteCharacters[count]) <= count * c.deleteCharacter.length ||
+        !c.deleteCharacter.present()) {
+        out.append(c, c.deleteCharacters[count]);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            out.append(c, c.deleteCharacter);
+        }
+    }
+    const int columns = state.columns;
+    std::memmove(cells + edit.deleteAt, cells + edit.deleteAt + count,
+                 sizeof(TerminalCell) * static_cast<std::size_t>(columns - edit.deleteAt - count));
+    // What comes in at the right: the terminal's blank, or, on a terminal
+    // wider than the picture, cells from past it.
+    const TerminalCell fill =
+        state.columns == state.terminalColumns ? looks_.fill(state) : unknownCell;
+    for (int column = columns - count; column < columns; ++column) {
+        cells[column] = fill;
+    }
+}
+
+void RowShifter::sendInsert(TerminalState& state, TerminalCell* cells, const TerminalCell* wanted,
+                            RowShift edit, Insert insert, bool& inInsertMode, Output& out) const {
+    const Capabilities& c = capabilities_;
+    const int count = edit.count > 0 ? edit.count : -edit.count;
+    const int at = edit.insertAt;
+    if (inInsertMode && !c.moveInInsert) {
+        out.append(c, c.exitInsert);
+        inInsertMode = false;
+    }
+    moves_.move(state, nullptr, edit.row, at, out);
+    std::memmove(cells + at + count, cells + at,
+                 sizeof(TerminalCell) * static_cast<std::size_t>(state.columns - at - count));
+    if (insert == Insert::InsertCharacters) {
+        if (Capabilities::cost(c.insertCharacters[count]) <= count * c.insertCharacter.length ||
+            !c.insertCharacter.present()) {
+            out.append(c, c.insertCharacters[count]);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                out.append(c, c.insertCharacter);
+            }
+        }
+        const TerminalCell fill = looks_.fill(state);
+        for (int column = at; column < at + count; ++column) {
+            cells[column] = fill;
+        }
+        return;
+    }
+    if (!inInsertMode) {
+        out.append(c, c.enterInsert);
+        inInsertMode = true;
+    }
+    for (int column = at; column < at + count; ++column) {
+        const TerminalCell& cell = wanted[column];
+        const Glyph& glyph = mapping_.glyph(cell.glyph);
+        const Look look = cell.blank() ? looks_.lookForBlank(state, cell.look) : cell.look;
+        if (!state.lookKnown || !(state.look == look)) {
+            looks_.apply(state, look, out);
+        }
+        const bool lineSet = !cell.blank() && glyph.lineSet;
+        if (state.lineSet != lineSet) {
+            looks_.setLineSet(state, lineSet, out);
+        }
+        out.append(glyph.bytes, glyph.length);
+        moves_.advance(state);
+        cells[column] = cell;
+    }
+}
+
+void RowShifter::send(const SidewaysShift& shift, Insert insert, const Picture& picture,
+                      TerminalState& state, TerminalCell (*cells)[gridColumns], Output& out) const {
+    for (int i = 0; i < shift.rows; ++i) {
+        if (shift.row[i].deleteAt >= 0) {
+            sendDelete(state, cells[shift.row[i].row], shift.row[i], out);
+        }
+    }
+    bool inInsertMode = false;
+    for (int i = 0; i < shift.rows; ++i) {
+        const RowShift& edit = shift.row[i];
+        if (edit.insertAt >= 0) {
+            sendInsert(state, cells[edit.row], picture.cells[edit.row], edit, insert, inInsertMode,
+                       out);
+        }
+    }
+    if (inInsertMode) {
+        out.append(capabilities_, capabilities_.exitInsert);
+    }
+}
+
+} // namespace terminal
