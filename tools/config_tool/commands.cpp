@@ -97,7 +97,9 @@ struct Change {
 // sets titleLength to the characters it shows, so that it is centred.
 std::vector<Change> requestedChanges(const ParsedArguments& arguments) {
     std::vector<Change> changes;
-    for (const auto& [option, value] : arguments.options) {
+    for (const auto& given : arguments.options) {
+        const auto& option = given.first;
+        const auto& value = given.second; // named, not bound: a lambda below takes it
         const config::ConfigField& field = fieldOf(option);
         changes.push_back(
             {&field, about(std::string(option), [&] { return encodeField(field, value); })});

@@ -9,8 +9,8 @@ namespace terminal {
 namespace {
 
 constexpr const char* wordings[] = {
-    "The reader needs a terminal of at least 80 columns and 24 rows; this one is %d by %d. "
-    "Please make it larger.",
+    ("The reader needs a terminal of at least 80 columns and 24 rows; this one is %d by %d. "
+     "Please make it larger."),
     "The reader needs at least 80 columns and 24 rows; this one is %d by %d.",
     "Needs 80 columns and 24 rows; now %d by %d.",
 };
