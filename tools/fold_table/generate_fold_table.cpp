@@ -74,13 +74,18 @@ constexpr Range foldedRanges[] = {
 };
 
 // Folds that no ICU data gives: the dash of two hyphens that typewritten
-// English uses, the trade mark and euro signs written out.
+// English uses, the trade mark and euro signs written out, the double arrows
+// of logic. Signs with no plain ASCII form stay unfolded rather than read as
+// something else: the currency sign (in real texts a section sign lost to an
+// encoding), there exists (an E would read as the letter).
 const std::map<UChar32, std::string> explicitFolds = {
     {0x2014, "--"},   // em dash (Latin-ASCII gives one hyphen, like the en dash)
     {0x2015, "--"},   // horizontal bar
     {0x2122, "(TM)"}, // trade mark sign, as (C) and (R)
     {0x20AC, "EUR"},  // euro sign
     {0x2260, "!="},   // not equal to, as programmers write it
+    {0x21D2, "=>"},   // rightwards double arrow, implies, as ASCII text writes it
+    {0x21D4, "<=>"},  // left right double arrow, if and only if
     {0x0259, "e"},    // schwa, which Latin-ASCII leaves (Azerbaijani names)
     {0x018F, "E"},    // capital schwa
     {0xFFFD, "?"},    // replacement character: a character lost before
