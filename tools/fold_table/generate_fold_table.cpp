@@ -3,7 +3,8 @@
 // Georgian, Indian and Thai scripts and of the punctuation and symbol blocks
 // that code page 437 has no glyph for, the code page 437 bytes it is shown as.
 // (Ideographs, kana and Hangul are left out: a character alone has no Latin
-// reading close enough.) Every fold comes from ICU's data, tried in this order:
+// reading close enough; so are the scripts ICU reads no Latin for, Sinhala
+// and Lao.) Every fold comes from ICU's data, tried in this order:
 //   1. for a letter or sign of an Indian script or Thai, ICU's reading of it
 //      alone, a consonant read with its vowel killed (see indian()), and
 //      nothing else;
