@@ -38,10 +38,10 @@ def corpus(folders):
 
 def has_ideographs_or_emoji(text):
     """Whether `text` holds what no fold is meant for: CJK ideographs, kana,
-    Hangul, the scripts whose letters read by their neighbours, emoji."""
+    Hangul, the scripts ICU reads no Latin for (Sinhala, Lao), emoji."""
     for character in text:
         point = ord(character)
-        if (0x0900 <= point <= 0x0DFF or 0x0E00 <= point <= 0x0EFF or 0x2E80 <= point <= 0x9FFF
+        if (0x0D80 <= point <= 0x0DFF or 0x0E80 <= point <= 0x0EFF or 0x2E80 <= point <= 0x9FFF
                 or 0xAC00 <= point <= 0xD7AF or 0xF900 <= point <= 0xFAFF or point >= 0x1F000
                 or 0x2600 <= point <= 0x27BF):
             return True
@@ -119,7 +119,7 @@ def main():
     share = lambda part, whole: "%d of %d (%.1f%%)" % (part, whole, 100.0 * part / max(whole, 1))
     print("texts: %d" % counts["texts"])
     print("UTF-8 texts prepared with no option: " + share(counts["utf8 prepared"], counts["utf8"]))
-    print("  of those without ideographs, Indian scripts or emoji: "
+    print("  of those without ideographs, Hangul, Sinhala, Lao or emoji: "
           + share(counts["utf8 without ideographs prepared"], counts["utf8 without ideographs"]))
     print("  of them beyond ASCII: %d; prepared with folds: %d"
           % (counts["utf8 beyond ASCII"], counts["utf8 with folds"]))

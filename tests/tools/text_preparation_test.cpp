@@ -243,6 +243,10 @@ TEST(PrepareText, FoldsWhatCodePage437Lacks) {
          "(C)(R)(TM)EUR\r\n",
          {"1:1: \u00A9 (U+00A9) folded to (C) once", "1:2: \u00AE (U+00AE) folded to (R) once",
           "1:3: \u2122 (U+2122) folded to (TM) once", "1:4: \u20AC (U+20AC) folded to EUR once"}},
+        {"double arrows as ASCII writes them",
+         "a \u21D2 b \u21D4 c\n",
+         "a => b <=> c\r\n",
+         {"1:3: \u21D2 (U+21D2) folded to => once", "1:7: \u21D4 (U+21D4) folded to <=> once"}},
         {"glyphs the window drops",
          "\u2192 \u2022\n",
          "-> \xF9\r\n",
@@ -266,6 +270,18 @@ TEST(PrepareText, FoldsWhatCodePage437Lacks) {
          {"1:1: \u0429 (U+0429) folded to Shch once", "1:2: \u0443 (U+0443) folded to u once",
           "1:3: \u043A (U+043A) folded to k once", "1:4: \u0430 (U+0430) folded to a once",
           "1:6: \u0436 (U+0436) folded to zh once"}},
+        {"Indian scripts read a character at a time",
+         "\u0915\u093F\u0915\u094D \u0D23\u0D4A\u0D7A\n",
+         "kik non\r\n",
+         {"1:1: \u0915 (U+0915) folded to k 2 times", "1:2: \u093F (U+093F) folded to i once",
+          "1:4: (U+094D) left out once", "1:6: \u0D23 (U+0D23) folded to n once",
+          "1:7: \u0D4A (U+0D4A) folded to o once", "1:8: \u0D7A (U+0D7A) folded to n once"}},
+        {"Thai transliterated, its tone marks left out",
+         "\u0E01\u0E34\u0E19 \u0E44\u0E21\u0E48\n",
+         "kin im\r\n",
+         {"1:1: \u0E01 (U+0E01) folded to k once", "1:2: \u0E34 (U+0E34) folded to i once",
+          "1:3: \u0E19 (U+0E19) folded to n once", "1:5: \u0E44 (U+0E44) folded to i once",
+          "1:6: \u0E21 (U+0E21) folded to m once", "1:7: (U+0E48) left out once"}},
         {"look-alikes take the code page's glyph",
          "\u03B2\u03BC\u2126\n",
          "\xE1\xE6\xEA\r\n",
@@ -314,10 +330,12 @@ TEST(PrepareText, FoldsWhatCodePage437Lacks) {
     }
 }
 
-// What nothing folds still stops the job: ideographs, emoji, symbols with no
-// plain form, the letters of scripts that read by their neighbours.
+// What nothing folds still stops the job: ideographs, Hangul, emoji, symbols
+// with no plain form, the letters of a script ICU reads no Latin for
+// (Sinhala), Thai's mark of a repeated word, which ICU reads as punctuation.
 TEST(PrepareText, WhatNothingFoldsIsStillUnshowable) {
-    for (const char* source : {"\u4E2D\n", "\U0001F600\n", "\u2713\n", "\u0D30\n"}) {
+    for (const char* source : {"\u4E2D\n", "\uD55C\n", "\U0001F600\n", "\u2713\n", "\u00A4\n",
+                               "\u2203\n", "\u0D9A\n", "\u0E46\n"}) {
         const PreparedText result = prepareText(bytesOf(source), {});
         EXPECT_EQ(result.unshowableCount, 1u) << source;
         EXPECT_TRUE(result.folded.empty()) << source;

@@ -95,8 +95,9 @@ copy whose key is 0, or for reading. OUT may be IN.
 
 LF, CR LF and CR line ends become CR LF, and a last line gets one. A
 character code page 437 lacks is folded to its closest plain form (' for a
-curly quote, -- for a dash, EUR, r for r-caron, Cyrillic as Latin letters),
-with one warning a character: FILE:LINE:COLUMN, the fold and the count.
+curly quote, -- for a dash, EUR, r for r-caron, Cyrillic, Indian scripts and
+Thai as Latin letters), with one warning a character: FILE:LINE:COLUMN, the
+fold and the count.
 From code page 437, glyphs below 20h the window drops become look-alikes.
 A character nothing folds (ideographs, emoji), or bytes that are not UTF-8,
 stop the job with FILE:LINE:COLUMN and the code point or byte, and no OUT is

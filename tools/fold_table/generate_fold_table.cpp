@@ -1,26 +1,30 @@
 // Writes the fold table of text preparation (src/preparation/fold_table.cpp):
-// for each character of the Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic
-// and Georgian scripts and of the punctuation and symbol blocks that code page
-// 437 has no glyph for, the code page 437 bytes it is shown as. (Scripts whose
-// letters read by their neighbours, as India's do, and ideographs are left
-// out: a letter alone has no Latin reading close enough.) Every fold comes from
-// ICU's data, tried in this order:
-//   1. marks taken off one at a time, from the last, while what is left
+// for each character of the Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic,
+// Georgian, Indian and Thai scripts and of the punctuation and symbol blocks
+// that code page 437 has no glyph for, the code page 437 bytes it is shown as.
+// (Ideographs, kana and Hangul are left out: a character alone has no Latin
+// reading close enough; so are the scripts ICU reads no Latin for, Sinhala
+// and Lao.) Every fold comes from ICU's data, tried in this order:
+//   1. for a letter or sign of an Indian script or Thai, ICU's reading of it
+//      alone, a consonant read with its vowel killed (see indian()), and
+//      nothing else;
+//   2. marks taken off one at a time, from the last, while what is left
 //      composes to a letter code page 437 has (U+01D8 to 81h, u-diaeresis);
-//   2. a look-alike among the glyphs from 80h, the two having the same
+//   3. a look-alike among the glyphs from 80h, the two having the same
 //      confusable skeleton (Greek beta to E1h, Greek mu to E6h), for
 //      characters that are not letters of a script written in other ways;
-//   3. Cyrillic through the BGN romanisation, Ukrainian letters it lacks
+//   4. Cyrillic through the BGN romanisation, Ukrainian letters it lacks
 //      through ISO 9, then to ASCII;
-//   4. ICU's "Any-Latin; Latin-ASCII" transliteration;
-//   5. the compatibility decomposition (NFKC);
-//   6. for a sign, the ASCII character it is confusable with.
+//   5. ICU's "Any-Latin; Latin-ASCII" transliteration;
+//   6. the compatibility decomposition (NFKC);
+//   7. for a sign, the ASCII character it is confusable with.
 // A result is kept only when each of its characters has a glyph from 20h;
 // a character nothing folds is left out and stays unshowable. A few folds no
 // ICU data gives are the explicit table below.
 //
 //     generate_fold_table OUT.cpp
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -50,6 +54,9 @@ struct Range {
 constexpr Range foldedRanges[] = {
     {0x00A0, 0x06FF}, // Latin-1 to Arabic, with IPA, modifiers, marks, Greek, Cyrillic,
                       // Armenian, Hebrew
+    {0x0900, 0x0D7F}, // Devanagari, Bengali, Gurmukhi, Gujarati, Oriya, Tamil, Telugu,
+                      // Kannada, Malayalam (ICU reads no Sinhala)
+    {0x0E00, 0x0E7F}, // Thai
     {0x10A0, 0x10FF}, // Georgian
     {0x1D00, 0x1DBF}, // phonetic extensions
     {0x1E00, 0x1FFF}, // Latin extended additional, Greek extended
@@ -68,13 +75,18 @@ constexpr Range foldedRanges[] = {
 };
 
 // Folds that no ICU data gives: the dash of two hyphens that typewritten
-// English uses, the trade mark and euro signs written out.
+// English uses, the trade mark and euro signs written out, the double arrows
+// of logic. Signs with no plain ASCII form stay unfolded rather than read as
+// something else: the currency sign (in real texts a section sign lost to an
+// encoding), there exists (an E would read as the letter).
 const std::map<UChar32, std::string> explicitFolds = {
     {0x2014, "--"},   // em dash (Latin-ASCII gives one hyphen, like the en dash)
     {0x2015, "--"},   // horizontal bar
     {0x2122, "(TM)"}, // trade mark sign, as (C) and (R)
     {0x20AC, "EUR"},  // euro sign
     {0x2260, "!="},   // not equal to, as programmers write it
+    {0x21D2, "=>"},   // rightwards double arrow, implies, as ASCII text writes it
+    {0x21D4, "<=>"},  // left right double arrow, if and only if
     {0x0259, "e"},    // schwa, which Latin-ASCII leaves (Azerbaijani names)
     {0x018F, "E"},    // capital schwa
     {0xFFFD, "?"},    // replacement character: a character lost before
@@ -147,6 +159,10 @@ class Folder {
             bytes.clear();
             return true;
         }
+        UErrorCode status = U_ZERO_ERROR;
+        if (indianScripts_.contains(uscript_getScript(point, &status))) {
+            return indian(point, bytes) || leftOut(point, bytes);
+        }
         return withoutMarks(point, bytes) || lookAlike(point, bytes) || cyrillic(point, bytes) ||
                transliterated(point, bytes) || compatible(point, bytes) ||
                asciiLookAlike(point, bytes) || leftOut(point, bytes);
@@ -158,6 +174,96 @@ class Folder {
         icu::UnicodeString result;
         uspoof_getSkeletonUnicodeString(spoof_, 0, icu::UnicodeString(point), result, &status);
         return U_SUCCESS(status) ? result : icu::UnicodeString();
+    }
+
+    // A consonant of an Indian script carries the vowel a unless a vowel sign
+    // or a virama follows, as one does in most syllables; each character is
+    // folded alone, so a consonant is read with its vowel killed (ka to k) and
+    // a vowel sign as its vowel (the sign of i to i, not ka to kai), and the
+    // virama comes to nothing. Only an unwritten a is lost, as the vowels of
+    // Arabic are. A chillu, a consonant that is dead as it stands, is read as
+    // the consonant its name gives with the virama. A Thai consonant reads
+    // with no vowel of its own, and Thai's tone marks come to nothing. ICU's
+    // marks on the reading (Thai's tones) and the apostrophes that part two
+    // letters read as one (k'h) are taken off; what ICU leaves in its script
+    // stays unfolded.
+    bool indian(UChar32 point, std::string& bytes) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(point, &status);
+        icu::UnicodeString text(killed(namesake(point)));
+        latin_->transliterate(text);
+        icu::UnicodeString reading;
+        const icu::UnicodeString parts = nfd_->normalize(text, status);
+        for (int32_t at = 0; at < parts.length(); at = parts.moveIndex32(at, 1)) {
+            const UChar32 part = parts.char32At(at);
+            if (uscript_getScript(part, &status) == script) {
+                return false;
+            }
+            if (u_charType(part) != U_NON_SPACING_MARK && part != u'\'') {
+                reading.append(part);
+            }
+        }
+        return toCp437(nfc_->normalize(reading, status), bytes) && (bytes.empty() || spelt(bytes));
+    }
+
+    // Whether a reading holds a letter or a digit: ICU reads a few signs as
+    // punctuation that says something else (Thai's mark of a repeated word as
+    // <<), which is no reading of them.
+    static bool spelt(const std::string& bytes) {
+        return std::any_of(bytes.begin(), bytes.end(), [](char byte) {
+            return std::isalnum(static_cast<unsigned char>(byte));
+        });
+    }
+
+    // What the character is read as: a chillu as the consonant its name gives
+    // with the virama, a vowel sign as the vowel letter of its name (ICU reads
+    // some two-part signs alone as their parts: Malayalam's o as ea).
+    static icu::UnicodeString namesake(UChar32 point) {
+        char name[128];
+        UErrorCode status = U_ZERO_ERROR;
+        u_charName(point, U_UNICODE_CHAR_NAME, name, sizeof name, &status);
+        std::string text = U_SUCCESS(status) ? name : "";
+        const bool chillu = replaced(text, "LETTER CHILLU ", "LETTER ");
+        if (chillu) {
+            text += "A";
+        } else if (!replaced(text, "VOWEL SIGN ", "LETTER ")) {
+            return icu::UnicodeString(point);
+        }
+        const UChar32 found = u_charFromName(U_UNICODE_CHAR_NAME, text.c_str(), &status);
+        if (U_FAILURE(status)) {
+            return icu::UnicodeString(point);
+        }
+        icu::UnicodeString reading(found);
+        return chillu ? reading.append(viramaOf(found)) : reading;
+    }
+
+    static bool replaced(std::string& text, const std::string& part, const std::string& with) {
+        const std::size_t at = text.find(part);
+        if (at == std::string::npos) {
+            return false;
+        }
+        text.replace(at, part.size(), with);
+        return true;
+    }
+
+    // A consonant with the virama of its block after it, where the block has
+    // one (Thai has none: its consonants carry no vowel).
+    static icu::UnicodeString killed(const icu::UnicodeString& text) {
+        const UChar32 point = text.char32At(0);
+        const bool consonant =
+            text.countChar32() == 1 &&
+            u_getIntPropertyValue(point, UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_CONSONANT;
+        return consonant ? icu::UnicodeString(text).append(viramaOf(point)) : text;
+    }
+
+    static icu::UnicodeString viramaOf(UChar32 point) {
+        const UChar32 block = point & ~0x7F;
+        for (UChar32 sign = block; sign < block + 0x80; ++sign) {
+            if (u_getIntPropertyValue(sign, UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_VIRAMA) {
+                return icu::UnicodeString(sign);
+            }
+        }
+        return icu::UnicodeString();
     }
 
     // Letters only: a mark on a symbol may be what it means (U+2260, not
@@ -264,6 +370,10 @@ class Folder {
     std::unique_ptr<icu::Transliterator> russian_;
     std::unique_ptr<icu::Transliterator> cyrillic_;
     USpoofChecker* spoof_ = nullptr;
+    const std::set<UScriptCode> indianScripts_ = {
+        USCRIPT_DEVANAGARI, USCRIPT_BENGALI, USCRIPT_GURMUKHI, USCRIPT_GUJARATI,  USCRIPT_ORIYA,
+        USCRIPT_TAMIL,      USCRIPT_TELUGU,  USCRIPT_KANNADA,  USCRIPT_MALAYALAM, USCRIPT_THAI,
+    };
     std::map<icu::UnicodeString, char> lookAlikes_;
     std::map<icu::UnicodeString, char> asciiLookAlikes_;
 };
