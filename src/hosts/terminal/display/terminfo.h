@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hosts/terminal/support/message.h"
 #include "hosts/terminal/display/padding.h"
+#include "hosts/terminal/support/message.h"
 
 namespace terminal {
 
