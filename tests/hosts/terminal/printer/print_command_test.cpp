@@ -21,8 +21,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +31,24 @@ namespace {
 
 using namespace printer_test;
 constexpr uint32_t timeoutMs = 200;
+
+// A file of /proc/PID, read with the system's calls: a process that ends
+// meanwhile makes the read fail (ESRCH), which a stream would throw for; that
+// reads here as an empty file.
+std::string procFile(const char* pid, const char* name) {
+    const int file = open((std::string("/proc/") + pid + "/" + name).c_str(), O_RDONLY);
+    if (file < 0) {
+        return {};
+    }
+    std::string text;
+    char bytes[512];
+    ssize_t got = 0;
+    while ((got = read(file, bytes, sizeof bytes)) > 0) {
+        text.append(bytes, static_cast<std::size_t>(got));
+    }
+    close(file);
+    return got < 0 ? std::string{} : text;
+}
 
 // The states ('R', 'S', 'Z' ...) of this process's children, from /proc.
 std::vector<char> childStates() {
@@ -45,9 +61,7 @@ std::vector<char> childStates() {
         if (std::strspn(entry->d_name, "0123456789") != std::strlen(entry->d_name)) {
             continue; // not a process
         }
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        const std::string line((std::istreambuf_iterator<char>(stat)),
-                               std::istreambuf_iterator<char>());
+        const std::string line = procFile(entry->d_name, "stat");
         const std::size_t nameEnd = line.rfind(')');
         if (nameEnd == std::string::npos) {
             continue;
@@ -271,9 +285,7 @@ std::vector<int> processesWith(const std::string& marker) {
         if (std::strspn(entry->d_name, "0123456789") != std::strlen(entry->d_name)) {
             continue;
         }
-        std::ifstream cmdline(std::string("/proc/") + entry->d_name + "/cmdline");
-        const std::string line((std::istreambuf_iterator<char>(cmdline)),
-                               std::istreambuf_iterator<char>());
+        const std::string line = procFile(entry->d_name, "cmdline");
         if (line.find(marker) != std::string::npos) {
             found.push_back(std::atoi(entry->d_name));
         }
