@@ -58,6 +58,23 @@ inline terminal::TerminalState stateOf(int regionTop, int regionBottom, terminal
     return state;
 }
 
+// The viewer's frame on an 80x25 picture, without its text: the frame in 1Fh
+// with its sides in columns 0 and 79, the window (rows 2-22, columns 2-77) in
+// 0Ah.
+inline void viewerFrame(terminal::Picture& picture, const terminal::CellMapping& mapping) {
+    picture.rows = 25;
+    picture.columns = 80;
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const bool window = row >= 2 && row <= 22 && column >= 2 && column <= 77;
+            const bool side = row >= 2 && row <= 22 && (column == 0 || column == 79);
+            const uint8_t code = side ? uint8_t{0xB3} : uint8_t{' '};
+            picture.cells[row][column] =
+                mapping.cellOf(pc::Cell{code, window ? uint8_t{0x0A} : uint8_t{0x1F}});
+        }
+    }
+}
+
 // Collects what a component sends.
 struct Sent {
     char bytes[1 << 16];

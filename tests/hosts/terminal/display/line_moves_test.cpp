@@ -24,17 +24,7 @@ using terminal::Picture;
 // The viewer's screen with the window showing lines from `top`: the frame in
 // 1Fh, the window in 0Ah, a line of text on each of rows 3-21.
 void viewer(Picture& picture, const CellMapping& mapping, int top, int emptyEvery = 0) {
-    picture.rows = 25;
-    picture.columns = 80;
-    for (int row = 0; row < 25; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            const bool window = row >= 2 && row <= 22 && column >= 2 && column <= 77;
-            const bool side = row >= 2 && row <= 22 && (column == 0 || column == 79);
-            const uint8_t code = side ? uint8_t{0xB3} : uint8_t{' '};
-            picture.cells[row][column] =
-                mapping.cellOf(pc::Cell{code, window ? uint8_t{0x0A} : uint8_t{0x1F}});
-        }
-    }
+    display_test::viewerFrame(picture, mapping);
     for (int row = 3; row <= 21; ++row) {
         char line[80];
         const int number = top + row - 3;

@@ -34,9 +34,8 @@ TEST(Output, ABufferThatSendsLosesNothing) {
     static std::string sent;
     sent.clear();
     char bytes[4];
-    Output out(bytes, sizeof bytes, [](const char* data, std::size_t length) {
-        sent.append(data, length);
-    });
+    Output out(bytes, sizeof bytes,
+               [](const char* data, std::size_t length) { sent.append(data, length); });
     out.append("abc", 3);
     out.append("defgh", 5); // more than the room: what was kept goes first
     out.append("ij", 2);
