@@ -87,8 +87,9 @@ def allowed_prefixes(relative):
         # the code page 437 table of pc/ and nothing of the core.
         return ["pc/", "preparation/"], PREPARATION_SYSTEM_HEADERS
     if parts[:2] == ("src", "hosts") and len(parts) > 3:
-        # The terminal host's files prepare a text named on its command line.
-        prepares = parts[2] == "terminal" and (len(parts) == 4 or parts[3] == "files")
+        # The terminal host's files prepare a text named on its command line,
+        # and its support decodes names with the same UTF-8 decoder.
+        prepares = parts[2] == "terminal" and (len(parts) == 4 or parts[3] in ("files", "support"))
         return host_prefixes(parts) + (["preparation/"] if prepares else []), None
     if parts[:2] == ("tools", "config_tool"):
         # The tool prepares texts with the reader's own loader and

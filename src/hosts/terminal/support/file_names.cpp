@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pc/cp437.h"
+#include "preparation/utf8.h"
 
 namespace terminal {
 namespace {
@@ -13,41 +14,14 @@ namespace {
 // The character at `at`, which is moved past it; nullopt (and one byte on)
 // when the bytes there are not UTF-8.
 std::optional<char32_t> decode(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    std::size_t length = 0;
-    char32_t point = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, point = lead & 0x1Fu, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, point = lead & 0x0Fu, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, point = lead & 0x07u, least = 0x10000;
-    } else {
+    const preparation::Utf8Step step =
+        preparation::decodeUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size(), at);
+    if (!step.valid) {
         ++at;
         return std::nullopt;
     }
-    if (at + length > text.size()) {
-        ++at;
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return std::nullopt;
-        }
-        point = (point << 6) | (next & 0x3Fu);
-    }
-    if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-        ++at;
-        return std::nullopt;
-    }
-    at += length;
-    return point;
+    at += step.length;
+    return step.point;
 }
 
 // C0 and C1 controls and DEL: what a terminal or the teletype would act on.
