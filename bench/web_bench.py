@@ -11,7 +11,7 @@
     (requestAnimationFrame), over PgDn and PgUp on the sample read-me; the
     text layer is compared with the screen's cells after every key.
 
-    /usr/bin/python3 bench/web_bench.py [--web-dir build-web] [--loads 10] [--keys 60]
+    /usr/bin/python3 bench/web_bench.py [--web-dir build/web] [--loads 10] [--keys 60]
 
 It uses the browser tests' harness (tests/hosts/web), so it needs what they
 need: the web copy (cmake --workflow --preset web), chromium,
@@ -46,7 +46,10 @@ def text_layer_differs(harness, browser):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--web-dir", default=os.path.join(SOURCE, "build-web"))
+    # The package's web copy, which the default build makes; else the web preset's.
+    packaged = os.path.join(SOURCE, "build", "web")
+    parser.add_argument("--web-dir", default=packaged if os.path.isdir(packaged)
+                        else os.path.join(SOURCE, "build-web"))
     parser.add_argument("--loads", type=int, default=10)
     parser.add_argument("--keys", type=int, default=60)
     options = parser.parse_args()
