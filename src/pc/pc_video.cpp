@@ -40,7 +40,15 @@ char hexDigit(unsigned value) {
 
 PcVideo::PcVideo(bool monochromeAdapter)
     : monochrome_(monochromeAdapter), mode_(monochromeAdapter ? monoTextMode : colourTextMode),
-      segment_(monochromeAdapter ? platform::monoVideoSegment : platform::colourVideoSegment) {}
+      segment_(monochromeAdapter ? platform::monoVideoSegment : platform::colourVideoSegment) {
+    changeAllRows();
+}
+
+void PcVideo::markRows() {
+    for (uint8_t row = 0; row < platform::screenRows; ++row) {
+        origins_[row] = row;
+    }
+}
 
 bool PcVideo::segmentVisible() const {
     return segment_ == (monochrome_ ? platform::monoVideoSegment : platform::colourVideoSegment);
@@ -54,6 +62,7 @@ void PcVideo::setMode(uint8_t mode) {
     cursorRow_ = 0;
     cursorColumn_ = 0;
     mode_ = mode;
+    changeAllRows();
     touch();
 }
 
@@ -80,6 +89,7 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
     // The BIOS treats a count of 0, or one that moves every row out, as "blank the window".
     const unsigned shift = (count == 0 || count >= height) ? height : count;
     const Cell blank{blankCharacter, fill};
+    const bool wholeRows = left == 0 && right == lastColumn;
     for (unsigned step = 0; step < height; ++step) {
         // Up walks the window top-down, down walks it bottom-up, so no row is
         // overwritten before it has been copied.
@@ -89,10 +99,18 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
         auto* last = cells_[row].begin() + right + 1;
         if (step + shift >= height) {
             std::fill(first, last, blank);
+            changeRow(static_cast<uint8_t>(row));
         } else {
             const unsigned source =
                 direction == platform::ScrollDirection::Up ? row + shift : row - shift;
             std::copy(cells_[source].begin() + left, cells_[source].begin() + right + 1, first);
+            // A row moved within its window is the row it came from where
+            // the cells outside the window are alike too, as a frame is.
+            const bool alike =
+                wholeRows ||
+                (std::equal(cells_[row].begin(), first, cells_[source].begin()) &&
+                 std::equal(last, cells_[row].end(), cells_[source].begin() + right + 1));
+            origins_[row] = alike ? origins_[source] : rowChanged;
         }
     }
     touch();
@@ -135,7 +153,7 @@ void PcVideo::teletype(uint8_t character) {
         break;
     default:
         if (inGrid(cursorRow_, cursorColumn_)) {
-            cells_[cursorRow_][cursorColumn_].character = character;
+            storeInGrid(cursorRow_, cursorColumn_, character);
         } else {
             ++outOfGrid_;
         }
@@ -168,6 +186,14 @@ void PcVideo::writeDollarString(const char* text) {
     }
 }
 
+// A store of the value a cell already holds leaves its row unchanged.
+void PcVideo::storeInGrid(uint8_t row, uint8_t column, uint8_t character) {
+    if (cells_[row][column].character != character) {
+        cells_[row][column].character = character;
+        changeRow(row);
+    }
+}
+
 void PcVideo::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
     if (!inGrid(row, column)) {
         ++outOfGrid_;
@@ -176,7 +202,7 @@ void PcVideo::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
     if (!segmentVisible()) {
         return;
     }
-    cells_[row][column].character = character;
+    storeInGrid(row, column, character);
     touch();
 }
 
@@ -188,7 +214,10 @@ void PcVideo::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
     if (!segmentVisible()) {
         return;
     }
-    cells_[row][column].attribute = attribute;
+    if (cells_[row][column].attribute != attribute) {
+        cells_[row][column].attribute = attribute;
+        changeRow(row);
+    }
     touch();
 }
 

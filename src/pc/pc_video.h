@@ -34,6 +34,14 @@ class PcVideo {
     // Changes on every alteration of a cell or the cursor, so a display can skip
     // work when nothing changed.
     uint32_t generation() const { return generation_; }
+    // Where each row's cells were when the rows were last marked: the row
+    // they stood on then, or rowChanged once a cell of the row took a new
+    // value (a whole-width window scroll carries a row's origin along). A
+    // display that keeps its picture of the marked video maps again only the
+    // changed rows, and copies the moved ones.
+    static constexpr uint8_t rowChanged = 0xFF;
+    uint8_t rowOrigin(uint8_t row) const { return origins_[row]; }
+    void markRows();
 
     void setMode(uint8_t mode);
     void setCursor(uint8_t row, uint8_t column);
@@ -61,7 +69,10 @@ class PcVideo {
   private:
     bool segmentVisible() const;
     void lineFeed();
+    void storeInGrid(uint8_t row, uint8_t column, uint8_t character);
     void touch() { ++generation_; }
+    void changeRow(uint8_t row) { origins_[row] = rowChanged; }
+    void changeAllRows() { origins_.fill(rowChanged); }
 
     std::array<std::array<Cell, platform::screenColumns>, platform::screenRows> cells_{};
     bool monochrome_;
@@ -72,6 +83,7 @@ class PcVideo {
     uint32_t beeps_ = 0;
     uint32_t outOfGrid_ = 0;
     uint32_t generation_ = 0;
+    std::array<uint8_t, platform::screenRows> origins_;
 };
 
 } // namespace pc

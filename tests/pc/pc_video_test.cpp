@@ -307,6 +307,103 @@ TEST(PcVideo, WindowScroll) {
     }
 }
 
+// Each row's origin since the rows were marked: the letter of the row it
+// came from, '*' once it changed.
+std::string originText(const PcVideo& video) {
+    std::string text;
+    for (uint8_t row = 0; row < platform::screenRows; ++row) {
+        const uint8_t origin = video.rowOrigin(row);
+        text += origin == PcVideo::rowChanged ? '*' : static_cast<char>('A' + origin);
+    }
+    return text;
+}
+
+TEST(PcVideo, RowOriginsFollowMovesAndChanges) {
+    using enum platform::ScrollDirection;
+    struct Case {
+        const char* name;
+        std::function<void(PcVideo&)> change;
+        std::string origins;
+    };
+    const Case cases[] = {
+        {"nothing", [](PcVideo&) {}, allRowLetters},
+        {"cursor moved", [](PcVideo& v) { v.setCursor(3, 4); }, allRowLetters},
+        {"whole rows up", [](PcVideo& v) { v.scroll(Up, 1, 0x07, 2, 0, 5, 79); },
+         "ABDEF*GHIJKLMNOPQRSTUVWXY"},
+        {"whole rows down 2", [](PcVideo& v) { v.scroll(Down, 2, 0x07, 2, 0, 5, 79); },
+         "AB**CDGHIJKLMNOPQRSTUVWXY"},
+        {"window cleared", [](PcVideo& v) { v.scroll(Up, 0, 0x07, 2, 0, 5, 79); },
+         "AB****GHIJKLMNOPQRSTUVWXY"},
+        {"part of the rows", [](PcVideo& v) { v.scroll(Up, 1, 0x07, 2, 10, 5, 19); },
+         "AB****GHIJKLMNOPQRSTUVWXY"},
+        {"two moves",
+         [](PcVideo& v) {
+             v.scroll(Up, 1, 0x07, 2, 0, 5, 79);
+             v.scroll(Up, 1, 0x07, 2, 0, 5, 79);
+         },
+         "ABEF**GHIJKLMNOPQRSTUVWXY"},
+        {"moved then written",
+         [](PcVideo& v) {
+             v.scroll(Up, 1, 0x07, 2, 0, 5, 79);
+             v.storeCharacter(2, 0, '!');
+         },
+         "AB*EF*GHIJKLMNOPQRSTUVWXY"},
+        {"same character stored", [](PcVideo& v) { v.storeCharacter(3, 9, 'D'); }, allRowLetters},
+        {"same attribute stored", [](PcVideo& v) { v.storeAttribute(3, 9, 0x13); }, allRowLetters},
+        {"new character", [](PcVideo& v) { v.storeCharacter(3, 9, '!'); },
+         "ABC*EFGHIJKLMNOPQRSTUVWXY"},
+        {"new attribute", [](PcVideo& v) { v.storeAttribute(24, 79, 0x70); },
+         "ABCDEFGHIJKLMNOPQRSTUVWX*"},
+        {"store off the adapter's segment",
+         [](PcVideo& v) {
+             v.selectSegment(platform::monoVideoSegment);
+             v.storeCharacter(3, 9, '!');
+         },
+         allRowLetters},
+        {"teletype",
+         [](PcVideo& v) {
+             v.setCursor(7, 0);
+             v.teletype('!');
+         },
+         "ABCDEFG*IJKLMNOPQRSTUVWXY"},
+        {"line feed on the bottom row",
+         [](PcVideo& v) {
+             v.setCursor(24, 0);
+             v.teletype(lf);
+         },
+         "BCDEFGHIJKLMNOPQRSTUVWXY*"},
+        {"mode set", [](PcVideo& v) { v.setMode(2); }, std::string(25, '*')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcVideo video;
+        EXPECT_EQ(originText(video), std::string(25, '*')) << "before the first mark";
+        fillRowLetters(video);
+        video.markRows();
+        c.change(video);
+        EXPECT_EQ(originText(video), c.origins);
+        video.markRows();
+        EXPECT_EQ(originText(video), allRowLetters) << "marked again";
+    }
+}
+
+// A window inside a frame: its rows move as whole rows where the cells
+// left and right of it are alike, and change where they are not.
+TEST(PcVideo, RowOriginsOfAFramedWindow) {
+    PcVideo video;
+    fillRowLetters(video);
+    for (uint8_t row = 2; row <= 5; ++row) {
+        for (const uint8_t column : {uint8_t{0}, uint8_t{1}, uint8_t{78}, uint8_t{79}}) {
+            video.storeCharacter(row, column, 0xB3);
+            video.storeAttribute(row, column, 0x1E);
+        }
+    }
+    video.storeAttribute(4, 79, 0x1F); // row 4's frame is unlike the others
+    video.markRows();
+    video.scroll(platform::ScrollDirection::Up, 1, 0x07, 2, 2, 5, 77);
+    EXPECT_EQ(originText(video), "ABD***GHIJKLMNOPQRSTUVWXY"); // rows 3 and 4 meet row 4's frame
+}
+
 TEST(PcVideo, EmptyWindowScrollsNothing) {
     struct Window {
         uint8_t top, left, bottom, right;

@@ -4,6 +4,7 @@
 // write.
 #include "hosts/terminal/terminal_screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -41,11 +42,10 @@ struct TerminalScreen::Impl {
     const Capabilities capabilities = loadedCapabilities();
     CellMapping mapping;
     Renderer renderer;
-    // The picture of the last update, and the video it was made from, so
-    // that rows the video kept or moved by one are copied rather than mapped
-    // cell by cell again.
+    // The picture of the last update, and whether it shows the video as the
+    // video last marked its rows, so that rows the video kept or moved are
+    // copied rather than mapped cell by cell again.
     Picture picture;
-    pc::Cell lastVideo[pcRows][pcColumns];
     bool lastVideoKept = false;
     int lastShownRows = 0;
     Output out{outputBytes, sizeof outputBytes, sendAtOnce};
@@ -78,7 +78,8 @@ struct TerminalScreen::Impl {
     void send();
     void ringBell(const pc::PcVideo& video);
     void showNotice(const pc::PcVideo& video);
-    const Picture& videoPicture(const pc::PcVideo& video, int shownRows);
+    const Picture& videoPicture(pc::PcVideo& video, int shownRows);
+    void pictureAnew();
     void finalPicture(const pc::PcVideo& video, int firstRow);
 };
 
@@ -172,8 +173,7 @@ void TerminalScreen::Impl::showNotice(const pc::PcVideo& video) {
     }
     begin();
     const SizeNotice notice = layOutSizeNotice(columns, rows);
-    lastVideoKept = false;
-    picture.linesKnown = false;
+    pictureAnew();
     picture.rows = rows < pcRows ? rows : pcRows;
     picture.columns = columns < pcColumns ? columns : pcColumns;
     for (int row = 0; row < picture.rows; ++row) {
@@ -191,28 +191,29 @@ void TerminalScreen::Impl::showNotice(const pc::PcVideo& video) {
     pictureShown = false;
 }
 
-// Copies that read a row further down go top-down and those that read a row
-// further up bottom-up; a row whose source was already written over is
-// mapped afresh, as are rows the video changed.
-const Picture& TerminalScreen::Impl::videoPicture(const pc::PcVideo& video, int shownRows) {
+// A picture made otherwise than from the video: none of its rows is kept
+// from the last one, and the next picture of the video is made whole.
+void TerminalScreen::Impl::pictureAnew() {
+    lastVideoKept = false;
+    picture.linesKnown = false;
+    std::fill(std::begin(picture.kept), std::end(picture.kept), false);
+}
+
+// The video's rows as it marked them when the last picture was made: a row
+// it kept is left as it is, a row it moved is copied from where it was
+// shown, and only rows it changed, or moved from a row not shown, are mapped
+// cell by cell again. Copies that read a row further down go top-down and
+// those that read a row further up bottom-up; a row whose source was already
+// written over is mapped afresh.
+const Picture& TerminalScreen::Impl::videoPicture(pc::PcVideo& video, int shownRows) {
     const bool reuse = lastVideoKept && lastShownRows == shownRows;
     const ShownRows shown(shownRows);
-    const auto pcRowOf = [&](int row) { return shown.pcRowOf(row); };
-    const auto terminalRow = [&](int pcRow) { return shown.terminalRowOf(pcRow); };
-    constexpr std::size_t videoRowBytes = sizeof(pc::Cell) * pcColumns;
     int from[pcRows];
     bool written[pcRows] = {};
     for (int row = 0; row < shownRows; ++row) {
-        from[row] = -1;
-        const pc::Cell* now = &video.cell(static_cast<uint8_t>(pcRowOf(row)), 0);
-        for (int delta : {0, 1, -1}) {
-            const int candidate = pcRowOf(row) + delta;
-            if (reuse && from[row] < 0 && candidate >= 0 && candidate < pcRows &&
-                terminalRow(candidate) >= 0 &&
-                std::memcmp(now, lastVideo[candidate], videoRowBytes) == 0) {
-                from[row] = terminalRow(candidate);
-            }
-        }
+        const uint8_t origin = video.rowOrigin(static_cast<uint8_t>(shown.pcRowOf(row)));
+        from[row] = reuse && origin != pc::PcVideo::rowChanged ? shown.terminalRowOf(origin) : -1;
+        picture.kept[row] = from[row] == row;
     }
     const auto copy = [&](int row) {
         if (written[from[row]]) {
@@ -234,7 +235,7 @@ const Picture& TerminalScreen::Impl::videoPicture(const pc::PcVideo& video, int 
     }
     for (int row = 0; row < shownRows; ++row) {
         if (from[row] < 0) {
-            const pc::Cell* now = &video.cell(static_cast<uint8_t>(pcRowOf(row)), 0);
+            const pc::Cell* now = &video.cell(static_cast<uint8_t>(shown.pcRowOf(row)), 0);
             for (int column = 0; column < pcColumns; ++column) {
                 picture.cells[row][column] = mapping.cellOf(now[column]);
             }
@@ -243,16 +244,14 @@ const Picture& TerminalScreen::Impl::videoPicture(const pc::PcVideo& video, int 
     picture.rows = shownRows;
     picture.columns = pcColumns;
     // The video's line moves in terminal rows, where its rows are all shown.
-    const int top = terminalRow(lines.top);
-    const int bottom = terminalRow(lines.bottom);
+    const int top = shown.terminalRowOf(lines.top);
+    const int bottom = shown.terminalRowOf(lines.bottom);
     const bool whole = top >= 0 && bottom >= 0 && bottom - top == lines.bottom - lines.top;
     picture.linesKnown = reuse && linesKnown && (lines.count == 0 || whole);
     picture.lines = RowMove{top, bottom, lines.count};
     linesKnown = true;
     lines = RowMove{};
-    for (int pcRow = 0; pcRow < pcRows; ++pcRow) {
-        std::memcpy(lastVideo[pcRow], &video.cell(static_cast<uint8_t>(pcRow), 0), videoRowBytes);
-    }
+    video.markRows();
     lastVideoKept = true;
     lastShownRows = shownRows;
     return picture;
@@ -260,8 +259,7 @@ const Picture& TerminalScreen::Impl::videoPicture(const pc::PcVideo& video, int 
 
 // The video from `firstRow` on, every row of it, cut to the terminal.
 void TerminalScreen::Impl::finalPicture(const pc::PcVideo& video, int firstRow) {
-    lastVideoKept = false;
-    picture.linesKnown = false;
+    pictureAnew();
     picture.rows = rows < pcRows ? rows : pcRows;
     picture.columns = columns < pcColumns ? columns : pcColumns;
     for (int row = 0; row < picture.rows; ++row) {
@@ -288,7 +286,7 @@ TerminalScreen::~TerminalScreen() {
     delete impl_;
 }
 
-void TerminalScreen::show(const pc::PcVideo& video) {
+void TerminalScreen::show(pc::PcVideo& video) {
     Impl& s = *impl_;
     if (s.finished) {
         return;

@@ -27,8 +27,8 @@ class TerminalScreen {
     bool monochrome() const { return monochrome_; }
 
     // Brings the terminal up to date with the video, in one write; nothing
-    // when nothing changed.
-    void show(const pc::PcVideo& video);
+    // when nothing changed. The video's rows are marked as shown.
+    void show(pc::PcVideo& video);
     // The video moved the lines of PC rows [top, bottom] `count` rows up
     // (down when negative) since the last show(): where the renderer looks
     // for a row move first.

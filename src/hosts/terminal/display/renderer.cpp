@@ -20,10 +20,12 @@ void Renderer::reset(int terminalRows, int terminalColumns) {
     model_.state.terminalColumns = terminalColumns;
     contentsKnown_ = false;
     visibilityKnown_ = false;
+    pictureHeld_ = false;
 }
 
 void Renderer::forgetContents() {
     contentsKnown_ = false;
+    pictureHeld_ = false;
     visibilityKnown_ = false;
     model_.state.cursor = Cursor{};
     model_.state.lookKnown = false;
@@ -374,6 +376,10 @@ void Renderer::emit(const Plan& plan, const Picture& picture, bool* changed, Out
 
 void Renderer::update(const Picture& picture, Output& out) {
     TerminalState& state = model_.state;
+    // The terminal shows the last picture, of this size: the rows the
+    // picture kept from it need no compare.
+    const bool held = pictureHeld_ && contentsKnown_ && state.rows == picture.rows &&
+                      state.columns == picture.columns;
     state.rows = picture.rows;
     state.columns = picture.columns;
     if (!contentsKnown_) {
@@ -383,10 +389,12 @@ void Renderer::update(const Picture& picture, Output& out) {
     bool changed[gridRows];
     int changedRows = 0;
     for (int row = 0; row < picture.rows; ++row) {
-        changed[row] = std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
+        changed[row] = !(held && picture.kept[row]) &&
+                       std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
         changedRows += changed[row] ? 1 : 0;
     }
     emit(plan(picture, changed, changedRows), picture, changed, out);
+    pictureHeld_ = true;
 }
 
 void Renderer::showCursorAt(int row, int column, Output& out) {

@@ -2,8 +2,10 @@
 // new picture with the fewest bytes it can find. An update runs in steps:
 //
 // 1. The picture: 25x80 cells (glyph and look) in terminal rows, with the
-//    line move the host's video made, where it knows one. The rows that
-//    differ from the model are the changed rows.
+//    line move the host's video made, where it knows one, and the rows it
+//    kept from the last picture. The rows that differ from the model are the
+//    changed rows; a kept row is not compared while the terminal shows the
+//    last picture.
 // 2. The row-move search (row_moves.h): the video's own line move where it
 //    brings rows right; else a window scrolled by one line; else moves
 //    between rows of equal hashes, but not on a page the video drew anew.
@@ -127,6 +129,8 @@ class Renderer {
     // The terminal's rows as a sideways shift leaves them.
     TerminalCell shifted_[gridRows][gridColumns];
     bool contentsKnown_ = false;
+    // The terminal shows the picture of the last update, every row of it.
+    bool pictureHeld_ = false;
     bool visibilityKnown_ = false;
     bool cursorVisible_ = true;
 };

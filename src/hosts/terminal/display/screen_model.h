@@ -54,6 +54,10 @@ struct Picture {
     int rows = 0;
     int columns = 0;
     TerminalCell cells[gridRows][gridColumns];
+    // The rows the host knows to hold the cells this row of the last
+    // picture held: rows the renderer need not compare again while the
+    // terminal still shows that picture.
+    bool kept[gridRows] = {};
     // Where the host knows how its video came from the last picture's: the
     // lines the video itself moved (count 0: none), the search for a row
     // move starting from there.
