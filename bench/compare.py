@@ -49,6 +49,9 @@ TERMS = ("xterm-256color", "xterm", "linux", "screen")
 SCRIPT = [("PgDn", 40), ("Down", 200), ("Up", 100), ("PgUp", 20), ("Right", 10), ("Left", 10),
           ("End", 1), ("Home", 1)]
 SMOKE_SCRIPT = [("PgDn", 2), ("Down", 3), ("Up", 2), ("PgUp", 1)]
+# The key-echo program's answer to each key: about what the reader writes
+# for a key of the script on average.
+ECHO_BYTES = 300
 # A key whose response is at most this many bytes did nothing on the screen.
 NO_EFFECT_BYTES = 40
 
@@ -117,6 +120,15 @@ def measure(program, reader, folder, term, script, trace=None):
            "LC_ALL": "C.UTF-8", "LESSHISTFILE": "-"}
     return term_meter.run(argv, script_keys(script), cwd=folder, env=env, quit_keys=quit_keys,
                           start_bursts=bursts, keep_data=False)
+
+
+def echo_cpu_per_key(echo, folder, term, script):
+    """CPU per key of the key-echo program answering each key of the script
+    with one write of ECHO_BYTES bytes: the floor a key costs any program."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder, "TERM": term}
+    measured = term_meter.run([echo, str(ECHO_BYTES)], script_keys(script), cwd=folder, env=env,
+                              quit_keys=("Esc",), start_bursts=1, keep_data=False)
+    return measured.key_cpu_seconds / len(measured.keys) if measured.keys else float("nan")
 
 
 def instructions(program, reader, folder, term, keys):
@@ -269,6 +281,25 @@ def run_table(results, calls, instructions, terms):
     return lines
 
 
+def floor_lines(results, floors, terms):
+    """The floor a key costs any program (the key-echo program), and each
+    program's CPU per key above it: what its own work costs."""
+    lines = ["The floor: `bench/key_echo.cpp` answers each key at once with one write of %d "
+             "bytes, so its CPU per key is the pseudo-terminal's and the kernel's part of any "
+             "answer (the read, the sleep until the key, the write). Above it, what each "
+             "program's own work costs:" % ECHO_BYTES, "",
+             "| TERM | floor us/key | reader above it | less above it | reader/less above it |",
+             "|---|---:|---:|---:|---:|"]
+    for term in terms:
+        if term not in floors:
+            continue
+        floor = median(floors[term])
+        r = results[term]["reader"]["cpu_per_key"] - floor
+        l = results[term]["less"]["cpu_per_key"] - floor
+        lines.append("| %s | %.0f | %.0f | %.0f | %.2f |" % (term, floor * 1e6, r * 1e6, l * 1e6, ratio(r, l)))
+    return lines
+
+
 def call_breakdown(calls, terms):
     lines = []
     for term in terms:
@@ -354,8 +385,10 @@ METHOD = """\
 - **CPU** is the program's on-CPU time (user and kernel, from
   `/proc/PID/schedstat`) from the first key to the last response, divided by
   the keys. **Peak memory** is `VmHWM` just before the program is asked to
-  leave. Both are medians of %(runs)d runs; byte counts do not vary between
-  runs.
+  leave. Both are medians of %(runs)d runs, made one at a time with the
+  programs taking turns (reader, less, the floor; reader, less, ...), so that
+  no measured run has another beside it and each meets the machine in the
+  state the others do; byte counts do not vary between runs.
 - **Instructions** per key: the user instructions callgrind counts (valgrind,
   which the machine's load does not move), of a run with the script's keys
   less those of a run with none, so the start and the quit are left out;
@@ -366,7 +399,7 @@ METHOD = """\
 """
 
 
-def report(args, results, calls, instructions, least, reader, started, ended, load):
+def report(args, results, calls, instructions, least, reader, started, ended, load, floors):
     script = args.script
     script_text = ", ".join("%s x%d" % item for item in script)
     lines = ["# Benchmarks", "",
@@ -378,7 +411,7 @@ def report(args, results, calls, instructions, least, reader, started, ended, lo
              "## Machine", ""] + machine_lines(reader) + [
              "", "## Regenerating", "",
              "    cmake --build build --target bench          # core benchmarks and this file",
-             "    /usr/bin/python3 bench/compare.py           # this file alone (about 5 minutes)",
+             "    /usr/bin/python3 bench/compare.py           # this file alone (about 12 minutes)",
              "", "`bench/term_meter.py` measures one program with any key script, and "
                  "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
              METHOD % {"script": script_text, "runs": args.runs}]
@@ -390,6 +423,8 @@ def report(args, results, calls, instructions, least, reader, started, ended, lo
         lines += ["### TERM=%s" % term, ""] + byte_table(term, med, least.get(term, {}), script) + [""]
     lines += ["## CPU, instructions, system calls and memory per key", ""] + run_table(
         results, calls, instructions, args.terms) + [""]
+    if floors:
+        lines += floor_lines(results, floors, args.terms) + [""]
     lines += ["System calls per key, the most frequent:", ""] + call_breakdown(calls, args.terms) + [""]
     lines += ["CPU microseconds per key by key (reader / less): " + "; ".join(
         "%s: " % term + ", ".join("%s %.0f/%.0f" % (name, results[term]["reader"]["cpu_" + name] * 1e6,
@@ -472,7 +507,8 @@ def main():
     parser.add_argument("--reader", default=os.path.join(ROOT, "build", "reader"))
     parser.add_argument("--screens", default=os.path.join(ROOT, "build", "tests", "expected_screens"),
                         help="the expected-screens program (the core on the test fake)")
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--echo", help="the key-echo program (bench/key_echo.cpp), for the floor a key costs")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--terms", default=",".join(TERMS))
     parser.add_argument("--out", default=os.path.join(HERE, "RESULTS.md"))
@@ -495,24 +531,31 @@ def main():
     load = [" ".join("%.1f" % v for v in os.getloadavg())]
     text = generate_text()
     root = tempfile.mkdtemp(prefix="reader-bench-")
-    results, calls, least, instructions = {}, {}, {}, {}
+    results, calls, least, instructions, floors = {}, {}, {}, {}, {}
     try:
         with open(os.path.join(root, "README.DAT"), "wb") as out:
             out.write(text)
-        # The measured runs first, then the traced ones, so that strace's own
-        # work never runs beside a run whose CPU is measured.
-        for traced in (False, True):
-            with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-                runs = {}
-                for term in args.terms:
-                    for program in PROGRAMS:
-                        for _ in range(1 if traced else args.runs):
-                            trace = os.path.join(root, "trace-%s-%s" % (term, program)) if traced else None
-                            future = pool.submit(measure, program, reader, root, term, args.script, trace)
-                            runs[future] = (term, program, trace)
-                for future in concurrent.futures.as_completed(runs):
-                    term, program, trace = runs[future]
-                    take(future.result(), term, program, trace, args, results, calls)
+        # The measured runs one at a time, the programs taking turns, so that
+        # no run has another beside it and each program meets the machine as
+        # the other does; then the traced ones, a few at once, as strace's
+        # counts do not depend on the time they take.
+        for _ in range(args.runs):
+            for term in args.terms:
+                for program in PROGRAMS:
+                    take(measure(program, reader, root, term, args.script), term, program, None,
+                         args, results, calls)
+                if args.echo:
+                    floors.setdefault(term, []).append(echo_cpu_per_key(args.echo, root, term, args.script))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            runs = {}
+            for term in args.terms:
+                for program in PROGRAMS:
+                    trace = os.path.join(root, "trace-%s-%s" % (term, program))
+                    future = pool.submit(measure, program, reader, root, term, args.script, trace)
+                    runs[future] = (term, program, trace)
+            for future in concurrent.futures.as_completed(runs):
+                term, program, trace = runs[future]
+                take(future.result(), term, program, trace, args, results, calls)
         for term in args.terms:
             least[term] = minimum_figures(term, args.screens, reader, text, args.script)
         if shutil.which("valgrind") and not args.smoke:
@@ -523,7 +566,7 @@ def main():
         shutil.rmtree(root, ignore_errors=True)
     ended = datetime.datetime.now().strftime("%H:%M")
     load.append(" ".join("%.1f" % v for v in os.getloadavg()))
-    document = report(args, results, calls, instructions, least, reader, started, ended, load)
+    document = report(args, results, calls, instructions, least, reader, started, ended, load, floors)
     with open(args.out, "w") as out:
         out.write(document)
     print(document)
