@@ -109,6 +109,13 @@ def script_keys(script):
 # ------------------------------------------------------------- measuring
 
 
+def program_environment(folder, term):
+    """What every measured program runs with: the text's folder as its home,
+    the TERM, a UTF-8 locale, and no history file for less."""
+    return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder, "TERM": term,
+            "LC_ALL": "C.UTF-8", "LESSHISTFILE": "-"}
+
+
 def measure(program, reader, folder, term, script, trace=None):
     """One run of a program on the text; with `trace` (a log path) under
     strace, for its system calls."""
@@ -116,8 +123,7 @@ def measure(program, reader, folder, term, script, trace=None):
     argv = make_argv(reader, os.path.join(folder, "README.DAT"))
     if trace:
         argv = ["strace", "-f", "-qq", "-ttt", "-o", trace, "--"] + argv
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder, "TERM": term,
-           "LC_ALL": "C.UTF-8", "LESSHISTFILE": "-"}
+    env = program_environment(folder, term)
     return term_meter.run(argv, script_keys(script), cwd=folder, env=env, quit_keys=quit_keys,
                           start_bursts=bursts, keep_data=False)
 
@@ -125,7 +131,7 @@ def measure(program, reader, folder, term, script, trace=None):
 def echo_cpu_per_key(echo, folder, term, script):
     """CPU per key of the key-echo program answering each key of the script
     with one write of ECHO_BYTES bytes: the floor a key costs any program."""
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder, "TERM": term}
+    env = program_environment(folder, term)
     measured = term_meter.run([echo, str(ECHO_BYTES)], script_keys(script), cwd=folder, env=env,
                               quit_keys=("Esc",), start_bursts=1, keep_data=False)
     return measured.key_cpu_seconds / len(measured.keys) if measured.keys else float("nan")
@@ -139,8 +145,7 @@ def instructions(program, reader, folder, term, keys):
     out = os.path.join(folder, "callgrind-%s-%s-%d" % (term, program, len(keys)))
     argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "-q", "--"] + \
         make_argv(reader, os.path.join(folder, "README.DAT"))
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder, "TERM": term,
-           "LC_ALL": "C.UTF-8", "LESSHISTFILE": "-"}
+    env = program_environment(folder, term)
     measured = term_meter.run(argv, keys, cwd=folder, env=env, quit_keys=quit_keys,
                               start_bursts=bursts, keep_data=False, quiet=0.1, start_limit=30.0)
     if measured.exit_status != 0 or len(measured.keys) < len(keys):
@@ -411,7 +416,7 @@ def report(args, results, calls, instructions, least, reader, started, ended, lo
              "## Machine", ""] + machine_lines(reader) + [
              "", "## Regenerating", "",
              "    cmake --build build --target bench          # core benchmarks and this file",
-             "    /usr/bin/python3 bench/compare.py           # this file alone (about 12 minutes)",
+             "    /usr/bin/python3 bench/compare.py           # this file alone (about 16 minutes)",
              "", "`bench/term_meter.py` measures one program with any key script, and "
                  "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
              METHOD % {"script": script_text, "runs": args.runs}]

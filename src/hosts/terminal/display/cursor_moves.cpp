@@ -283,33 +283,40 @@ void CursorMoves::advance(TerminalState& state) const {
     }
 }
 
-int CursorMoves::cupCost(int row, int column) const {
+namespace {
+
+// The length of a string `format` writes, kept in `known` (0: not yet
+// formatted, 255: none, or too long to keep) where there is a place for it.
+template <typename Format> int keptLength(uint8_t* known, Format format) {
     char scratch[64];
-    if (row < 0 || row >= Capabilities::maxRows || column < 0 ||
-        column >= Capabilities::maxColumns) {
-        const std::size_t length = capabilities_.formatCup(row, column, scratch, sizeof scratch);
+    if (known == nullptr) {
+        const std::size_t length = format(scratch, sizeof scratch);
         return length != 0 ? static_cast<int>(length) : unavailable;
     }
-    uint8_t& known = cupLengths_[row][column];
-    if (known == 0) {
-        const std::size_t length = capabilities_.formatCup(row, column, scratch, sizeof scratch);
-        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
+    if (*known == 0) {
+        const std::size_t length = format(scratch, sizeof scratch);
+        *known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
     }
-    return known != 255 ? known : unavailable;
+    return *known != 255 ? *known : unavailable;
+}
+
+} // namespace
+
+int CursorMoves::cupCost(int row, int column) const {
+    const bool kept =
+        row >= 0 && row < Capabilities::maxRows && column >= 0 && column < Capabilities::maxColumns;
+    return keptLength(kept ? &cupLengths_[row][column] : nullptr,
+                      [&](char* text, std::size_t room) {
+                          return capabilities_.formatCup(row, column, text, room);
+                      });
 }
 
 int CursorMoves::regionCost(int top, int bottom) const {
-    char scratch[64];
-    if (top < 0 || bottom < top || bottom >= Capabilities::maxRows) {
-        const std::size_t length = capabilities_.formatRegion(top, bottom, scratch, sizeof scratch);
-        return length != 0 ? static_cast<int>(length) : unavailable;
-    }
-    uint8_t& known = regionLengths_[top][bottom];
-    if (known == 0) {
-        const std::size_t length = capabilities_.formatRegion(top, bottom, scratch, sizeof scratch);
-        known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
-    }
-    return known != 255 ? known : unavailable;
+    const bool kept = top >= 0 && bottom >= top && bottom < Capabilities::maxRows;
+    return keptLength(kept ? &regionLengths_[top][bottom] : nullptr,
+                      [&](char* text, std::size_t room) {
+                          return capabilities_.formatRegion(top, bottom, text, room);
+                      });
 }
 
 const char* CursorMoves::cup(int row, int column, std::size_t& length) const {
