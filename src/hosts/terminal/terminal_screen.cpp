@@ -4,7 +4,6 @@
 // write.
 #include "hosts/terminal/terminal_screen.h"
 
-#include <algorithm>
 #include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -196,48 +195,29 @@ void TerminalScreen::Impl::showNotice(const pc::PcVideo& video) {
 void TerminalScreen::Impl::pictureAnew() {
     lastVideoKept = false;
     picture.linesKnown = false;
-    std::fill(std::begin(picture.kept), std::end(picture.kept), false);
+    picture.forgetLastRows();
 }
 
 // The video's rows as it marked them when the last picture was made: a row
-// it kept is left as it is, a row it moved is copied from where it was
-// shown, and only rows it changed, or moved from a row not shown, are mapped
-// cell by cell again. Copies that read a row further down go top-down and
-// those that read a row further up bottom-up; a row whose source was already
-// written over is mapped afresh.
+// it kept or moved takes the cells it was shown with, by its index alone,
+// and only rows it changed, or moved from a row not shown, are mapped cell
+// by cell again.
 const Picture& TerminalScreen::Impl::videoPicture(pc::PcVideo& video, int shownRows) {
     const bool reuse = lastVideoKept && lastShownRows == shownRows;
     const ShownRows shown(shownRows);
     int from[pcRows];
-    bool written[pcRows] = {};
     for (int row = 0; row < shownRows; ++row) {
         const uint8_t origin = video.rowOrigin(static_cast<uint8_t>(shown.pcRowOf(row)));
         from[row] = reuse && origin != pc::PcVideo::rowChanged ? shown.terminalRowOf(origin) : -1;
-        picture.kept[row] = from[row] == row;
     }
-    const auto copy = [&](int row) {
-        if (written[from[row]]) {
-            from[row] = -1;
-            return;
-        }
-        std::memcpy(picture.cells[row], picture.cells[from[row]], sizeof picture.cells[row]);
-        written[row] = true;
-    };
+    picture.cells.reorder(from, shownRows);
     for (int row = 0; row < shownRows; ++row) {
-        if (from[row] > row) {
-            copy(row);
-        }
-    }
-    for (int row = shownRows - 1; row >= 0; --row) {
-        if (from[row] >= 0 && from[row] < row) {
-            copy(row);
-        }
-    }
-    for (int row = 0; row < shownRows; ++row) {
+        picture.lastRow[row] = static_cast<int8_t>(from[row]);
         if (from[row] < 0) {
             const pc::Cell* now = &video.cell(static_cast<uint8_t>(shown.pcRowOf(row)), 0);
+            TerminalCell* cells = picture.cells[row];
             for (int column = 0; column < pcColumns; ++column) {
-                picture.cells[row][column] = mapping.cellOf(now[column]);
+                cells[column] = mapping.cellOf(now[column]);
             }
         }
     }

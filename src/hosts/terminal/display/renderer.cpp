@@ -57,11 +57,7 @@ void Renderer::clearScreen(Output& out) {
         blank = defaultBlank;
         state.cursor = Cursor{0, 0, true, true};
     }
-    for (auto& row : model_.cells) {
-        for (TerminalCell& cell : row) {
-            cell = blank;
-        }
-    }
+    model_.cells.fill(blank);
     hashes_.forget();
     contentsKnown_ = true;
 }
@@ -126,7 +122,10 @@ void Renderer::rowsAfterMove(RowMove move, const Picture& picture, const bool* c
         if (row < move.top || row > move.bottom) {
             after[row] = changed[row];
         } else if (from >= move.top && from <= move.bottom) {
-            after[row] = std::memcmp(model_.cells[from], picture.cells[row], rowBytes) != 0;
+            // A row the picture kept from the one the terminal shows is
+            // known without a compare.
+            after[row] = !(lastShown_ && picture.heldAt(row, from)) &&
+                         std::memcmp(model_.cells[from], picture.cells[row], rowBytes) != 0;
         } else {
             after[row] = true;
         }
@@ -207,7 +206,7 @@ void Renderer::moveRows(RowMove move, TerminalCell fill, const Picture& picture,
 
 // Paints `picture` over `shown` (the terminal's rows as a shift leaves
 // them), from the trial's state into the trial.
-void Renderer::paintOver(const TerminalCell (*shown)[gridColumns], const Picture& picture,
+void Renderer::paintOver(const CellRows& shown, const Picture& picture,
                          const bool* changed, Trial& trial) const {
     TerminalCell scratch[gridColumns];
     for (int row = 0; row < picture.rows; ++row) {
@@ -277,7 +276,7 @@ void Renderer::weighShift(const Picture& picture, const bool* changed, const Sid
         }
         Trial& trial = *other;
         trial.begin(model_.state);
-        std::memcpy(shifted_, model_.cells, sizeof shifted_);
+        shifted_ = model_.cells;
         shifter_.send(shift, insert, picture, trial.state, shifted_, trial.out);
         paintOver(shifted_, picture, changed, trial);
         if (plan.trial == nullptr || trial.cost() < best->cost()) {
@@ -378,8 +377,8 @@ void Renderer::update(const Picture& picture, Output& out) {
     TerminalState& state = model_.state;
     // The terminal shows the last picture, of this size: the rows the
     // picture kept from it need no compare.
-    const bool held = pictureHeld_ && contentsKnown_ && state.rows == picture.rows &&
-                      state.columns == picture.columns;
+    lastShown_ = pictureHeld_ && contentsKnown_ && state.rows == picture.rows &&
+                 state.columns == picture.columns;
     state.rows = picture.rows;
     state.columns = picture.columns;
     if (!contentsKnown_) {
@@ -389,7 +388,7 @@ void Renderer::update(const Picture& picture, Output& out) {
     bool changed[gridRows];
     int changedRows = 0;
     for (int row = 0; row < picture.rows; ++row) {
-        changed[row] = !(held && picture.kept[row]) &&
+        changed[row] = !(lastShown_ && picture.heldAt(row, row)) &&
                        std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
         changedRows += changed[row] ? 1 : 0;
     }

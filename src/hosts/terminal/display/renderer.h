@@ -99,7 +99,7 @@ class Renderer {
                        bool* after) const;
     void paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
                     const bool* paint, Trial& trial) const;
-    void paintOver(const TerminalCell (*shown)[gridColumns], const Picture& picture,
+    void paintOver(const CellRows& shown, const Picture& picture,
                    const bool* changed, Trial& trial) const;
     static int cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns);
     bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
@@ -127,10 +127,13 @@ class Renderer {
     // The best way weighed so far, and the one being weighed.
     Trial trials_[2];
     // The terminal's rows as a sideways shift leaves them.
-    TerminalCell shifted_[gridRows][gridColumns];
+    CellRows shifted_;
     bool contentsKnown_ = false;
     // The terminal shows the picture of the last update, every row of it.
     bool pictureHeld_ = false;
+    // ... and the update under way starts from it, of the same size: the
+    // rows the picture kept from it are known without a compare.
+    bool lastShown_ = false;
     bool visibilityKnown_ = false;
     bool cursorVisible_ = true;
 };

@@ -4,6 +4,7 @@
 // current background where it erases in it), and are drawn from there.
 #include "hosts/terminal/display/row_moves.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace terminal {
@@ -275,21 +276,10 @@ RowMover::Plan RowMover::plan(const TerminalState& state, RowMove move) const {
 
 void RowMover::shift(ScreenModel& model, RowMove move, TerminalCell fill) {
     const int count = move.count > 0 ? move.count : -move.count;
-    const std::size_t rowBytes = sizeof model.cells[0];
-    if (move.count > 0) {
-        for (int row = move.top; row + count <= move.bottom; ++row) {
-            std::memcpy(model.cells[row], model.cells[row + count], rowBytes);
-        }
-    } else {
-        for (int row = move.bottom; row - count >= move.top; --row) {
-            std::memcpy(model.cells[row], model.cells[row - count], rowBytes);
-        }
-    }
+    model.cells.rotate(move.top, move.bottom, move.count);
     const int firstLeft = move.count > 0 ? move.bottom - count + 1 : move.top;
     for (int row = firstLeft; row < firstLeft + count; ++row) {
-        for (TerminalCell& cell : model.cells[row]) {
-            cell = fill;
-        }
+        std::fill_n(model.cells[row], gridColumns, fill);
     }
 }
 

@@ -218,7 +218,7 @@ void RowShifter::sendInsert(TerminalState& state, TerminalCell* cells, const Ter
 }
 
 void RowShifter::send(const SidewaysShift& shift, Insert insert, const Picture& picture,
-                      TerminalState& state, TerminalCell (*cells)[gridColumns], Output& out) const {
+                      TerminalState& state, CellRows& cells, Output& out) const {
     for (int i = 0; i < shift.rows; ++i) {
         if (shift.row[i].deleteAt >= 0) {
             sendDelete(state, cells[shift.row[i].row], shift.row[i], out);

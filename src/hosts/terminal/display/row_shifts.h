@@ -49,7 +49,7 @@ class RowShifter {
     // Sends the deletes, then the inserts, and takes their effect on `state`
     // and `cells` (the terminal's rows). Ends outside insert mode.
     void send(const SidewaysShift& shift, Insert insert, const Picture& picture,
-              TerminalState& state, TerminalCell (*cells)[gridColumns], Output& out) const;
+              TerminalState& state, CellRows& cells, Output& out) const;
 
   private:
     std::optional<RowShift> rowShift(const TerminalState& state, const TerminalCell* shown,

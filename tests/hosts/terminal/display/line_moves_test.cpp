@@ -145,6 +145,61 @@ TEST_F(XtermLineMove, RowsAlikeStillMoveInTheWindowsRegion) {
     EXPECT_EQ(regions, "\\e[4;22r ");
 }
 
+// The viewer's screen with lines of text that share little: a letter of
+// its own repeated, to a length of its own.
+void distinctLines(Picture& picture, const CellMapping& mapping, int top) {
+    display_test::viewerFrame(picture, mapping);
+    for (int row = 3; row <= 21; ++row) {
+        const int number = top + row - 3;
+        const int length = 20 + number * 13 % 50;
+        for (int at = 0; at < length; ++at) {
+            picture.cells[row][4 + at] = mapping.cellOf(
+                pc::Cell{static_cast<uint8_t>('a' + number * 7 % 26), 0x0A});
+        }
+    }
+}
+
+// Several lines at once (keys pressed faster than the screen was shown),
+// with the picture knowing the video's move and the rows it kept, as the
+// host's picture does, and without: the same bytes either way, the rows
+// moved by the terminal, and the model left as the picture, so that the
+// same picture again sends nothing.
+TEST_F(XtermLineMove, MovesOfSeveralLinesAreTheSameWithTheKeptRowsKnownOrNot) {
+    for (const int count : {3, -2, 7, -7}) {
+        SCOPED_TRACE(testing::Message() << "lines moved " << count);
+        std::string sent[2];
+        for (const bool known : {false, true}) {
+            renderer->reset(25, 80);
+            auto last = std::make_unique<Picture>();
+            distinctLines(*last, *mapping, 20);
+            Sent first;
+            renderer->update(*last, first.out);
+            distinctLines(*picture, *mapping, 20 + count);
+            picture->forgetLastRows();
+            picture->linesKnown = known;
+            if (known) {
+                picture->lines = terminal::RowMove{3, 21, count};
+                for (int row = 0; row < 25; ++row) {
+                    const bool inWindow = row >= 3 && row <= 21;
+                    const int from = inWindow ? row + count : row;
+                    if (!inWindow || (from >= 3 && from <= 21)) {
+                        picture->lastRow[row] = static_cast<int8_t>(from);
+                    }
+                }
+            }
+            Sent moved;
+            renderer->update(*picture, moved.out);
+            sent[known ? 1 : 0] = spelled(moved.text());
+            Sent again;
+            renderer->update(*picture, again.out);
+            EXPECT_EQ(spelled(again.text()), "") << (known ? "kept rows known" : "not known");
+        }
+        EXPECT_EQ(sent[1], sent[0]);
+        // The rows moved in the window's region, not drawn again.
+        EXPECT_NE(sent[0].find("\\e[4;22r"), std::string::npos) << sent[0];
+    }
+}
+
 TEST_F(XtermLineMove, NothingIsSentWhenNothingChanged) {
     viewer(*picture, *mapping, 5);
     Sent first;
