@@ -525,8 +525,12 @@ def main():
     args.script = SMOKE_SCRIPT if args.smoke else SCRIPT
     if args.smoke:
         args.runs, args.terms = 1, args.terms[:1]
+    # The programs run in the benchmark's own folder: their paths are made whole.
     reader = os.path.abspath(args.reader)
-    for path, what in ((reader, "reader"), (args.screens, "expected-screens program")):
+    args.echo = os.path.abspath(args.echo) if args.echo else None
+    programs = [(reader, "reader"), (args.screens, "expected-screens program")]
+    programs += [(args.echo, "key-echo program")] if args.echo else []
+    for path, what in programs:
         if not os.access(path, os.X_OK):
             parser.error("no %s at %s (build it first)" % (what, path))
     for tool in ("less", "strace"):

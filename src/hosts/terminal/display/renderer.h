@@ -2,10 +2,11 @@
 // new picture with the fewest bytes it can find. An update runs in steps:
 //
 // 1. The picture: 25x80 cells (glyph and look) in terminal rows, with the
-//    line move the host's video made, where it knows one, and the rows it
-//    kept from the last picture. The rows that differ from the model are the
-//    changed rows; a kept row is not compared while the terminal shows the
-//    last picture.
+//    line move the host's video made, where it knows one, and which row of
+//    the last picture each row holds, where it knows that. The rows that
+//    differ from the model are the changed rows. While the terminal shows the
+//    last picture, a row that holds the same row of it is not compared, nor
+//    a row that holds the row a row move brings to it.
 // 2. The row-move search (row_moves.h): the video's own line move where it
 //    brings rows right; else a window scrolled by one line; else moves
 //    between rows of equal hashes, but not on a page the video drew anew.
