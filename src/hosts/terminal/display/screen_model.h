@@ -39,8 +39,9 @@ struct TerminalState {
     }
 };
 
-// 25 rows of 80 cells, each row reached through an index: rows that move
-// move their indices, not their cells. rows[row] is the row shown row-th.
+// 25 rows of 80 cells, each reached through an index of its own, read and
+// written as rows[row][column] like a plain array: rows that move move their
+// indices, not their cells.
 class CellRows {
   public:
     CellRows() {
