@@ -145,19 +145,25 @@ TEST_F(PrintCommandTest, EachJobIsOneRunOfTheCommandWithItsBytesExact) {
 struct SilentCase {
     const char* name;
     const char* command;
+    uint32_t timeoutMs;
     uint8_t status;
     long long atLeastMs;
     long long underMs;
 };
 
+// A time-out long past what a shell takes to start and end on a busy
+// machine: a command that ends must be reported well before it.
+constexpr uint32_t longTimeoutMs = 5000;
+
 // Commands that take no byte: each attempt gives the same status, soon when
 // the command has ended, after the time-out when it is still there.
 const std::vector<SilentCase> silentCases = {
-    {"ExitsAtOnce", "exit 3", ioError, 0, 1000},
-    {"CannotBeFound", "no-such-print-command-anywhere", ioError, 0, 1000},
-    {"ClosesItsInput", "exec 0<&-; exec sleep 30", ioError, 0, 1000},
-    {"NeverReads", "exec sleep 30", timeOut, timeoutMs - 20, timeoutMs + 1500},
-    {"FloodsOutputButNeverReads", "exec yes", timeOut, timeoutMs - 20, timeoutMs + 1500},
+    {"ExitsAtOnce", "exit 3", longTimeoutMs, ioError, 0, 3000},
+    {"CannotBeFound", "no-such-print-command-anywhere", longTimeoutMs, ioError, 0, 3000},
+    {"ClosesItsInput", "exec 0<&-; exec sleep 30", longTimeoutMs, ioError, 0, 3000},
+    {"NeverReads", "exec sleep 30", timeoutMs, timeOut, timeoutMs - 20, timeoutMs + 1500},
+    {"FloodsOutputButNeverReads", "exec yes", timeoutMs, timeOut, timeoutMs - 20,
+     timeoutMs + 1500},
 };
 
 class SilentCommandTest : public PrintCommandTest,
@@ -165,7 +171,7 @@ class SilentCommandTest : public PrintCommandTest,
 
 TEST_P(SilentCommandTest, GivesTheStatusOnEveryAttempt) {
     const SilentCase& silent = GetParam();
-    PrinterPort port = PrinterPort::command(silent.command, timeoutMs);
+    PrinterPort port = PrinterPort::command(silent.command, silent.timeoutMs);
     alarm(20);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Clock::time_point start = Clock::now();
