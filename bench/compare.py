@@ -134,7 +134,9 @@ def echo_cpu_per_key(echo, folder, term, script):
     env = program_environment(folder, term)
     measured = term_meter.run([echo, str(ECHO_BYTES)], script_keys(script), cwd=folder, env=env,
                               quit_keys=("Esc",), start_bursts=1, keep_data=False)
-    return measured.key_cpu_seconds / len(measured.keys) if measured.keys else float("nan")
+    if len(measured.keys) < len(script_keys(script)):
+        raise SystemExit("the key-echo program under %s took only %d keys" % (term, len(measured.keys)))
+    return measured.key_cpu_seconds / len(measured.keys)
 
 
 def instructions(program, reader, folder, term, keys):

@@ -153,7 +153,7 @@ void PcVideo::teletype(uint8_t character) {
         break;
     default:
         if (inGrid(cursorRow_, cursorColumn_)) {
-            storeInGrid(cursorRow_, cursorColumn_, character);
+            storeInGrid(cursorRow_, cells_[cursorRow_][cursorColumn_].character, character);
         } else {
             ++outOfGrid_;
         }
@@ -187,9 +187,9 @@ void PcVideo::writeDollarString(const char* text) {
 }
 
 // A store of the value a cell already holds leaves its row unchanged.
-void PcVideo::storeInGrid(uint8_t row, uint8_t column, uint8_t character) {
-    if (cells_[row][column].character != character) {
-        cells_[row][column].character = character;
+void PcVideo::storeInGrid(uint8_t row, uint8_t& field, uint8_t value) {
+    if (field != value) {
+        field = value;
         changeRow(row);
     }
 }
@@ -202,7 +202,7 @@ void PcVideo::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
     if (!segmentVisible()) {
         return;
     }
-    storeInGrid(row, column, character);
+    storeInGrid(row, cells_[row][column].character, character);
     touch();
 }
 
@@ -214,10 +214,7 @@ void PcVideo::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
     if (!segmentVisible()) {
         return;
     }
-    if (cells_[row][column].attribute != attribute) {
-        cells_[row][column].attribute = attribute;
-        changeRow(row);
-    }
+    storeInGrid(row, cells_[row][column].attribute, attribute);
     touch();
 }
 

@@ -36,9 +36,10 @@ class PcVideo {
     uint32_t generation() const { return generation_; }
     // Where each row's cells were when the rows were last marked: the row
     // they stood on then, or rowChanged once a cell of the row took a new
-    // value (a whole-width window scroll carries a row's origin along). A
-    // display that keeps its picture of the marked video maps again only the
-    // changed rows, and copies the moved ones.
+    // value. A window scroll carries a row's origin along where the row's
+    // cells outside the window are alike too (always for whole-width rows).
+    // A display that keeps its picture of the marked video maps again only
+    // the changed rows, and reuses the kept and moved ones.
     static constexpr uint8_t rowChanged = 0xFF;
     uint8_t rowOrigin(uint8_t row) const { return origins_[row]; }
     void markRows();
@@ -69,7 +70,8 @@ class PcVideo {
   private:
     bool segmentVisible() const;
     void lineFeed();
-    void storeInGrid(uint8_t row, uint8_t column, uint8_t character);
+    // Stores `value` in `field`, a character or attribute of a cell of `row`.
+    void storeInGrid(uint8_t row, uint8_t& field, uint8_t value);
     void touch() { ++generation_; }
     void changeRow(uint8_t row) { origins_[row] = rowChanged; }
     void changeAllRows() { origins_.fill(rowChanged); }

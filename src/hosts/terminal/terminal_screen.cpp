@@ -42,8 +42,8 @@ struct TerminalScreen::Impl {
     CellMapping mapping;
     Renderer renderer;
     // The picture of the last update, and whether it shows the video as the
-    // video last marked its rows, so that rows the video kept or moved are
-    // copied rather than mapped cell by cell again.
+    // video last marked its rows, so that rows the video kept or moved keep
+    // their cells rather than being mapped cell by cell again.
     Picture picture;
     bool lastVideoKept = false;
     int lastShownRows = 0;

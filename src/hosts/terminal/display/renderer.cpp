@@ -111,21 +111,28 @@ bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMov
     return !(model.state.lookKnown && model.state.look == look);
 }
 
+// Whether picture row `row` differs from the terminal's row `shown`: known
+// without a compare where the picture holds the cells the terminal's row
+// showed, while the terminal shows the last picture.
+bool Renderer::differs(const Picture& picture, int row, int shown) const {
+    if (lastShown_ && picture.heldAt(row, shown)) {
+        return false;
+    }
+    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
+    return std::memcmp(model_.cells[shown], picture.cells[row], rowBytes) != 0;
+}
+
 // Which rows differ from the picture once `move` is made, but for the rows
 // it leaves: those hold what the terminal fills them with, which depends on
 // the look the move is made in (see paintTrial() and moveRows()).
 void Renderer::rowsAfterMove(RowMove move, const Picture& picture, const bool* changed,
                              bool* after) const {
-    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
     for (int row = 0; row < picture.rows; ++row) {
         const int from = row + move.count;
         if (row < move.top || row > move.bottom) {
             after[row] = changed[row];
         } else if (from >= move.top && from <= move.bottom) {
-            // A row the picture kept from the one the terminal shows is
-            // known without a compare.
-            after[row] = !(lastShown_ && picture.heldAt(row, from)) &&
-                         std::memcmp(model_.cells[from], picture.cells[row], rowBytes) != 0;
+            after[row] = differs(picture, row, from);
         } else {
             after[row] = true;
         }
@@ -384,12 +391,10 @@ void Renderer::update(const Picture& picture, Output& out) {
     if (!contentsKnown_) {
         clearScreen(out);
     }
-    const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
     bool changed[gridRows];
     int changedRows = 0;
     for (int row = 0; row < picture.rows; ++row) {
-        changed[row] = !(lastShown_ && picture.heldAt(row, row)) &&
-                       std::memcmp(model_.cells[row], picture.cells[row], rowBytes) != 0;
+        changed[row] = differs(picture, row, row);
         changedRows += changed[row] ? 1 : 0;
     }
     emit(plan(picture, changed, changedRows), picture, changed, out);

@@ -96,6 +96,7 @@ class Renderer {
 
     void clearScreen(Output& out);
     void paintAll(ScreenModel& model, const Picture& picture, const bool* changed, Output& out);
+    bool differs(const Picture& picture, int row, int shown) const;
     void rowsAfterMove(RowMove move, const Picture& picture, const bool* changed,
                        bool* after) const;
     void paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
