@@ -87,6 +87,11 @@ uint64_t KeyDecoder::deadlineMs() const {
     return ready_ ? readyMs_ : lastByteMs_ + escapeDelayMs_;
 }
 
+void KeyDecoder::cameAt(uint64_t nowMs) {
+    lastByteMs_ = nowMs;
+    readyMs_ = nowMs;
+}
+
 void KeyDecoder::step(uint8_t byte, uint64_t nowMs, Keys& out) {
     switch (phase_) {
     case Phase::Ground:

@@ -56,6 +56,12 @@ class KeyDecoder {
     // When expire() will next have something to say; meaningful while pending().
     uint64_t deadlineMs() const;
 
+    // The bytes fed since nothing was pending, all fed at one stand-in time,
+    // came at `nowMs`: what they left pending counts from then. The bytes of
+    // one read come together, and their time matters only to what they
+    // leave pending, so the caller need read its clock only then.
+    void cameAt(uint64_t nowMs);
+
   private:
     enum class Phase : uint8_t {
         Ground,     // nothing held

@@ -67,13 +67,21 @@ void TerminalInput::collect(std::optional<platform::Key> key) {
 }
 
 // The bytes of one read into the decoder; false once the terminal is gone.
+// They came together, at a time that matters only to a sequence held from
+// an earlier read, whose delay may have run out, or to one they leave held:
+// the clock is read for those alone, and a read of whole keys, the most
+// common, never reads it.
 bool TerminalInput::take(int count, const uint8_t* bytes) {
     if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
         return false;
     }
-    const uint64_t now = monotonicMs();
+    const bool heldBefore = decoder_.pending();
+    const uint64_t now = heldBefore ? monotonicMs() : 0;
     for (int i = 0; i < count; ++i) {
         collect(decoder_.feed(bytes[i], now));
+    }
+    if (!heldBefore && decoder_.pending()) {
+        decoder_.cameAt(monotonicMs());
     }
     return true;
 }

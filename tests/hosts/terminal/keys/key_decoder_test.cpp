@@ -447,6 +447,54 @@ TEST(KeyDecoderTiming, SequenceCutByTheDelay) {
     EXPECT_FALSE(decoder.pending());
 }
 
+// A read's bytes fed at a stand-in time and then told when they came act
+// as if fed at that time: the same keys now, the same deadline, and the same
+// keys before it, at it, and from a byte after it. Whole keys leave nothing
+// pending and need no time at all.
+TEST(KeyDecoderTiming, BytesToldLaterWhenTheyCameActAsFedThen) {
+    const std::string_view reads[] = {
+        "\x1b",           "\x1b[",     "\x1b[1;5",  "\x1bO", "\x1b\x1b", "\xc3",
+        "\x1b[B\x1b",      "\x1b[\x01", "\x1bO\x1b", "\x1b[B", "a",      "\x1b[1;5A",
+    };
+    for (const uint32_t delay : {0U, 50U}) {
+        for (const std::string_view bytes : reads) {
+            SCOPED_TRACE(::testing::PrintToString(std::string(bytes)) + " delay " +
+                         std::to_string(delay));
+            const auto run = [&](bool toldLater, uint64_t next, bool byteAfter) {
+                KeyDecoder decoder(delay);
+                std::vector<Key> keys;
+                for (const char byte : bytes) {
+                    if (const auto key = decoder.feed(static_cast<uint8_t>(byte),
+                                                      toldLater ? 0 : start)) {
+                        keys.push_back(*key);
+                    }
+                }
+                if (toldLater && decoder.pending()) {
+                    decoder.cameAt(start);
+                }
+                keys.push_back(Key{0xFF, 0xFF}); // what came at once ends here
+                if (decoder.pending()) {
+                    keys.push_back(Key{0xFE, static_cast<uint8_t>(decoder.deadlineMs() - start)});
+                }
+                const auto key = byteAfter ? decoder.feed('x', next) : decoder.expire(next);
+                if (key) {
+                    keys.push_back(*key);
+                }
+                if (const auto more = decoder.expire(next)) {
+                    keys.push_back(*more);
+                }
+                return keys;
+            };
+            for (const uint64_t next : {start + delay - (delay > 0 ? 1 : 0), start + delay}) {
+                for (const bool byteAfter : {false, true}) {
+                    EXPECT_EQ(run(true, next, byteAfter), run(false, next, byteAfter))
+                        << "at " << next - start << (byteAfter ? " with a byte" : "");
+                }
+            }
+        }
+    }
+}
+
 TEST(KeyDecoderText, Utf8CharactersAreOneUnmappedKey) {
     const std::vector<Key> one{unmapped};
     EXPECT_EQ(decode("\xc3\xa9"), one);         // é
