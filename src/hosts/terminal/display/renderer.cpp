@@ -306,15 +306,18 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
     // where two rows or more changed.
     const std::optional<RowMove> move =
         changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
-    // Whether drawing the changed rows changes more than `bound` cells.
+    // Whether drawing the changed rows changes more than `bound` cells. The
+    // cells are counted a row at a time, no further than a bound asks, and a
+    // later bound goes on from there.
+    int drawn = 0;
+    int counted = 0; // the rows whose cells `drawn` holds
     const auto drawsMore = [&](int bound) {
-        int cells = 0;
-        for (int row = 0; row < picture.rows && cells <= bound; ++row) {
-            cells += changed[row]
-                         ? cellsToDraw(model_.cells[row], picture.cells[row], picture.columns)
-                         : 0;
+        for (; counted < picture.rows && drawn <= bound; ++counted) {
+            drawn += changed[counted] ? cellsToDraw(model_.cells[counted],
+                                                    picture.cells[counted], picture.columns)
+                                      : 0;
         }
-        return cells > bound;
+        return drawn > bound;
     };
     const int moveCost = move ? mover_.cost(model_.state, *move) : unavailable;
     // A move is weighed only when the cells still to draw after it and its
