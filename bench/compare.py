@@ -132,9 +132,10 @@ def echo_cpu_per_key(echo, folder, term, script):
     """CPU per key of the key-echo program answering each key of the script
     with one write of ECHO_BYTES bytes: the floor a key costs any program."""
     env = program_environment(folder, term)
-    measured = term_meter.run([echo, str(ECHO_BYTES)], script_keys(script), cwd=folder, env=env,
+    keys = script_keys(script)
+    measured = term_meter.run([echo, str(ECHO_BYTES)], keys, cwd=folder, env=env,
                               quit_keys=("Esc",), start_bursts=1, keep_data=False)
-    if len(measured.keys) < len(script_keys(script)):
+    if len(measured.keys) < len(keys):
         raise SystemExit("the key-echo program under %s took only %d keys" % (term, len(measured.keys)))
     return measured.key_cpu_seconds / len(measured.keys)
 
