@@ -289,6 +289,20 @@ def run_table(results, calls, instructions, terms):
     return lines
 
 
+def run_spread(results, floors, term):
+    """How far apart the single runs under one TERM came out: the noise the
+    medians are taken over."""
+    def span(values, scale):
+        return "%.0f-%.0f" % (min(values) * scale, max(values) * scale)
+    cpu = {p: [r["cpu_per_key"] for r in results[term][p]] for p in PROGRAMS}
+    peak = {p: [r["peak_kib"] for r in results[term][p]] for p in PROGRAMS}
+    floor = ", the floor %s" % span(floors[term], 1e6) if floors.get(term) else ""
+    return ("The %d runs under %s, lowest to highest: CPU us/key reader %s, less %s%s; "
+            "peak RSS KiB reader %s, less %s." % (
+                len(cpu["reader"]), term, span(cpu["reader"], 1e6), span(cpu["less"], 1e6), floor,
+                span(peak["reader"], 1), span(peak["less"], 1)))
+
+
 def floor_lines(results, floors, terms):
     """The floor a key costs any program (the key-echo program), and each
     program's CPU per key above it: what its own work costs."""
@@ -393,10 +407,13 @@ METHOD = """\
 - **CPU** is the program's on-CPU time (user and kernel, from
   `/proc/PID/schedstat`) from the first key to the last response, divided by
   the keys. **Peak memory** is `VmHWM` just before the program is asked to
-  leave. Both are medians of %(runs)d runs, made one at a time with the
-  programs taking turns (reader, less, the floor; reader, less, ...), so that
-  no measured run has another beside it and each meets the machine in the
-  state the others do; byte counts do not vary between runs.
+  leave. Both are medians of runs made one at a time with the programs
+  taking turns (reader, less, the floor; reader, less, ...), so that no
+  measured run has another beside it and each meets the machine in the state
+  the others do: %(target_runs)d runs under %(main)s, whose figures the
+  targets take, and %(runs)d under the other TERMs. One run's CPU per key
+  moves by a third or more with the machine (the runs' range is given below
+  the table); byte counts do not vary between runs.
 - **Instructions** per key: the user instructions callgrind counts (valgrind,
   which the machine's load does not move), of a run with the script's keys
   less those of a run with none, so the start and the quit are left out;
@@ -422,7 +439,9 @@ def report(args, results, calls, instructions, least, reader, started, ended, lo
              "    /usr/bin/python3 bench/compare.py           # this file alone (about 16 minutes)",
              "", "`bench/term_meter.py` measures one program with any key script, and "
                  "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
-             METHOD % {"script": script_text, "runs": args.runs}]
+             METHOD % {"script": script_text, "runs": args.runs, "target_runs": args.target_runs,
+                       "main": args.terms[0]}]
+    spread = run_spread(results, floors, args.terms[0])
     lines += ["## Bytes per key", ""]
     for term in args.terms:
         med = {p: {k: median([r[k] for r in results[term][p]]) for k in results[term][p][0]}
@@ -430,7 +449,7 @@ def report(args, results, calls, instructions, least, reader, started, ended, lo
         results[term] = med
         lines += ["### TERM=%s" % term, ""] + byte_table(term, med, least.get(term, {}), script) + [""]
     lines += ["## CPU, instructions, system calls and memory per key", ""] + run_table(
-        results, calls, instructions, args.terms) + [""]
+        results, calls, instructions, args.terms) + ["", spread, ""]
     if floors:
         lines += floor_lines(results, floors, args.terms) + [""]
     lines += ["System calls per key, the most frequent:", ""] + call_breakdown(calls, args.terms) + [""]
@@ -516,6 +535,8 @@ def main():
     parser.add_argument("--screens", default=os.path.join(ROOT, "build", "tests", "expected_screens"),
                         help="the expected-screens program (the core on the test fake)")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--target-runs", type=int, default=9,
+                        help="runs under the first TERM, whose CPU and memory the targets take")
     parser.add_argument("--echo", help="the key-echo program (bench/key_echo.cpp), for the floor a key costs")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--terms", default=",".join(TERMS))
@@ -527,7 +548,8 @@ def main():
     args.terms = args.terms.split(",")
     args.script = SMOKE_SCRIPT if args.smoke else SCRIPT
     if args.smoke:
-        args.runs, args.terms = 1, args.terms[:1]
+        args.runs, args.target_runs, args.terms = 1, 1, args.terms[:1]
+    args.target_runs = max(args.runs, args.target_runs)
     # The programs run in the benchmark's own folder: their paths are made whole.
     reader = os.path.abspath(args.reader)
     args.echo = os.path.abspath(args.echo) if args.echo else None
@@ -550,9 +572,11 @@ def main():
         # The measured runs one at a time, the programs taking turns, so that
         # no run has another beside it and each program meets the machine as
         # the other does; then the traced ones, a few at once, as strace's
-        # counts do not depend on the time they take.
-        for _ in range(args.runs):
-            for term in args.terms:
+        # counts do not depend on the time they take. The first TERM, whose
+        # CPU and memory the targets take, has the most runs: one run's CPU
+        # moves by a third with the machine, so its median needs them.
+        for run in range(args.target_runs):
+            for term in args.terms if run < args.runs else args.terms[:1]:
                 for program in PROGRAMS:
                     take(measure(program, reader, root, term, args.script), term, program, None,
                          args, results, calls)
