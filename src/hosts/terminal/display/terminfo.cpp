@@ -3,6 +3,7 @@
 #include "hosts/terminal/display/terminfo.h"
 
 #include "hosts/terminal/display/padding.h"
+#include "hosts/terminal/display/parameters.h"
 
 #include <algorithm>
 #include <climits>
@@ -102,6 +103,16 @@ bool databaseHoldsFile(const char* type) {
     return false;
 }
 
+// `raw` with its parameters put in: by our own expansion where it covers the
+// string (every entry of the usual terminals), else by the library's.
+const char* withParameters(const char* raw, int first, int second, char (&text)[256]) {
+    const int parameters[] = {first, second};
+    if (expandParameters(raw, parameters, 2, text, sizeof text)) {
+        return text;
+    }
+    return tiparm(raw, first, second);
+}
+
 } // namespace
 
 bool checkTerminal(Message& problem) {
@@ -161,9 +172,10 @@ CapString Capabilities::fixed(const char* name) {
 
 void Capabilities::counted(CapString* table, std::size_t size, const char* name, int firstValue) {
     const char* raw = lookUp(name);
+    char text[256];
     for (std::size_t index = static_cast<std::size_t>(firstValue); raw != nullptr && index < size;
          ++index) {
-        table[index] = prepare(tiparm(raw, static_cast<int>(index)));
+        table[index] = prepare(withParameters(raw, static_cast<int>(index), 0, text));
     }
 }
 
@@ -171,11 +183,12 @@ void Capabilities::colourTables() {
     const char* setForeground = lookUp("setaf");
     const char* setBackground = lookUp("setab");
     const int foregrounds = colours >= 16 ? 16 : 8;
+    char text[256];
     for (int pc = 0; setForeground != nullptr && pc < foregrounds; ++pc) {
-        foreground[pc] = prepare(tiparm(setForeground, ansiColour(pc)));
+        foreground[pc] = prepare(withParameters(setForeground, ansiColour(pc), 0, text));
     }
     for (int pc = 0; setBackground != nullptr && pc < 8; ++pc) {
-        background[pc] = prepare(tiparm(setBackground, ansiColour(pc)));
+        background[pc] = prepare(withParameters(setBackground, ansiColour(pc), 0, text));
     }
 }
 
@@ -274,12 +287,17 @@ void Capabilities::load() {
 }
 
 std::size_t Capabilities::formatCup(int row, int column, char* out, std::size_t room) const {
-    return cup_ != nullptr ? applyPadding(tiparm(cup_, row, column), 1, padding_, out, room) : 0;
+    char text[256];
+    return cup_ != nullptr
+               ? applyPadding(withParameters(cup_, row, column, text), 1, padding_, out, room)
+               : 0;
 }
 
 std::size_t Capabilities::formatRegion(int top, int bottom, char* out, std::size_t room) const {
-    return region_ != nullptr ? applyPadding(tiparm(region_, top, bottom), 1, padding_, out, room)
-                              : 0;
+    char text[256];
+    return region_ != nullptr
+               ? applyPadding(withParameters(region_, top, bottom, text), 1, padding_, out, room)
+               : 0;
 }
 
 char Capabilities::lineSetCharacter(char vt100) const {

@@ -1,0 +1,365 @@
+// The expansion follows the terminal database's rules as curses applies
+// them: numbers on a stack of 20, %i adding one to the first two parameters
+// (once, however often it stands), "%c" of 0 sent as 0200 (a NUL would end
+// the string), division by 0 giving 0, dynamic variables starting at 0 on
+// every expansion, and %[[:]flags][width[.precision]][doxX] formatting as
+// printf does.
+#include "hosts/terminal/display/parameters.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace terminal {
+namespace {
+
+constexpr int stackSize = 20;
+constexpr int parameterCount = 9;
+
+struct Stack {
+    int values[stackSize];
+    int size = 0;
+    bool failed = false;
+
+    void push(int value) {
+        if (size == stackSize) {
+            failed = true;
+            return;
+        }
+        values[size++] = value;
+    }
+    int pop() {
+        if (size == 0) {
+            failed = true;
+            return 0;
+        }
+        return values[--size];
+    }
+};
+
+struct Writer {
+    char* out;
+    std::size_t room;
+    std::size_t used = 0;
+    bool full = false;
+
+    void put(char c) {
+        if (used + 1 >= room) {
+            full = true;
+            return;
+        }
+        out[used++] = c;
+    }
+    void repeat(char c, int times) {
+        for (int i = 0; i < times; ++i) {
+            put(c);
+        }
+    }
+};
+
+// What may stand between '%' and d, o, x or X.
+struct NumberForm {
+    bool left = false;  // '-', allowed after ':' only (else it is subtraction)
+    bool zeros = false; // a width that starts with 0
+    bool alternate = false;
+    bool space = false;
+    int width = 0;
+    int precision = -1;
+};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads the form at `at`; leaves `at` on the conversion letter. False for a
+// form that ends in anything but d, o, x or X.
+bool readForm(const char*& at, NumberForm& form) {
+    const char* const start = at;
+    bool minusAllowed = false;
+    for (;; ++at) {
+        if (*at == ':') {
+            minusAllowed = true;
+        } else if (*at == '-' && minusAllowed) {
+            form.left = true;
+        } else if (*at == '#') {
+            form.alternate = true;
+        } else if (*at == ' ') {
+            form.space = true;
+        } else {
+            break;
+        }
+    }
+    if (*at == '0') {
+        form.zeros = true;
+    }
+    for (; isDigit(*at); ++at) {
+        form.width = form.width * 10 + (*at - '0');
+        if (form.width > 10000) {
+            return false;
+        }
+    }
+    if (*at == '.') {
+        form.precision = 0;
+        for (++at; isDigit(*at); ++at) {
+            form.precision = form.precision * 10 + (*at - '0');
+            if (form.precision > 10000) {
+                return false;
+            }
+        }
+    }
+    const bool plain = at == start;
+    return *at == 'd' || *at == 'o' || *at == 'x' || *at == 'X' || (plain && *at != '\0');
+}
+
+void putNumber(Writer& writer, int value, char conversion, const NumberForm& form) {
+    const bool decimal = conversion == 'd';
+    const bool negative = decimal && value < 0;
+    const auto bits = static_cast<unsigned>(value);
+    unsigned magnitude = negative ? 0U - bits : bits;
+    const unsigned base = decimal ? 10U : conversion == 'o' ? 8U : 16U;
+    const char* const digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    char digits[16];
+    int length = 0;
+    const bool noDigits = form.precision == 0 && magnitude == 0;
+    if (!noDigits) {
+        do {
+            digits[length++] = digitSet[magnitude % base];
+            magnitude /= base;
+        } while (magnitude != 0);
+    }
+    int zeros = form.precision > length ? form.precision - length : 0;
+    if (conversion == 'o' && form.alternate && zeros == 0 &&
+        (length == 0 || digits[length - 1] != '0')) {
+        zeros = 1;
+    }
+    char prefix[2];
+    int prefixLength = 0;
+    if (negative) {
+        prefix[prefixLength++] = '-';
+    } else if (decimal && form.space) {
+        prefix[prefixLength++] = ' ';
+    } else if (!decimal && conversion != 'o' && form.alternate && bits != 0) {
+        prefix[prefixLength++] = '0';
+        prefix[prefixLength++] = conversion;
+    }
+    const int total = prefixLength + zeros + length;
+    const int fill = form.width > total ? form.width - total : 0;
+    const bool fillWithZeros = form.zeros && !form.left && form.precision < 0;
+    if (!form.left && !fillWithZeros) {
+        writer.repeat(' ', fill);
+    }
+    for (int i = 0; i < prefixLength; ++i) {
+        writer.put(prefix[i]);
+    }
+    writer.repeat('0', zeros + (fillWithZeros ? fill : 0));
+    while (length > 0) {
+        writer.put(digits[--length]);
+    }
+    if (form.left) {
+        writer.repeat(' ', fill);
+    }
+}
+
+// After a false %t (`toElse`) or at %e: on past the matching %e (for %t
+// only) or %; of this level.
+const char* skipBranch(const char* at, bool toElse) {
+    int level = 0;
+    while (*at != '\0') {
+        if (*at++ != '%') {
+            continue;
+        }
+        const char code = *at;
+        if (code == '\0') {
+            break;
+        }
+        ++at;
+        if (code == '?') {
+            ++level;
+        } else if (code == ';') {
+            if (level == 0) {
+                break;
+            }
+            --level;
+        } else if (code == 'e' && toElse && level == 0) {
+            break;
+        }
+    }
+    return at;
+}
+
+int binary(char op, int x, int y, bool& failed) {
+    const auto ux = static_cast<unsigned>(x);
+    const auto uy = static_cast<unsigned>(y);
+    switch (op) {
+    case '+':
+        return static_cast<int>(ux + uy);
+    case '-':
+        return static_cast<int>(ux - uy);
+    case '*':
+        return static_cast<int>(ux * uy);
+    case '/':
+    case 'm':
+        if (x == INT_MIN && y == -1) {
+            failed = true;
+            return 0;
+        }
+        return y == 0 ? 0 : op == '/' ? x / y : x % y;
+    case '&':
+        return x & y;
+    case '|':
+        return x | y;
+    case '^':
+        return x ^ y;
+    case '=':
+        return x == y ? 1 : 0;
+    case '<':
+        return x < y ? 1 : 0;
+    case '>':
+        return x > y ? 1 : 0;
+    case 'A':
+        return x != 0 && y != 0 ? 1 : 0;
+    default: // 'O'
+        return x != 0 || y != 0 ? 1 : 0;
+    }
+}
+
+bool isBinary(char op) {
+    for (const char* at = "+-*/m&|^=<>AO"; *at != '\0'; ++at) {
+        if (*at == op) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool expandParameters(const char* string, const int* parameters, int count, char* out,
+                      std::size_t room) {
+    if (room == 0) {
+        return false;
+    }
+    int given[parameterCount] = {};
+    for (int i = 0; i < count && i < parameterCount; ++i) {
+        given[i] = parameters[i];
+    }
+    int variables[26] = {};
+    bool incremented = false;
+    bool parameterTaken = false;
+    Stack stack;
+    Writer writer{out, room};
+    for (const char* at = string; *at != '\0' && !stack.failed && !writer.full;) {
+        if (*at != '%') {
+            writer.put(*at++);
+            continue;
+        }
+        ++at;
+        NumberForm form;
+        if (!readForm(at, form)) {
+            return false;
+        }
+        const char code = *at++;
+        switch (code) {
+        case '%':
+            writer.put('%');
+            break;
+        case 'd':
+        case 'o':
+        case 'x':
+        case 'X':
+            putNumber(writer, stack.pop(), code, form);
+            break;
+        case 'c': {
+            const int value = stack.pop();
+            if (value != 0 && (value & 0xFF) == 0) {
+                return false;
+            }
+            writer.put(value == 0 ? '\200' : static_cast<char>(value & 0xFF));
+            break;
+        }
+        case 'p':
+            if (*at < '1' || *at > '9') {
+                return false;
+            }
+            stack.push(given[*at++ - '1']);
+            parameterTaken = true;
+            break;
+        case 'P':
+        case 'g':
+            if (*at < 'a' || *at > 'z') {
+                return false;
+            }
+            if (code == 'P') {
+                variables[*at - 'a'] = stack.pop();
+            } else {
+                stack.push(variables[*at - 'a']);
+            }
+            ++at;
+            break;
+        case '\'':
+            if (at[0] == '\0' || at[1] != '\'') {
+                return false;
+            }
+            stack.push(static_cast<unsigned char>(at[0]));
+            at += 2;
+            break;
+        case '{': {
+            int number = 0;
+            for (; isDigit(*at); ++at) {
+                number = number * 10 + (*at - '0');
+                if (number > 100000) {
+                    return false;
+                }
+            }
+            if (*at++ != '}') {
+                return false;
+            }
+            stack.push(number);
+            break;
+        }
+        case 'i':
+            // Once for the string, as the library does it; where a parameter
+            // was already taken, when it takes effect is the library's.
+            if (parameterTaken) {
+                return false;
+            }
+            if (!incremented) {
+                ++given[0];
+                ++given[1];
+                incremented = true;
+            }
+            break;
+        case '!':
+            stack.push(stack.pop() == 0 ? 1 : 0);
+            break;
+        case '~':
+            stack.push(~stack.pop());
+            break;
+        case '?':
+        case ';':
+            break;
+        case 't':
+            if (stack.pop() == 0) {
+                at = skipBranch(at, true);
+            }
+            break;
+        case 'e':
+            at = skipBranch(at, false);
+            break;
+        default:
+            if (!isBinary(code)) {
+                return false;
+            }
+            const int y = stack.pop();
+            const int x = stack.pop();
+            stack.push(binary(code, x, y, stack.failed));
+            break;
+        }
+    }
+    if (stack.failed || writer.full) {
+        return false;
+    }
+    out[writer.used] = '\0';
+    return true;
+}
+
+} // namespace terminal
