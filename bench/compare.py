@@ -436,7 +436,7 @@ def report(args, results, calls, instructions, least, reader, started, ended, lo
              "## Machine", ""] + machine_lines(reader) + [
              "", "## Regenerating", "",
              "    cmake --build build --target bench          # core benchmarks and this file",
-             "    /usr/bin/python3 bench/compare.py           # this file alone (about 16 minutes)",
+             "    /usr/bin/python3 bench/compare.py           # this file alone (about 20 minutes)",
              "", "`bench/term_meter.py` measures one program with any key script, and "
                  "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
              METHOD % {"script": script_text, "runs": args.runs, "target_runs": args.target_runs,
