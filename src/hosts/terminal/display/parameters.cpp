@@ -70,8 +70,9 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Reads the form at `at`; leaves `at` on the conversion letter. False for a
-// form that ends in anything but d, o, x or X.
+// Reads the form after a '%' at `at`, if any, and leaves `at` on the code
+// that follows. False for a form that is not followed by d, o, x or X, and
+// for a '%' that ends the string.
 bool readForm(const char*& at, NumberForm& form) {
     const char* const start = at;
     bool minusAllowed = false;
