@@ -187,49 +187,60 @@ const char* skipBranch(const char* at, bool toElse) {
     return at;
 }
 
-int binary(char op, int x, int y, bool& failed) {
+// The operator `op` on the stack's top two numbers (x below y); false for a
+// code that is no operator.
+bool applyOperator(char op, Stack& stack) {
+    const int y = stack.pop();
+    const int x = stack.pop();
     const auto ux = static_cast<unsigned>(x);
     const auto uy = static_cast<unsigned>(y);
+    int result = 0;
     switch (op) {
     case '+':
-        return static_cast<int>(ux + uy);
+        result = static_cast<int>(ux + uy);
+        break;
     case '-':
-        return static_cast<int>(ux - uy);
+        result = static_cast<int>(ux - uy);
+        break;
     case '*':
-        return static_cast<int>(ux * uy);
+        result = static_cast<int>(ux * uy);
+        break;
     case '/':
     case 'm':
         if (x == INT_MIN && y == -1) {
-            failed = true;
-            return 0;
+            return false;
         }
-        return y == 0 ? 0 : op == '/' ? x / y : x % y;
+        result = y == 0 ? 0 : op == '/' ? x / y : x % y;
+        break;
     case '&':
-        return x & y;
+        result = x & y;
+        break;
     case '|':
-        return x | y;
+        result = x | y;
+        break;
     case '^':
-        return x ^ y;
+        result = x ^ y;
+        break;
     case '=':
-        return x == y ? 1 : 0;
+        result = x == y ? 1 : 0;
+        break;
     case '<':
-        return x < y ? 1 : 0;
+        result = x < y ? 1 : 0;
+        break;
     case '>':
-        return x > y ? 1 : 0;
+        result = x > y ? 1 : 0;
+        break;
     case 'A':
-        return x != 0 && y != 0 ? 1 : 0;
-    default: // 'O'
-        return x != 0 || y != 0 ? 1 : 0;
+        result = x != 0 && y != 0 ? 1 : 0;
+        break;
+    case 'O':
+        result = x != 0 || y != 0 ? 1 : 0;
+        break;
+    default:
+        return false;
     }
-}
-
-bool isBinary(char op) {
-    for (const char* at = "+-*/m&|^=<>AO"; *at != '\0'; ++at) {
-        if (*at == op) {
-            return true;
-        }
-    }
-    return false;
+    stack.push(result);
+    return true;
 }
 
 } // namespace
@@ -347,12 +358,9 @@ bool expandParameters(const char* string, const int* parameters, int count, char
             at = skipBranch(at, false);
             break;
         default:
-            if (!isBinary(code)) {
+            if (!applyOperator(code, stack)) {
                 return false;
             }
-            const int y = stack.pop();
-            const int x = stack.pop();
-            stack.push(binary(code, x, y, stack.failed));
             break;
         }
     }
