@@ -28,10 +28,6 @@ constexpr uint8_t carriageReturn = 0x0D;
 // DOS expands a tab to the next multiple of 8 columns.
 constexpr uint8_t tabWidth = 8;
 
-bool inGrid(uint8_t row, uint8_t column) {
-    return row < platform::screenRows && column < platform::screenColumns;
-}
-
 char hexDigit(unsigned value) {
     return "0123456789ABCDEF"[value & 0x0Fu];
 }
@@ -48,10 +44,6 @@ void PcVideo::markRows() {
     for (uint8_t row = 0; row < platform::screenRows; ++row) {
         origins_[row] = row;
     }
-}
-
-bool PcVideo::segmentVisible() const {
-    return segment_ == (monochrome_ ? platform::monoVideoSegment : platform::colourVideoSegment);
 }
 
 void PcVideo::setMode(uint8_t mode) {
@@ -186,40 +178,7 @@ void PcVideo::writeDollarString(const char* text) {
     }
 }
 
-// A store of the value a cell already holds leaves its row unchanged.
-void PcVideo::storeInGrid(uint8_t row, uint8_t& field, uint8_t value) {
-    if (field != value) {
-        field = value;
-        changeRow(row);
-    }
-}
-
-void PcVideo::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
-    if (!inGrid(row, column)) {
-        ++outOfGrid_;
-        return;
-    }
-    if (!segmentVisible()) {
-        return;
-    }
-    storeInGrid(row, cells_[row][column].character, character);
-    touch();
-}
-
-void PcVideo::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
-    if (!inGrid(row, column)) {
-        ++outOfGrid_;
-        return;
-    }
-    if (!segmentVisible()) {
-        return;
-    }
-    storeInGrid(row, cells_[row][column].attribute, attribute);
-    touch();
-}
-
-// An off-grid cell is a fault in the caller whatever the segment, so it is
-// counted (and reads 0) before the segment is considered.
+// An off-grid cell is counted (and reads 0) whatever the segment.
 uint8_t PcVideo::readAttribute(uint8_t row, uint8_t column) {
     if (!inGrid(row, column)) {
         ++outOfGrid_;

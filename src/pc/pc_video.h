@@ -54,8 +54,30 @@ class PcVideo {
     // Video memory. Stores to a segment other than the adapter's own reach no
     // visible cell, as on a PC.
     void selectSegment(uint16_t segment) { segment_ = segment; }
-    void storeCharacter(uint8_t row, uint8_t column, uint8_t character);
-    void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute);
+    // An off-grid cell is a fault in the caller whatever the segment, so it
+    // is counted (and reads 0) before the segment is considered. In the
+    // header: a page drawn is some 1,500 stores, each of which would
+    // otherwise be a call of its own behind the host's.
+    void storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
+        if (!inGrid(row, column)) {
+            ++outOfGrid_;
+            return;
+        }
+        if (segmentVisible()) {
+            storeInGrid(row, cells_[row][column].character, character);
+            touch();
+        }
+    }
+    void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
+        if (!inGrid(row, column)) {
+            ++outOfGrid_;
+            return;
+        }
+        if (segmentVisible()) {
+            storeInGrid(row, cells_[row][column].attribute, attribute);
+            touch();
+        }
+    }
     uint8_t readAttribute(uint8_t row, uint8_t column);
 
     const Cell& cell(uint8_t row, uint8_t column) const { return cells_[row][column]; }
@@ -68,10 +90,21 @@ class PcVideo {
     std::string rowText(uint8_t row) const;
 
   private:
-    bool segmentVisible() const;
+    static bool inGrid(uint8_t row, uint8_t column) {
+        return row < platform::screenRows && column < platform::screenColumns;
+    }
+    bool segmentVisible() const {
+        return segment_ == (monochrome_ ? platform::monoVideoSegment : platform::colourVideoSegment);
+    }
     void lineFeed();
-    // Stores `value` in `field`, a character or attribute of a cell of `row`.
-    void storeInGrid(uint8_t row, uint8_t& field, uint8_t value);
+    // Stores `value` in `field`, a character or attribute of a cell of `row`;
+    // a store of the value the cell already holds leaves its row unchanged.
+    void storeInGrid(uint8_t row, uint8_t& field, uint8_t value) {
+        if (field != value) {
+            field = value;
+            changeRow(row);
+        }
+    }
     void touch() { ++generation_; }
     void changeRow(uint8_t row) { origins_[row] = rowChanged; }
     void changeAllRows() { origins_.fill(rowChanged); }
