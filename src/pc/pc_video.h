@@ -94,7 +94,8 @@ class PcVideo {
         return row < platform::screenRows && column < platform::screenColumns;
     }
     bool segmentVisible() const {
-        return segment_ == (monochrome_ ? platform::monoVideoSegment : platform::colourVideoSegment);
+        return segment_ ==
+               (monochrome_ ? platform::monoVideoSegment : platform::colourVideoSegment);
     }
     void lineFeed();
     // Stores `value` in `field`, a character or attribute of a cell of `row`;

@@ -18,10 +18,9 @@ using terminal::CommandLine;
 
 // The words a line is made of; the file names also stand after `--`.
 const char* const words[] = {
-    "-h",      "-hx",       "-xh",         "-x",    "-",        "--",     "--help",
-    "--he",    "--h",       "--hel=",      "--help=yes", "--version", "--v", "--versio",
-    "--version=1", "--=x",  "--=",         "--frob", "--frob=x", "---",    "a.txt",
-    "b.txt",   "-\x1b[2J",
+    "-h",  "-hx",    "-xh",        "-x",        "-",     "--",       "--help",      "--he",
+    "--h", "--hel=", "--help=yes", "--version", "--v",   "--versio", "--version=1", "--=x",
+    "--=", "--frob", "--frob=x",   "---",       "a.txt", "b.txt",    "-\x1b[2J",
 };
 
 // What the line is, compared as text: the parser's views point into its own
@@ -148,12 +147,11 @@ TEST(CommandLine, ReadsEveryShortLineAsGetoptLongDoes) {
             const Parsed expected = parsedByGetopt(theirs.argc(), theirs.argv());
             if (!(got == expected) && ++differing <= 5) {
                 ADD_FAILURE() << shown(line) << (posixlyCorrect ? " under POSIXLY_CORRECT" : "")
-                              << ": action " << int(got.action) << " problem "
-                              << int(got.problem) << " file " << got.file << " name " << got.name
-                              << " / " << got.otherName << ", getopt_long: action "
-                              << int(expected.action) << " problem " << int(expected.problem)
-                              << " file " << expected.file << " name " << expected.name << " / "
-                              << expected.otherName;
+                              << ": action " << int(got.action) << " problem " << int(got.problem)
+                              << " file " << got.file << " name " << got.name << " / "
+                              << got.otherName << ", getopt_long: action " << int(expected.action)
+                              << " problem " << int(expected.problem) << " file " << expected.file
+                              << " name " << expected.name << " / " << expected.otherName;
             }
         }
         EXPECT_EQ(differing, 0) << "of " << lines.size() << " lines";
