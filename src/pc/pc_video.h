@@ -54,28 +54,16 @@ class PcVideo {
     // Video memory. Stores to a segment other than the adapter's own reach no
     // visible cell, as on a PC.
     void selectSegment(uint16_t segment) { segment_ = segment; }
-    // An off-grid cell is a fault in the caller whatever the segment, so it
-    // is counted (and reads 0) before the segment is considered. In the
-    // header: a page drawn is some 1,500 stores, each of which would
+    // In the header: a page drawn is some 1,500 stores, each of which would
     // otherwise be a call of its own behind the host's.
     void storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
-        if (!inGrid(row, column)) {
-            ++outOfGrid_;
-            return;
-        }
-        if (segmentVisible()) {
-            storeInGrid(row, cells_[row][column].character, character);
-            touch();
+        if (Cell* cell = storedCell(row, column)) {
+            storeInGrid(row, cell->character, character);
         }
     }
     void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
-        if (!inGrid(row, column)) {
-            ++outOfGrid_;
-            return;
-        }
-        if (segmentVisible()) {
-            storeInGrid(row, cells_[row][column].attribute, attribute);
-            touch();
+        if (Cell* cell = storedCell(row, column)) {
+            storeInGrid(row, cell->attribute, attribute);
         }
     }
     uint8_t readAttribute(uint8_t row, uint8_t column);
@@ -98,6 +86,21 @@ class PcVideo {
                (monochrome_ ? platform::monoVideoSegment : platform::colourVideoSegment);
     }
     void lineFeed();
+    // The cell a store reaches, none off the grid or on another segment. An
+    // off-grid cell is a fault in the caller whatever the segment, so it is
+    // counted before the segment is considered. Every store changes the
+    // generation, whether the value changed or not.
+    Cell* storedCell(uint8_t row, uint8_t column) {
+        if (!inGrid(row, column)) {
+            ++outOfGrid_;
+            return nullptr;
+        }
+        if (!segmentVisible()) {
+            return nullptr;
+        }
+        touch();
+        return &cells_[row][column];
+    }
     // Stores `value` in `field`, a character or attribute of a cell of `row`;
     // a store of the value the cell already holds leaves its row unchanged.
     void storeInGrid(uint8_t row, uint8_t& field, uint8_t value) {

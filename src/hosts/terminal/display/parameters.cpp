@@ -70,6 +70,18 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Reads the digits at `at` onto `value`, leaving `at` past them; false once
+// the number is over `limit`.
+bool readNumber(const char*& at, int limit, int& value) {
+    for (; isDigit(*at); ++at) {
+        value = value * 10 + (*at - '0');
+        if (value > limit) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads the form after a '%' at `at`, if any, and leaves `at` on the code
 // that follows. False for a form that is not followed by d, o, x or X, and
 // for a '%' that ends the string.
@@ -92,19 +104,14 @@ bool readForm(const char*& at, NumberForm& form) {
     if (*at == '0') {
         form.zeros = true;
     }
-    for (; isDigit(*at); ++at) {
-        form.width = form.width * 10 + (*at - '0');
-        if (form.width > 10000) {
-            return false;
-        }
+    if (!readNumber(at, 10000, form.width)) {
+        return false;
     }
     if (*at == '.') {
         form.precision = 0;
-        for (++at; isDigit(*at); ++at) {
-            form.precision = form.precision * 10 + (*at - '0');
-            if (form.precision > 10000) {
-                return false;
-            }
+        ++at;
+        if (!readNumber(at, 10000, form.precision)) {
+            return false;
         }
     }
     const bool plain = at == start;
@@ -316,13 +323,7 @@ bool expandParameters(const char* string, const int* parameters, int count, char
             break;
         case '{': {
             int number = 0;
-            for (; isDigit(*at); ++at) {
-                number = number * 10 + (*at - '0');
-                if (number > 100000) {
-                    return false;
-                }
-            }
-            if (*at++ != '}') {
+            if (!readNumber(at, 100000, number) || *at++ != '}') {
                 return false;
             }
             stack.push(number);
