@@ -112,16 +112,34 @@ std::string shown(const std::vector<const char*>& line) {
     return out;
 }
 
+// POSIXLY_CORRECT set or unset while it lives, whatever the environment the
+// tests run in, and as it was afterwards.
 class PosixlyCorrect {
   public:
     explicit PosixlyCorrect(bool on) {
+        if (const char* value = std::getenv("POSIXLY_CORRECT")) {
+            before_ = value;
+            wasSet_ = true;
+        }
         if (on) {
             setenv("POSIXLY_CORRECT", "1", 1);
+        } else {
+            unsetenv("POSIXLY_CORRECT");
         }
     }
-    ~PosixlyCorrect() { unsetenv("POSIXLY_CORRECT"); }
+    ~PosixlyCorrect() {
+        if (wasSet_) {
+            setenv("POSIXLY_CORRECT", before_.c_str(), 1);
+        } else {
+            unsetenv("POSIXLY_CORRECT");
+        }
+    }
     PosixlyCorrect(const PosixlyCorrect&) = delete;
     PosixlyCorrect& operator=(const PosixlyCorrect&) = delete;
+
+  private:
+    std::string before_;
+    bool wasSet_ = false;
 };
 
 TEST(CommandLine, ReadsEveryShortLineAsGetoptLongDoes) {

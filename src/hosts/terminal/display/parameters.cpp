@@ -195,7 +195,8 @@ const char* skipBranch(const char* at, bool toElse) {
 }
 
 // The operator `op` on the stack's top two numbers (x below y); false for a
-// code that is no operator.
+// code that is no operator and for a quotient that overflows (INT_MIN / -1),
+// either of which ends the expansion.
 bool applyOperator(char op, Stack& stack) {
     const int y = stack.pop();
     const int x = stack.pop();
