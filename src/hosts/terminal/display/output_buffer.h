@@ -51,6 +51,15 @@ class Output {
         append(capabilities.text(string), string.length);
     }
     void append(char byte) { append(&byte, 1); }
+    void append(const Capabilities& capabilities, Repeat repeat) {
+        if (repeat.byCount()) {
+            append(capabilities, repeat.counted);
+            return;
+        }
+        for (int i = 0; repeat.single.present() && i < repeat.count; ++i) {
+            append(capabilities, repeat.single);
+        }
+    }
 
     // A place to come back to: rewind() takes back what was appended since,
     // unless some of it has already been sent (then it returns false).

@@ -213,8 +213,8 @@ void Renderer::moveRows(RowMove move, TerminalCell fill, const Picture& picture,
 
 // Paints `picture` over `shown` (the terminal's rows as a shift leaves
 // them), from the trial's state into the trial.
-void Renderer::paintOver(const CellRows& shown, const Picture& picture,
-                         const bool* changed, Trial& trial) const {
+void Renderer::paintOver(const CellRows& shown, const Picture& picture, const bool* changed,
+                         Trial& trial) const {
     TerminalCell scratch[gridColumns];
     for (int row = 0; row < picture.rows; ++row) {
         if (changed[row]) {
@@ -313,8 +313,8 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
     int counted = 0; // the rows whose cells `drawn` holds
     const auto drawsMore = [&](int bound) {
         for (; counted < picture.rows && drawn <= bound; ++counted) {
-            drawn += changed[counted] ? cellsToDraw(model_.cells[counted],
-                                                    picture.cells[counted], picture.columns)
+            drawn += changed[counted] ? cellsToDraw(model_.cells[counted], picture.cells[counted],
+                                                    picture.columns)
                                       : 0;
         }
         return drawn > bound;

@@ -101,8 +101,8 @@ class Renderer {
                        bool* after) const;
     void paintTrial(const RowMove* move, TerminalCell fill, const Picture& picture,
                     const bool* paint, Trial& trial) const;
-    void paintOver(const CellRows& shown, const Picture& picture,
-                   const bool* changed, Trial& trial) const;
+    void paintOver(const CellRows& shown, const Picture& picture, const bool* changed,
+                   Trial& trial) const;
     static int cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns);
     bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
                          Trial& redraw) const;

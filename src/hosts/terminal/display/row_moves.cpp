@@ -203,18 +203,23 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
     return best;
 }
 
+// The region scrolled by the move, and the lines deleted or inserted at its
+// top that do the same.
+Repeat RowMover::scrolled(RowMove move) const {
+    return move.count > 0 ? capabilities_.scrolledUp(move.count)
+                          : capabilities_.scrolledDown(-move.count);
+}
+
+Repeat RowMover::edited(RowMove move) const {
+    return move.count > 0 ? capabilities_.linesDeleted(move.count)
+                          : capabilities_.linesInserted(-move.count);
+}
+
 RowMover::Plan RowMover::inRegion(const TerminalState& state, RowMove move) const {
-    const Capabilities& c = capabilities_;
     const bool upward = move.count > 0;
-    const int count = upward ? move.count : -move.count;
     Plan plan;
-    const int ones = count * Capabilities::cost(upward ? c.scrollForward : c.scrollReverse);
-    const int counted = Capabilities::cost(upward ? c.scrollUp[count] : c.scrollDown[count]);
-    plan.counted = counted < ones;
-    plan.cost =
-        moves_.costToRow(state, upward ? move.bottom : move.top) + (plan.counted ? counted : ones);
-    const int edit = moves_.costToRow(state, move.top) +
-                     Capabilities::cost(upward ? c.deleteLines[count] : c.insertLines[count]);
+    plan.cost = moves_.costToRow(state, upward ? move.bottom : move.top) + scrolled(move).cost();
+    const int edit = moves_.costToRow(state, move.top) + edited(move).cost();
     if (edit < plan.cost) {
         plan.way = Way::Edit;
         plan.cost = edit;
@@ -227,8 +232,8 @@ RowMover::Plan RowMover::inRegion(const TerminalState& state, RowMove move) cons
 int RowMover::editPairCost(const TerminalState& state, RowMove move) const {
     const Capabilities& c = capabilities_;
     const int count = move.count > 0 ? move.count : -move.count;
-    const int deletes = Capabilities::cost(c.deleteLines[count]);
-    const int inserts = Capabilities::cost(c.insertLines[count]);
+    const int deletes = c.linesDeleted(count).cost();
+    const int inserts = c.linesInserted(count).cost();
     const int firstRow = move.count > 0 ? move.top : move.bottom - count + 1;
     const int secondRow = move.count > 0 ? move.bottom - count + 1 : move.top;
     TerminalState between = state;
@@ -258,11 +263,8 @@ RowMover::Plan RowMover::plan(const TerminalState& state, RowMove move) const {
     if (state.regionKnown && state.regionTop <= move.top && move.bottom <= state.regionBottom) {
         Plan edit;
         if (move.bottom == state.regionBottom) {
-            const int count = move.count > 0 ? move.count : -move.count;
             edit.way = Way::Edit;
-            edit.cost = moves_.costToRow(state, move.top) +
-                        Capabilities::cost(move.count > 0 ? capabilities_.deleteLines[count]
-                                                          : capabilities_.insertLines[count]);
+            edit.cost = moves_.costToRow(state, move.top) + edited(move).cost();
         } else {
             edit.way = Way::EditPair;
             edit.cost = editPairCost(state, move);
@@ -300,25 +302,19 @@ TerminalCell RowMover::send(TerminalState& state, RowMove move, Output& out) con
     switch (how.way) {
     case Way::Scroll:
         moves_.moveToRow(state, upward ? move.bottom : move.top, out);
-        if (how.counted) {
-            out.append(c, upward ? c.scrollUp[count] : c.scrollDown[count]);
-        } else {
-            for (int i = 0; i < count; ++i) {
-                out.append(c, upward ? c.scrollForward : c.scrollReverse);
-            }
-        }
+        out.append(c, scrolled(move));
         break;
     case Way::Edit:
         moves_.moveToRow(state, move.top, out);
-        out.append(c, upward ? c.deleteLines[count] : c.insertLines[count]);
+        out.append(c, edited(move));
         state.cursor.columnKnown = false;
         break;
     case Way::EditPair:
         moves_.moveToRow(state, upward ? move.top : move.bottom - count + 1, out);
-        out.append(c, c.deleteLines[count]);
+        out.append(c, c.linesDeleted(count));
         state.cursor.columnKnown = false;
         moves_.moveToRow(state, upward ? move.bottom - count + 1 : move.top, out);
-        out.append(c, c.insertLines[count]);
+        out.append(c, c.linesInserted(count));
         state.cursor.columnKnown = false;
         break;
     }

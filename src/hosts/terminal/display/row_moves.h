@@ -52,11 +52,12 @@ class RowMover {
     struct Plan {
         bool setRegion = false;
         Way way = Way::Scroll;
-        bool counted = false; // indn/rin rather than ind/ri repeated
         int cost = unavailable;
     };
     Plan plan(const TerminalState& state, RowMove move) const;
     Plan inRegion(const TerminalState& state, RowMove move) const;
+    Repeat scrolled(RowMove move) const;
+    Repeat edited(RowMove move) const;
     int editPairCost(const TerminalState& state, RowMove move) const;
 
     const Capabilities& capabilities_;

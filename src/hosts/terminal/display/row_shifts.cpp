@@ -16,22 +16,14 @@ constexpr int shortestKept = 6;
 // The cursor's way between two edits of a column, about.
 constexpr int movePerEdit = 2;
 
-int smaller(int a, int b) {
-    return a < b ? a : b;
-}
-
 } // namespace
 
 int RowShifter::deleteCost(int count) const {
-    const Capabilities& c = capabilities_;
-    return smaller(Capabilities::cost(c.deleteCharacters[count]),
-                   c.deleteCharacter.present() ? count * c.deleteCharacter.length : unavailable);
+    return capabilities_.charactersDeleted(count).cost();
 }
 
 int RowShifter::insertCost(int count) const {
-    const Capabilities& c = capabilities_;
-    return smaller(Capabilities::cost(c.insertCharacters[count]),
-                   c.insertCharacter.present() ? count * c.insertCharacter.length : unavailable);
+    return capabilities_.charactersInserted(count).cost();
 }
 
 bool RowShifter::can(Insert insert) const {
@@ -149,14 +141,7 @@ void RowShifter::sendDelete(TerminalState& state, TerminalCell* cells, RowShift 
     const Capabilities& c = capabilities_;
     const int count = edit.count > 0 ? edit.count : -edit.count;
     moves_.move(state, nullptr, edit.row, edit.deleteAt, out);
-    if (Capabilities::cost(c.deleteCharacters[count]) <= count * c.deleteCharacter.length ||
-        !c.deleteCharacter.present()) {
-        out.append(c, c.deleteCharacters[count]);
-    } else {
-        for (int i = 0; i < count; ++i) {
-            out.append(c, c.deleteCharacter);
-        }
-    }
+    out.append(c, c.charactersDeleted(count));
     const int columns = state.columns;
     std::memmove(cells + edit.deleteAt, cells + edit.deleteAt + count,
                  sizeof(TerminalCell) * static_cast<std::size_t>(columns - edit.deleteAt - count));
@@ -182,14 +167,7 @@ void RowShifter::sendInsert(TerminalState& state, TerminalCell* cells, const Ter
     std::memmove(cells + at + count, cells + at,
                  sizeof(TerminalCell) * static_cast<std::size_t>(state.columns - at - count));
     if (insert == Insert::InsertCharacters) {
-        if (Capabilities::cost(c.insertCharacters[count]) <= count * c.insertCharacter.length ||
-            !c.insertCharacter.present()) {
-            out.append(c, c.insertCharacters[count]);
-        } else {
-            for (int i = 0; i < count; ++i) {
-                out.append(c, c.insertCharacter);
-            }
-        }
+        out.append(c, c.charactersInserted(count));
         const TerminalCell fill = looks_.fill(state);
         for (int column = at; column < at + count; ++column) {
             cells[column] = fill;

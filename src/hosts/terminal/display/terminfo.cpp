@@ -226,7 +226,8 @@ void Capabilities::load() {
         {&Capabilities::exitScreen, "rmcup"},     {&Capabilities::scrollForward, "ind"},
         {&Capabilities::scrollReverse, "ri"},     {&Capabilities::beep, "bel"},
         {&Capabilities::originalColours, "op"},   {&Capabilities::deleteCharacter, "dch1"},
-        {&Capabilities::insertCharacter, "ich1"}, {&Capabilities::keypadTransmit, "smkx"},
+        {&Capabilities::insertCharacter, "ich1"}, {&Capabilities::insertLine, "il1"},
+        {&Capabilities::deleteLine, "dl1"},       {&Capabilities::keypadTransmit, "smkx"},
         {&Capabilities::keypadLocal, "rmkx"},
     };
     for (const auto& entry : fixedStrings) {

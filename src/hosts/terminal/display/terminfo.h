@@ -32,6 +32,22 @@ struct CapString {
 // The cost the cost model gives to a string the terminal lacks.
 inline constexpr int unavailable = 10000;
 
+// One edit done `count` times at once: by its counted string (dch, ich, il,
+// dl, indn, rin) or by `count` of its single one (dch1, ich1, il1, dl1, ind,
+// ri), whichever the terminal has and is shorter; the single one on a tie.
+struct Repeat {
+    CapString counted;
+    CapString single;
+    int count = 0;
+
+    bool byCount() const {
+        return counted.present() && (!single.present() || counted.length < count * single.length);
+    }
+    int cost() const {
+        return byCount() ? counted.length : single.present() ? count * single.length : unavailable;
+    }
+};
+
 class Capabilities {
   public:
     static constexpr int maxRows = 25;
@@ -69,8 +85,8 @@ class Capabilities {
     CapString carriageReturn, cursorUp, cursorDown, cursorRight, cursorLeft, home, clear,
         clearToEnd, exitAttributes, bold, blink, reverse, underline, exitUnderline, enterLineSet,
         exitLineSet, enableLineSet, hideCursor, showCursor, enterScreen, exitScreen, scrollForward,
-        scrollReverse, beep, originalColours, deleteCharacter, insertCharacter, enterInsert,
-        exitInsert;
+        scrollReverse, beep, originalColours, deleteCharacter, insertCharacter, insertLine,
+        deleteLine, enterInsert, exitInsert;
     // smkx and rmkx: the keys' application forms on and off.
     CapString keypadTransmit, keypadLocal;
     CapString columnAddress[maxColumns]; // hpa
@@ -88,6 +104,18 @@ class Capabilities {
     CapString insertCharacters[maxShift + 1]; // ich
     CapString foreground[16];                 // by PC colour: PC 1 is blue, 4 red
     CapString background[8];
+
+    // The line and character edits by count, each with its single form.
+    Repeat linesDeleted(int count) const { return {deleteLines[count], deleteLine, count}; }
+    Repeat linesInserted(int count) const { return {insertLines[count], insertLine, count}; }
+    Repeat scrolledUp(int count) const { return {scrollUp[count], scrollForward, count}; }
+    Repeat scrolledDown(int count) const { return {scrollDown[count], scrollReverse, count}; }
+    Repeat charactersDeleted(int count) const {
+        return {deleteCharacters[count], deleteCharacter, count};
+    }
+    Repeat charactersInserted(int count) const {
+        return {insertCharacters[count], insertCharacter, count};
+    }
 
   private:
     CapString prepare(const char* raw, int affectedLines = 1);

@@ -52,11 +52,12 @@ struct Rotation {
 
 TEST(CellRows, RotationMovesRowsAsCopyingWould) {
     const Rotation cases[] = {
-        {3, 21, 1},  {3, 21, -1}, {3, 21, 3}, {3, 21, -2}, {0, 24, 1},
+        {3, 21, 1},  {3, 21, -1}, {3, 21, 3},  {3, 21, -2}, {0, 24, 1},
         {0, 24, -1}, {0, 24, 24}, {10, 11, 1}, {24, 24, 0},
     };
     for (const Rotation& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rows " << c.top << "-" << c.bottom << " by " << c.count);
+        SCOPED_TRACE(testing::Message()
+                     << "rows " << c.top << "-" << c.bottom << " by " << c.count);
         CellRows rows;
         number(rows);
         rows.rotate(c.top, c.bottom, c.count);
@@ -65,7 +66,8 @@ TEST(CellRows, RotationMovesRowsAsCopyingWould) {
         for (int row = 0; row < gridRows; ++row) {
             const bool inside = row >= c.top && row <= c.bottom;
             // Inside, the rows that leave come in at the other end.
-            expected.push_back(inside ? c.top + ((row - c.top + c.count) % size + size) % size : row);
+            expected.push_back(inside ? c.top + ((row - c.top + c.count) % size + size) % size
+                                      : row);
         }
         EXPECT_EQ(shown(rows), expected);
         expectDistinctStorage(rows);
@@ -94,8 +96,8 @@ TEST(CellRows, ReorderingTakesEachSourceOnce) {
         number(rows);
         int from[gridRows];
         for (int row = 0; row < gridRows; ++row) {
-            from[row] = row < static_cast<int>(c.from.size()) ? c.from[static_cast<std::size_t>(row)]
-                                                              : -1;
+            from[row] =
+                row < static_cast<int>(c.from.size()) ? c.from[static_cast<std::size_t>(row)] : -1;
         }
         rows.reorder(from, c.rows);
         const std::vector<int> numbers = shown(rows);

@@ -59,7 +59,9 @@ const Scroll scrolls[] = {
     {"vt100", ColourMode::Monochrome, "\x1b[A\n", "\x1b[4;22r"},
     // No scroll region: a line deleted at the window's top and one inserted
     // at its bottom keep the rows below the window where they are.
-    {"ansi", ColourMode::Eight, "\x1b[1M", "\x1b[4;22r"},
+    {"ansi", ColourMode::Eight, "\x1b[M", "\x1b[4;22r"},
+    // Only the single-line edits (il1, dl1), and no scroll region either.
+    {"wy50", ColourMode::Monochrome, "\x1bR", "\x1b[4;22r"},
 };
 
 class LineMove : public testing::TestWithParam<Scroll> {};
@@ -153,8 +155,8 @@ void distinctLines(Picture& picture, const CellMapping& mapping, int top) {
         const int number = top + row - 3;
         const int length = 20 + number * 13 % 50;
         for (int at = 0; at < length; ++at) {
-            picture.cells[row][4 + at] = mapping.cellOf(
-                pc::Cell{static_cast<uint8_t>('a' + number * 7 % 26), 0x0A});
+            picture.cells[row][4 + at] =
+                mapping.cellOf(pc::Cell{static_cast<uint8_t>('a' + number * 7 % 26), 0x0A});
         }
     }
 }
