@@ -1,7 +1,6 @@
 // Where an update's bytes gather before their one write; for weighing one
-// way of drawing against another, a counter that keeps no bytes, or a buffer
-// that keeps them while they fit, so that the way chosen need not be drawn
-// again.
+// way of drawing against another, a buffer that keeps them while they fit
+// and counts the rest, so that the way chosen need not be drawn again.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +19,6 @@ class Output {
     // Bytes kept while they fit in `data`, then only counted: a way of
     // drawing that is weighed and, if it weighs least, sent as it is.
     Output(char* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
-    // Bytes only counted.
-    Output() = default;
-
-    bool counting() const { return data_ == nullptr; }
     std::size_t size() const { return counted_; }
 
     void append(const char* bytes, std::size_t length) {
@@ -41,7 +36,6 @@ class Output {
         }
         if (length > capacity_) {
             overflow_(bytes, length);
-            ++spills_;
             return;
         }
         std::memcpy(data_ + used_, bytes, length);
@@ -61,23 +55,6 @@ class Output {
         }
     }
 
-    // A place to come back to: rewind() takes back what was appended since,
-    // unless some of it has already been sent (then it returns false).
-    struct Mark {
-        std::size_t kept = 0;
-        std::size_t counted = 0;
-        std::size_t spills = 0;
-    };
-    Mark mark() const { return {used_, counted_, spills_}; }
-    bool rewind(Mark mark) {
-        if (mark.spills != spills_) {
-            return false;
-        }
-        used_ = mark.kept;
-        counted_ = mark.counted;
-        return true;
-    }
-
     // Whether some bytes were only counted, having no room.
     bool lost() const { return lost_; }
 
@@ -93,14 +70,12 @@ class Output {
     void spill() {
         overflow_(data_, used_);
         used_ = 0;
-        ++spills_;
     }
 
     char* data_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
     std::size_t counted_ = 0;
-    std::size_t spills_ = 0;
     bool lost_ = false;
     void (*overflow_)(const char*, std::size_t) = nullptr;
 };

@@ -12,7 +12,7 @@ namespace terminal {
 Renderer::Renderer(const Capabilities& capabilities, const CellMapping& mapping)
     : capabilities_(capabilities), mapping_(mapping), looks_(capabilities, mapping.colourMode()),
       moves_(capabilities, mapping, looks_), painter_(capabilities, mapping, looks_, moves_),
-      mover_(capabilities, looks_, moves_), shifter_(capabilities, mapping, looks_, moves_) {}
+      mover_(capabilities, looks_, moves_), shifter_(capabilities, painter_, looks_, moves_) {}
 
 void Renderer::reset(int terminalRows, int terminalColumns) {
     model_.state = TerminalState{};

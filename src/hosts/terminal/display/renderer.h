@@ -70,8 +70,8 @@ class Renderer {
         // weighed all the same, and made again if chosen.
         static constexpr std::size_t capacity = 2048;
         TerminalState state;
-        Output out;
         char bytes[capacity];
+        Output out{bytes, capacity};
 
         void begin(const TerminalState& from) {
             state = from;

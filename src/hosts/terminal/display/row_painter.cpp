@@ -34,11 +34,13 @@ void RowPainter::writeCell(TerminalState& state, TerminalCell* shown, const Term
     const TerminalCell& cell = wanted[column];
     if (!wrapsAway(capabilities_, state, row, column)) {
         const Glyph& glyph = mapping_.glyph(cell.glyph);
-        if (!state.lookKnown || !(state.look == cell.look)) {
-            looks_.apply(state, cell.look, out);
+        const Look look = cell.blank() ? looks_.lookForBlank(state, cell.look) : cell.look;
+        if (!state.lookKnown || !(state.look == look)) {
+            looks_.apply(state, look, out);
         }
-        if (state.lineSet != glyph.lineSet) {
-            looks_.setLineSet(state, glyph.lineSet, out);
+        const bool lineSet = !cell.blank() && glyph.lineSet;
+        if (state.lineSet != lineSet) {
+            looks_.setLineSet(state, lineSet, out);
         }
         out.append(glyph.bytes, glyph.length);
         moves_.advance(state);

@@ -20,6 +20,11 @@ class RowPainter {
 
     void paint(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted, int row,
                Output& out) const;
+    // Writes the cell at `column` where the cursor stands, in its look (a
+    // blank in the look nearest the terminal's that shows it alike), and
+    // takes it into `shown`.
+    void writeCell(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted, int row,
+                   int column, Output& out) const;
 
   private:
     // A run of cells that differ, first to last.
@@ -45,8 +50,6 @@ class RowPainter {
                 int column, Output& out) const;
     int writeSpaces(TerminalState& state, TerminalCell* shown, TerminalCell blank, int row,
                     int column, int end, Output& out) const;
-    void writeCell(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted, int row,
-                   int column, Output& out) const;
 
     const Capabilities& capabilities_;
     const CellMapping& mapping_;

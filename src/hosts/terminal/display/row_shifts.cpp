@@ -179,19 +179,7 @@ void RowShifter::sendInsert(TerminalState& state, TerminalCell* cells, const Ter
         inInsertMode = true;
     }
     for (int column = at; column < at + count; ++column) {
-        const TerminalCell& cell = wanted[column];
-        const Glyph& glyph = mapping_.glyph(cell.glyph);
-        const Look look = cell.blank() ? looks_.lookForBlank(state, cell.look) : cell.look;
-        if (!state.lookKnown || !(state.look == look)) {
-            looks_.apply(state, look, out);
-        }
-        const bool lineSet = !cell.blank() && glyph.lineSet;
-        if (state.lineSet != lineSet) {
-            looks_.setLineSet(state, lineSet, out);
-        }
-        out.append(glyph.bytes, glyph.length);
-        moves_.advance(state);
-        cells[column] = cell;
+        painter_.writeCell(state, cells, wanted, edit.row, column, out);
     }
 }
 

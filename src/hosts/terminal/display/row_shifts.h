@@ -11,6 +11,7 @@
 #include "hosts/terminal/display/cursor_moves.h"
 #include "hosts/terminal/display/look_changes.h"
 #include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/row_painter.h"
 #include "hosts/terminal/display/screen_model.h"
 #include "hosts/terminal/display/terminfo.h"
 
@@ -37,9 +38,11 @@ class RowShifter {
     // How the inserted characters are made.
     enum class Insert : uint8_t { InsertMode, InsertCharacters };
 
-    RowShifter(const Capabilities& capabilities, const CellMapping& mapping,
+    // The characters written in insert mode are written as `painter` writes
+    // a cell.
+    RowShifter(const Capabilities& capabilities, const RowPainter& painter,
                const LookChanges& looks, const CursorMoves& moves)
-        : capabilities_(capabilities), mapping_(mapping), looks_(looks), moves_(moves) {}
+        : capabilities_(capabilities), painter_(painter), looks_(looks), moves_(moves) {}
 
     bool can(Insert insert) const;
     // The changed rows whose shift looks cheaper than drawing them again, if
@@ -61,7 +64,7 @@ class RowShifter {
                     RowShift edit, Insert insert, bool& inInsertMode, Output& out) const;
 
     const Capabilities& capabilities_;
-    const CellMapping& mapping_;
+    const RowPainter& painter_;
     const LookChanges& looks_;
     const CursorMoves& moves_;
 };

@@ -1,5 +1,5 @@
-// An update's bytes: kept and sent once, counted without being kept, or kept
-// on the side while they fit, for a way of drawing that is weighed first.
+// An update's bytes: kept and sent once, or kept on the side while they fit
+// and counted on, for a way of drawing that is weighed first.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,11 +10,10 @@ namespace {
 
 using terminal::Output;
 
-TEST(Output, OnTheSideKeepsWhatFitsThenCountsOnAndStillRewinds) {
+TEST(Output, OnTheSideKeepsWhatFitsThenCountsOn) {
     char bytes[8];
     Output side(bytes, sizeof bytes);
     side.append("abcde", 5);
-    const Output::Mark mark = side.mark();
     EXPECT_FALSE(side.lost());
     EXPECT_EQ(std::string(side.data(), side.kept()), "abcde");
 
@@ -23,11 +22,6 @@ TEST(Output, OnTheSideKeepsWhatFitsThenCountsOnAndStillRewinds) {
     EXPECT_EQ(side.size(), 10u);
     side.append('k');
     EXPECT_EQ(side.size(), 11u);
-    // A painter that weighs two orders rewinds as a counter does, so the
-    // count is what weighing alone would give.
-    EXPECT_TRUE(side.rewind(mark));
-    EXPECT_EQ(side.size(), 5u);
-    EXPECT_TRUE(side.lost());
 }
 
 TEST(Output, ABufferThatSendsLosesNothing) {
