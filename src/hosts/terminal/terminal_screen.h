@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "hosts/terminal/display/terminfo.h"
+#include "hosts/terminal/display/capabilities.h"
 #include "pc/pc_video.h"
 
 namespace terminal {

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "hosts/terminal/display/terminfo.h"
+#include "hosts/terminal/display/capabilities.h"
 #include "pc/pc_video.h"
 
 namespace terminal {

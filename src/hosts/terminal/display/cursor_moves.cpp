@@ -320,8 +320,8 @@ int CursorMoves::regionCost(int top, int bottom) const {
 }
 
 const char* CursorMoves::cup(int row, int column, std::size_t& length) const {
-    CupText& kept = cupTexts_[static_cast<unsigned>(row * Capabilities::maxColumns + column) %
-                              std::size(cupTexts_)];
+    CupText& kept =
+        cupTexts_[static_cast<unsigned>(row * Capabilities::maxColumns + column) % keptCups];
     if (kept.row != row || kept.column != column) {
         kept.length = capabilities_.formatCup(row, column, kept.text, sizeof kept.text);
         kept.row = row;

@@ -5,11 +5,11 @@
 // region's bounds, where every terminal agrees on what they do.
 #pragma once
 
+#include "hosts/terminal/display/capabilities.h"
 #include "hosts/terminal/display/cell_mapping.h"
 #include "hosts/terminal/display/look_changes.h"
-#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/output.h"
 #include "hosts/terminal/display/screen_model.h"
-#include "hosts/terminal/display/terminfo.h"
 
 namespace terminal {
 
@@ -75,7 +75,12 @@ class CursorMoves {
         std::size_t length = 0;
         char text[64] = {};
     };
-    mutable CupText cupTexts_[61];
+    // Slots taken by row * 80 + column modulo a prime: the addresses of one
+    // column on every row (80 apart) and of up to 61 neighbouring columns of
+    // a row each fall in a slot of their own, so the starts of a page's
+    // lines, or of a row's runs, never push each other out.
+    static constexpr std::size_t keptCups = 61;
+    mutable CupText cupTexts_[keptCups];
 };
 
 } // namespace terminal

@@ -4,10 +4,10 @@
 // switched the same way.
 #pragma once
 
+#include "hosts/terminal/display/capabilities.h"
 #include "hosts/terminal/display/cell_mapping.h"
-#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/output.h"
 #include "hosts/terminal/display/screen_model.h"
-#include "hosts/terminal/display/terminfo.h"
 
 namespace terminal {
 

@@ -7,10 +7,10 @@
 //    differ from the model are the changed rows. While the terminal shows the
 //    last picture, a row that holds the same row of it is not compared, nor
 //    a row that holds the row a row move brings to it.
-// 2. The row-move search (row_moves.h): the video's own line move where it
+// 2. The row-move search (row_mover.h): the video's own line move where it
 //    brings rows right; else a window scrolled by one line; else moves
 //    between rows of equal hashes, but not on a page the video drew anew.
-//    Rows whose text moved sideways are found by row_shifts.h.
+//    Rows whose text moved sideways are found by row_shifter.h.
 // 3. The weighed ways, painted on the side into a trial buffer: the rows
 //    moved by the terminal (scroll region, line edits) in the look their
 //    opened rows need, or the rows shifted by character deletes and inserts,
@@ -25,15 +25,15 @@
 //    real. Looks, cursor moves and erases all cost this terminal's strings.
 #pragma once
 
+#include "hosts/terminal/display/capabilities.h"
 #include "hosts/terminal/display/cell_mapping.h"
 #include "hosts/terminal/display/cursor_moves.h"
 #include "hosts/terminal/display/look_changes.h"
-#include "hosts/terminal/display/output_buffer.h"
-#include "hosts/terminal/display/row_moves.h"
+#include "hosts/terminal/display/output.h"
+#include "hosts/terminal/display/row_mover.h"
 #include "hosts/terminal/display/row_painter.h"
-#include "hosts/terminal/display/row_shifts.h"
+#include "hosts/terminal/display/row_shifter.h"
 #include "hosts/terminal/display/screen_model.h"
-#include "hosts/terminal/display/terminfo.h"
 
 namespace terminal {
 

@@ -7,7 +7,7 @@
 #include "hosts/terminal/display/cell_mapping.h"
 #include "hosts/terminal/display/cursor_moves.h"
 #include "hosts/terminal/display/look_changes.h"
-#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/output.h"
 #include "hosts/terminal/display/screen_model.h"
 
 namespace terminal {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "hosts/terminal/display/cell_mapping.h"
-#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/output.h"
 #include "hosts/terminal/display/screen_model.h"
-#include "hosts/terminal/display/terminfo.h"
+#include "hosts/terminal/display/capabilities.h"
 
 namespace display_test {
 

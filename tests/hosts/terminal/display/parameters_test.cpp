@@ -15,7 +15,7 @@
 
 #include "display_fixture.h"
 #include "hosts/terminal/display/parameters.h"
-#include "hosts/terminal/display/terminfo.h"
+#include "hosts/terminal/display/capabilities.h"
 
 // term.h defines a macro for every capability's long name: included last.
 #include <term.h>

@@ -4,7 +4,7 @@
 // is entered once. A row is shifted only where the cells it leaves right
 // outweigh the edits; the renderer weighs the whole shift against drawing
 // the rows again.
-#include "hosts/terminal/display/row_shifts.h"
+#include "hosts/terminal/display/row_shifter.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Every string has its "$<..>" padding acted on (padding.h), so the strings
 // kept here are what the terminal must receive.
-#include "hosts/terminal/display/terminfo.h"
+#include "hosts/terminal/display/capabilities.h"
 
 #include "hosts/terminal/display/padding.h"
 #include "hosts/terminal/display/parameters.h"

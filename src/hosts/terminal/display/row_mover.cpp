@@ -2,7 +2,7 @@
 // then costs only the cursor's way to the region's edge and one ind or ri.
 // Rows the move leaves are blanks in what the terminal fills with (its
 // current background where it erases in it), and are drawn from there.
-#include "hosts/terminal/display/row_moves.h"
+#include "hosts/terminal/display/row_mover.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/output.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "hosts/terminal/display/terminfo.h"
+#include "hosts/terminal/display/capabilities.h"
 
 namespace terminal {
 

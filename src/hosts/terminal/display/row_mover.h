@@ -7,11 +7,11 @@
 
 #include <optional>
 
+#include "hosts/terminal/display/capabilities.h"
 #include "hosts/terminal/display/cursor_moves.h"
 #include "hosts/terminal/display/look_changes.h"
-#include "hosts/terminal/display/output_buffer.h"
+#include "hosts/terminal/display/output.h"
 #include "hosts/terminal/display/screen_model.h"
-#include "hosts/terminal/display/terminfo.h"
 
 namespace terminal {
 
