@@ -192,21 +192,53 @@ void Capabilities::colourTables() {
     }
 }
 
-void Capabilities::load() {
+void Capabilities::loadFlagsAndNumbers() {
+    static constexpr struct {
+        bool Capabilities::*flag;
+        const char* name;
+    } flags[] = {
+        {&Capabilities::autoMargins, "am"},      {&Capabilities::newlineGlitch, "xenl"},
+        {&Capabilities::backColourErase, "bce"}, {&Capabilities::moveInStandout, "msgr"},
+        {&Capabilities::moveInInsert, "mir"},
+    };
+    for (const auto& entry : flags) {
+        this->*entry.flag = tigetflag(entry.name) > 0;
+    }
+    // A number the entry lacks (-1) or cancels (-2) counts as 0.
+    static constexpr struct {
+        int Capabilities::*number;
+        const char* name;
+    } numbers[] = {{&Capabilities::colours, "colors"}, {&Capabilities::pairs, "pairs"}};
+    for (const auto& entry : numbers) {
+        const int value = tigetnum(entry.name);
+        this->*entry.number = value > 0 ? value : 0;
+    }
+    const int paddingBaudRate = tigetnum("pb");
+    padding_.paddingBaudRate = paddingBaudRate > 0 ? paddingBaudRate : 0;
     padding_.flowControl = tigetflag("xon") > 0;
-    padding_.paddingBaudRate = tigetnum("pb") > 0 ? tigetnum("pb") : 0;
-    padding_.lineBaudRate = lineBaudRate(STDOUT_FILENO);
     padding_.noPadCharacter = tigetflag("npc") > 0;
+    padding_.lineBaudRate = lineBaudRate(STDOUT_FILENO);
     const char* pad = lookUp("pad");
     padding_.padCharacter = pad != nullptr ? pad[0] : '\0';
-    used_ = 1;
-    autoMargins = tigetflag("am") > 0;
-    newlineGlitch = tigetflag("xenl") > 0;
-    backColourErase = tigetflag("bce") > 0;
-    moveInStandout = tigetflag("msgr") > 0;
-    colours = tigetnum("colors") > 0 ? tigetnum("colors") : 0;
-    pairs = tigetnum("pairs") > 0 ? tigetnum("pairs") : 0;
+}
 
+void Capabilities::load() {
+    loadFlagsAndNumbers();
+    used_ = 1;
+    loadStrings();
+    colourTables();
+    cup_ = lookUp("cup");
+    region_ = lookUp("csr");
+    loadLineSet();
+
+    const char* reset = text(exitAttributes);
+    sgr0ResetsColours = resetsEverything(reset, exitAttributes.length);
+    sgr0EndsLineSet =
+        exitLineSet.present() && contains(reset, exitAttributes.length, text(exitLineSet));
+    rmulIsReset = resetsEverything(text(exitUnderline), exitUnderline.length);
+}
+
+void Capabilities::loadStrings() {
     // The strings sent as they are, and those kept for every count the
     // screen can need, by their terminfo names.
     static constexpr struct {
@@ -256,7 +288,6 @@ void Capabilities::load() {
     for (const auto& entry : countedStrings) {
         counted(entry.table, entry.size, entry.name, entry.firstValue);
     }
-    moveInInsert = tigetflag("mir") > 0;
     // Insert mode only where a character written in it needs nothing after
     // it (no insert padding) and can be left again.
     if (lookUp("ip") == nullptr && lookUp("smir") != nullptr && lookUp("rmir") != nullptr) {
@@ -265,11 +296,10 @@ void Capabilities::load() {
     } else {
         enterInsert = exitInsert = CapString{};
     }
+}
 
-    colourTables();
-
-    cup_ = lookUp("cup");
-    region_ = lookUp("csr");
+// acsc: pairs of a VT100 line-drawing character and the terminal's own.
+void Capabilities::loadLineSet() {
     std::memset(lineSet_, 0, sizeof lineSet_);
     if (const char* pairsText = lookUp("acsc")) {
         for (; pairsText[0] != '\0' && pairsText[1] != '\0'; pairsText += 2) {
@@ -279,12 +309,6 @@ void Capabilities::load() {
             }
         }
     }
-
-    const char* reset = text(exitAttributes);
-    sgr0ResetsColours = resetsEverything(reset, exitAttributes.length);
-    sgr0EndsLineSet =
-        exitLineSet.present() && contains(reset, exitAttributes.length, text(exitLineSet));
-    rmulIsReset = resetsEverything(text(exitUnderline), exitUnderline.length);
 }
 
 std::size_t Capabilities::formatCup(int row, int column, char* out, std::size_t room) const {

@@ -118,6 +118,9 @@ class Capabilities {
     }
 
   private:
+    void loadFlagsAndNumbers();
+    void loadStrings();
+    void loadLineSet();
     CapString prepare(const char* raw, int affectedLines = 1);
     CapString fixed(const char* name);
     void counted(CapString* table, std::size_t size, const char* name, int firstValue);

@@ -251,6 +251,149 @@ bool applyOperator(char op, Stack& stack) {
     return true;
 }
 
+// One string's expansion: the parameters, the variables, the stack and the
+// text written so far. Each step reads one "%" code; false where the code is
+// one the expansion leaves to the library.
+struct Expansion {
+    Expansion(char* out, std::size_t room) : writer{out, room} {}
+
+    int given[parameterCount] = {};
+    int variables[26] = {};
+    bool incremented = false;
+    bool parameterTaken = false;
+    Stack stack;
+    Writer writer;
+
+    bool failed() const { return stack.failed || writer.full; }
+    bool code(const char*& at);
+    bool output(char code, const NumberForm& form);
+    bool data(char code, const char*& at);
+    bool increment();
+    void condition(char code, const char*& at);
+};
+
+// %%, %d, %o, %x, %X and %c: the stack's top written out.
+bool Expansion::output(char code, const NumberForm& form) {
+    if (code == '%') {
+        writer.put('%');
+        return true;
+    }
+    const int value = stack.pop();
+    if (code != 'c') {
+        putNumber(writer, value, code, form);
+        return true;
+    }
+    if (value != 0 && (value & 0xFF) == 0) {
+        return false;
+    }
+    writer.put(value == 0 ? '\200' : static_cast<char>(value & 0xFF));
+    return true;
+}
+
+// %p[1-9], %P[a-z], %g[a-z], %'c' and %{n}: what goes on or comes off the
+// stack from elsewhere.
+bool Expansion::data(char code, const char*& at) {
+    switch (code) {
+    case 'p':
+        if (*at < '1' || *at > '9') {
+            return false;
+        }
+        stack.push(given[*at++ - '1']);
+        parameterTaken = true;
+        return true;
+    case 'P':
+    case 'g':
+        if (*at < 'a' || *at > 'z') {
+            return false;
+        }
+        if (code == 'P') {
+            variables[*at - 'a'] = stack.pop();
+        } else {
+            stack.push(variables[*at - 'a']);
+        }
+        ++at;
+        return true;
+    case '\'':
+        if (at[0] == '\0' || at[1] != '\'') {
+            return false;
+        }
+        stack.push(static_cast<unsigned char>(at[0]));
+        at += 2;
+        return true;
+    default: { // '{'
+        int number = 0;
+        if (!readNumber(at, 100000, number) || *at++ != '}') {
+            return false;
+        }
+        stack.push(number);
+        return true;
+    }
+    }
+}
+
+// %i: once for the string, as the library does it; where a parameter was
+// already taken, when it takes effect is the library's.
+bool Expansion::increment() {
+    if (parameterTaken) {
+        return false;
+    }
+    if (!incremented) {
+        ++given[0];
+        ++given[1];
+        incremented = true;
+    }
+    return true;
+}
+
+// %? %t %e %;: a false condition skips to its else or its end, and the end
+// of a branch taken skips its else.
+void Expansion::condition(char code, const char*& at) {
+    if (code == 't' && stack.pop() == 0) {
+        at = skipBranch(at, true);
+    } else if (code == 'e') {
+        at = skipBranch(at, false);
+    }
+}
+
+bool Expansion::code(const char*& at) {
+    NumberForm form;
+    if (!readForm(at, form)) {
+        return false;
+    }
+    const char code = *at++;
+    switch (code) {
+    case '%':
+    case 'd':
+    case 'o':
+    case 'x':
+    case 'X':
+    case 'c':
+        return output(code, form);
+    case 'p':
+    case 'P':
+    case 'g':
+    case '\'':
+    case '{':
+        return data(code, at);
+    case 'i':
+        return increment();
+    case '?':
+    case 't':
+    case 'e':
+    case ';':
+        condition(code, at);
+        return true;
+    case '!':
+        stack.push(stack.pop() == 0 ? 1 : 0);
+        return true;
+    case '~':
+        stack.push(~stack.pop());
+        return true;
+    default:
+        return applyOperator(code, stack);
+    }
+}
+
 } // namespace
 
 bool expandParameters(const char* string, const int* parameters, int count, char* out,
@@ -258,118 +401,21 @@ bool expandParameters(const char* string, const int* parameters, int count, char
     if (room == 0) {
         return false;
     }
-    int given[parameterCount] = {};
+    Expansion expansion(out, room);
     for (int i = 0; i < count && i < parameterCount; ++i) {
-        given[i] = parameters[i];
+        expansion.given[i] = parameters[i];
     }
-    int variables[26] = {};
-    bool incremented = false;
-    bool parameterTaken = false;
-    Stack stack;
-    Writer writer{out, room};
-    for (const char* at = string; *at != '\0' && !stack.failed && !writer.full;) {
+    for (const char* at = string; *at != '\0' && !expansion.failed();) {
         if (*at != '%') {
-            writer.put(*at++);
-            continue;
-        }
-        ++at;
-        NumberForm form;
-        if (!readForm(at, form)) {
+            expansion.writer.put(*at++);
+        } else if (!expansion.code(++at)) {
             return false;
         }
-        const char code = *at++;
-        switch (code) {
-        case '%':
-            writer.put('%');
-            break;
-        case 'd':
-        case 'o':
-        case 'x':
-        case 'X':
-            putNumber(writer, stack.pop(), code, form);
-            break;
-        case 'c': {
-            const int value = stack.pop();
-            if (value != 0 && (value & 0xFF) == 0) {
-                return false;
-            }
-            writer.put(value == 0 ? '\200' : static_cast<char>(value & 0xFF));
-            break;
-        }
-        case 'p':
-            if (*at < '1' || *at > '9') {
-                return false;
-            }
-            stack.push(given[*at++ - '1']);
-            parameterTaken = true;
-            break;
-        case 'P':
-        case 'g':
-            if (*at < 'a' || *at > 'z') {
-                return false;
-            }
-            if (code == 'P') {
-                variables[*at - 'a'] = stack.pop();
-            } else {
-                stack.push(variables[*at - 'a']);
-            }
-            ++at;
-            break;
-        case '\'':
-            if (at[0] == '\0' || at[1] != '\'') {
-                return false;
-            }
-            stack.push(static_cast<unsigned char>(at[0]));
-            at += 2;
-            break;
-        case '{': {
-            int number = 0;
-            if (!readNumber(at, 100000, number) || *at++ != '}') {
-                return false;
-            }
-            stack.push(number);
-            break;
-        }
-        case 'i':
-            // Once for the string, as the library does it; where a parameter
-            // was already taken, when it takes effect is the library's.
-            if (parameterTaken) {
-                return false;
-            }
-            if (!incremented) {
-                ++given[0];
-                ++given[1];
-                incremented = true;
-            }
-            break;
-        case '!':
-            stack.push(stack.pop() == 0 ? 1 : 0);
-            break;
-        case '~':
-            stack.push(~stack.pop());
-            break;
-        case '?':
-        case ';':
-            break;
-        case 't':
-            if (stack.pop() == 0) {
-                at = skipBranch(at, true);
-            }
-            break;
-        case 'e':
-            at = skipBranch(at, false);
-            break;
-        default:
-            if (!applyOperator(code, stack)) {
-                return false;
-            }
-            break;
-        }
     }
-    if (stack.failed || writer.full) {
+    if (expansion.failed()) {
         return false;
     }
-    out[writer.used] = '\0';
+    out[expansion.writer.used] = '\0';
     return true;
 }
 
