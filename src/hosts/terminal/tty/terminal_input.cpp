@@ -15,11 +15,7 @@
 #include <unistd.h>
 
 #include "hosts/terminal/support/clock.h"
-
-// The first byte of the program's image and the end of its code, which the
-// linker gives every program.
-extern "C" const char __executable_start[];
-extern "C" const char etext[];
+#include "hosts/terminal/support/code_warming.h"
 
 namespace terminal {
 namespace {
@@ -28,31 +24,6 @@ namespace {
 // the decoder's keys once the read is done.
 constexpr std::size_t readBytes = 256;
 constexpr std::size_t keysAfterRead = 2;
-
-// A key wakes the reader from a sleep in which other programs had the
-// processor, and the reader's code has left its caches: run from there, a
-// key waits for its code a line at a time, one wait after another. Asked for
-// all at once, as soon as the key comes, the lines come in together. The
-// 1,600 lines of it take a few microseconds, and spare more than that; four
-// a turn, so that the asking costs few instructions.
-void warmCode() {
-#if defined(__GNUC__)
-    // Addresses as numbers: the lines lie between two symbols, not in one
-    // object the compiler knows of.
-    constexpr uintptr_t cacheLine = 64;
-    const auto end = reinterpret_cast<uintptr_t>(etext);
-    for (auto line = reinterpret_cast<uintptr_t>(__executable_start); line < end;
-         line += 4 * cacheLine) {
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-        __builtin_prefetch(reinterpret_cast<const void*>(line + cacheLine));
-        __builtin_prefetch(reinterpret_cast<const void*>(line + 2 * cacheLine));
-        __builtin_prefetch(reinterpret_cast<const void*>(line + 3 * cacheLine));
-    }
-    // The compiler takes prefetches alone for work without effect and would
-    // drop them, call and all: this says the function has an effect.
-    asm volatile("" ::: "memory");
-#endif
-}
 
 // The terminal on `descriptor` opened again (the same device, a file of its
 // own), or -1.
