@@ -1,17 +1,9 @@
-// The options are read the way GNU getopt_long reads them, for this one
-// short and two long options: an option may follow the FILE (unless
-// POSIXLY_CORRECT is set, when the options end at the first FILE), a long
-// option may be shortened while it names one option alone, and `--` ends the
-// options. The first option decides; each problem is told in one line of our
-// own with a pointer to --help.
-//
-// The reader parses its line itself rather than with getopt_long: the C
-// library's option parser is the only code the reader runs from its part of
-// the library, and mapping that part in added about 60 KB to the reader's
-// peak memory, more than its screen and its renderer take together.
+// Options end at `--`; GNU getopt_long's reordering lets an option follow the
+// FILE. getopt's own messages are off, so each problem is told in one line
+// of our own with a pointer to --help.
 #include "hosts/terminal/command_line.h"
 
-#include <cstdlib>
+#include <getopt.h>
 #include <string_view>
 
 #include "hosts/terminal/support/file_names.h"
@@ -19,14 +11,12 @@
 namespace terminal {
 namespace {
 
-struct LongOption {
-    std::string_view name;
-    CommandLine::Action action;
-};
+constexpr int versionOption = 0x100; // a long option without a short form
 
-constexpr LongOption longOptions[] = {
-    {"help", CommandLine::Action::Help},
-    {"version", CommandLine::Action::Version},
+constexpr option longOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, versionOption},
+    {nullptr, 0, nullptr, 0},
 };
 
 CommandLine only(CommandLine::Action action) {
@@ -44,48 +34,23 @@ CommandLine usageError(CommandLine::Problem problem, std::string_view name,
     return line;
 }
 
-// The long option that `name` names in full, or else the one it begins
-// alone; none when it begins both (only an empty name does) or neither.
-const LongOption* findLongOption(std::string_view name) {
-    const LongOption* begun = nullptr;
-    int begunCount = 0;
-    for (const LongOption& option : longOptions) {
-        if (option.name == name) {
-            return &option;
+// What getopt_long refused: an option it does not know, or a value given to
+// an option that takes none.
+CommandLine refused(const char* argument, int option) {
+    const std::string_view given = argument != nullptr ? argument : "";
+    if (given.rfind("--", 0) == 0) {
+        const std::size_t equals = given.find('=');
+        if (option != 0 && equals != std::string_view::npos) {
+            return usageError(CommandLine::Problem::OptionTakesNoValue, given.substr(0, equals));
         }
-        if (option.name.substr(0, name.size()) == name) {
-            begun = &option;
-            ++begunCount;
-        }
-    }
-    return begunCount == 1 ? begun : nullptr;
-}
-
-// `argument` is "--" and a name, with "=value" or without.
-CommandLine longOption(std::string_view argument) {
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(2, equals - 2);
-    const LongOption* option = findLongOption(name);
-    if (option == nullptr) {
         // "--=x" has no name before its value; cut there it would read as the
         // end of the options, so it is named whole.
+        const bool named = equals != 2;
         return usageError(CommandLine::Problem::UnknownOption,
-                          name.empty() ? argument : argument.substr(0, equals));
-    }
-    if (equals != std::string_view::npos) {
-        return usageError(CommandLine::Problem::OptionTakesNoValue, argument.substr(0, equals));
-    }
-    return only(option->action);
-}
-
-// `argument` is "-" and one or more letters, of which the first is read:
-// -h asks for the help (whatever follows it), any other letter is unknown.
-CommandLine shortOption(std::string_view argument) {
-    if (argument[1] == 'h') {
-        return only(CommandLine::Action::Help);
+                          named ? given.substr(0, equals) : given);
     }
     CommandLine line = usageError(CommandLine::Problem::UnknownShortOption, {});
-    line.optionLetter = argument[1];
+    line.optionLetter = static_cast<char>(option);
     return line;
 }
 
@@ -98,29 +63,28 @@ void addQuoted(Message& message, std::string_view name) {
 } // namespace
 
 CommandLine parseCommandLine(int argc, char** argv) {
-    const bool firstFileEndsOptions = std::getenv("POSIXLY_CORRECT") != nullptr;
-    bool optionsEnded = false;
-    char* files[2] = {};
-    int fileCount = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            return argument[1] == '-' ? longOption(argument) : shortOption(argument);
-        } else {
-            if (fileCount < 2) {
-                files[fileCount] = argv[i];
-            }
-            ++fileCount;
-            optionsEnded = optionsEnded || firstFileEndsOptions;
+    optind = 0; // a full restart of getopt's scan
+    opterr = 0;
+    for (;;) {
+        const int option = getopt_long(argc, argv, "h", longOptions, nullptr);
+        if (option == -1) {
+            break;
         }
-    }
-    if (fileCount > 1) {
-        return usageError(CommandLine::Problem::TwoFiles, files[0], files[1]);
+        if (option == 'h') {
+            return only(CommandLine::Action::Help);
+        }
+        if (option == versionOption) {
+            return only(CommandLine::Action::Version);
+        }
+        return refused(optind > 0 && optind <= argc ? argv[optind - 1] : nullptr, optopt);
     }
     CommandLine line;
-    line.file = files[0];
+    if (optind < argc) {
+        line.file = argv[optind];
+    }
+    if (optind + 1 < argc) {
+        return usageError(CommandLine::Problem::TwoFiles, argv[optind], argv[optind + 1]);
+    }
     return line;
 }
 

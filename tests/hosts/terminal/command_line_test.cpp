@@ -1,4 +1,4 @@
-// The reader's command line: its own parser beside what GNU getopt_long makes
+// The reader's command line: its reading beside what GNU getopt_long makes
 // of the same words, for every line of up to three words from a set that
 // holds each kind of option, its shortenings, values, `--`, `-` and files,
 // with and without POSIXLY_CORRECT.
