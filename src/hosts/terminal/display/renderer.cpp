@@ -18,15 +18,13 @@ void Renderer::reset(int terminalRows, int terminalColumns) {
     model_.state = TerminalState{};
     model_.state.terminalRows = terminalRows;
     model_.state.terminalColumns = terminalColumns;
-    contentsKnown_ = false;
-    visibilityKnown_ = false;
-    pictureHeld_ = false;
+    contents_ = Contents::Unknown;
+    cursorShown_ = CursorShown::Unknown;
 }
 
 void Renderer::forgetContents() {
-    contentsKnown_ = false;
-    pictureHeld_ = false;
-    visibilityKnown_ = false;
+    contents_ = Contents::Unknown;
+    cursorShown_ = CursorShown::Unknown;
     model_.state.cursor = Cursor{};
     model_.state.lookKnown = false;
 }
@@ -59,7 +57,7 @@ void Renderer::clearScreen(Output& out) {
     }
     model_.cells.fill(blank);
     hashes_.forget();
-    contentsKnown_ = true;
+    contents_ = Contents::Cleared;
 }
 
 void Renderer::paintAll(ScreenModel& model, const Picture& picture, const bool* changed,
@@ -115,7 +113,7 @@ bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMov
 // without a compare where the picture holds the cells the terminal's row
 // showed, while the terminal shows the last picture.
 bool Renderer::differs(const Picture& picture, int row, int shown) const {
-    if (lastShown_ && picture.heldAt(row, shown)) {
+    if (fromLastPicture_ && picture.heldAt(row, shown)) {
         return false;
     }
     const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
@@ -387,11 +385,11 @@ void Renderer::update(const Picture& picture, Output& out) {
     TerminalState& state = model_.state;
     // The terminal shows the last picture, of this size: the rows the
     // picture kept from it need no compare.
-    lastShown_ = pictureHeld_ && contentsKnown_ && state.rows == picture.rows &&
-                 state.columns == picture.columns;
+    fromLastPicture_ = contents_ == Contents::LastPicture && state.rows == picture.rows &&
+                       state.columns == picture.columns;
     state.rows = picture.rows;
     state.columns = picture.columns;
-    if (!contentsKnown_) {
+    if (contents_ == Contents::Unknown) {
         clearScreen(out);
     }
     bool changed[gridRows];
@@ -401,24 +399,22 @@ void Renderer::update(const Picture& picture, Output& out) {
         changedRows += changed[row] ? 1 : 0;
     }
     emit(plan(picture, changed, changedRows), picture, changed, out);
-    pictureHeld_ = true;
+    contents_ = Contents::LastPicture;
 }
 
 void Renderer::showCursorAt(int row, int column, Output& out) {
     TerminalState& state = model_.state;
     moves_.move(state, row < gridRows ? model_.cells[row] : nullptr, row, column, out);
-    if ((!visibilityKnown_ || !cursorVisible_) && capabilities_.showCursor.present()) {
+    if (cursorShown_ != CursorShown::Shown && capabilities_.showCursor.present()) {
         out.append(capabilities_, capabilities_.showCursor);
     }
-    cursorVisible_ = true;
-    visibilityKnown_ = true;
+    cursorShown_ = CursorShown::Shown;
 }
 
 void Renderer::hideCursor(Output& out) {
-    if ((!visibilityKnown_ || cursorVisible_) && capabilities_.hideCursor.present()) {
+    if (cursorShown_ != CursorShown::Hidden && capabilities_.hideCursor.present()) {
         out.append(capabilities_, capabilities_.hideCursor);
-        cursorVisible_ = false;
-        visibilityKnown_ = true;
+        cursorShown_ = CursorShown::Hidden;
     }
 }
 

@@ -130,14 +130,18 @@ class Renderer {
     Trial trials_[2];
     // The terminal's rows as a sideways shift leaves them.
     CellRows shifted_;
-    bool contentsKnown_ = false;
-    // The terminal shows the picture of the last update, every row of it.
-    bool pictureHeld_ = false;
-    // ... and the update under way starts from it, of the same size: the
-    // rows the picture kept from it are known without a compare.
-    bool lastShown_ = false;
-    bool visibilityKnown_ = false;
-    bool cursorVisible_ = true;
+    // What the model knows of the terminal's screen and cursor.
+    enum class Contents : uint8_t {
+        Unknown,     // the next update clears the screen first
+        Cleared,     // the model holds what the terminal shows
+        LastPicture, // ... and that is every row of the last update's picture
+    };
+    enum class CursorShown : uint8_t { Unknown, Shown, Hidden };
+    Contents contents_ = Contents::Unknown;
+    CursorShown cursorShown_ = CursorShown::Unknown;
+    // The update under way starts from the last picture, of the same size:
+    // the rows the picture kept from it are known without a compare.
+    bool fromLastPicture_ = false;
 };
 
 } // namespace terminal
