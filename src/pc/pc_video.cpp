@@ -44,6 +44,17 @@ void PcVideo::markRows() {
     for (uint8_t row = 0; row < platform::screenRows; ++row) {
         origins_[row] = row;
     }
+    lines_ = LineMove{};
+}
+
+void PcVideo::noteLineMove(uint8_t top, uint8_t bottom, int count) {
+    if (lines_.count == 0) {
+        lines_ = LineMove{top, bottom, count, lines_.known};
+    } else if (lines_.top == top && lines_.bottom == bottom && (lines_.count > 0) == (count > 0)) {
+        lines_.count += count;
+    } else {
+        lines_.known = false; // moves of different windows: a display finds what is left
+    }
 }
 
 void PcVideo::setMode(uint8_t mode) {
@@ -104,6 +115,11 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
                  std::equal(last, cells_[row].end(), cells_[source].begin() + right + 1));
             origins_[row] = alike ? origins_[source] : rowChanged;
         }
+    }
+    if (shift < height) {
+        noteLineMove(top, bottom,
+                     direction == platform::ScrollDirection::Up ? static_cast<int>(shift)
+                                                                : -static_cast<int>(shift));
     }
     touch();
 }

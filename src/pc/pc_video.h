@@ -42,6 +42,18 @@ class PcVideo {
     // the changed rows, and reuses the kept and moved ones.
     static constexpr uint8_t rowChanged = 0xFF;
     uint8_t rowOrigin(uint8_t row) const { return origins_[row]; }
+    // The lines the window scrolls moved since the rows were last marked,
+    // while they add up to one move of one window: the lines of rows [top,
+    // bottom] `count` rows up (down when negative), count 0 for none; not
+    // `known` once windows or directions mixed. Where a display looks for a
+    // row move of its own first.
+    struct LineMove {
+        uint8_t top = 0;
+        uint8_t bottom = 0;
+        int count = 0;
+        bool known = true;
+    };
+    const LineMove& linesMoved() const { return lines_; }
     void markRows();
 
     void setMode(uint8_t mode);
@@ -86,6 +98,7 @@ class PcVideo {
                (monochrome_ ? platform::monoVideoSegment : platform::colourVideoSegment);
     }
     void lineFeed();
+    void noteLineMove(uint8_t top, uint8_t bottom, int count);
     // The cell a store reaches, none off the grid or on another segment. An
     // off-grid cell is a fault in the caller whatever the segment, so it is
     // counted before the segment is considered. Every store changes the
@@ -123,6 +136,7 @@ class PcVideo {
     uint32_t outOfGrid_ = 0;
     uint32_t generation_ = 0;
     std::array<uint8_t, platform::screenRows> origins_;
+    LineMove lines_;
 };
 
 } // namespace pc

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -402,6 +403,49 @@ TEST(PcVideo, RowOriginsOfAFramedWindow) {
     video.markRows();
     video.scroll(platform::ScrollDirection::Up, 1, 0x07, 2, 2, 5, 77);
     EXPECT_EQ(originText(video), "ABD***GHIJKLMNOPQRSTUVWXY"); // rows 3 and 4 meet row 4's frame
+}
+
+// The line moves the window scrolls made since the rows were marked, as one
+// move while they add up to one.
+TEST(PcVideo, LineMovesAddUpWhileTheyAreOneMove) {
+    struct Scroll {
+        platform::ScrollDirection direction;
+        uint8_t count, top, bottom;
+    };
+    constexpr auto up = platform::ScrollDirection::Up;
+    constexpr auto down = platform::ScrollDirection::Down;
+    struct Case {
+        const char* name;
+        std::vector<Scroll> scrolls;
+        PcVideo::LineMove expected;
+    };
+    const Case cases[] = {
+        {"none", {}, {0, 0, 0, true}},
+        {"one line up", {{up, 1, 3, 21}}, {3, 21, 1, true}},
+        {"two downs of one window", {{down, 1, 3, 21}, {down, 2, 3, 21}}, {3, 21, -3, true}},
+        {"a blanked window is no move", {{up, 0, 3, 21}}, {0, 0, 0, true}},
+        {"nor one that moves every row out", {{up, 19, 3, 21}}, {0, 0, 0, true}},
+        {"the bottom past the grid is cut", {{up, 2, 20, 30}}, {20, 24, 2, true}},
+        {"two windows", {{up, 1, 3, 21}, {up, 1, 0, 24}}, {3, 21, 1, false}},
+        {"up then down", {{up, 1, 3, 21}, {down, 1, 3, 21}}, {3, 21, 1, false}},
+    };
+    for (const Case& c : cases) {
+        PcVideo video;
+        video.markRows();
+        for (const Scroll& s : c.scrolls) {
+            video.scroll(s.direction, s.count, 0x07, s.top, 0, s.bottom, 79);
+        }
+        const PcVideo::LineMove& lines = video.linesMoved();
+        EXPECT_EQ(lines.count, c.expected.count) << c.name;
+        EXPECT_EQ(lines.known, c.expected.known) << c.name;
+        if (c.expected.count != 0) {
+            EXPECT_EQ(lines.top, c.expected.top) << c.name;
+            EXPECT_EQ(lines.bottom, c.expected.bottom) << c.name;
+        }
+        video.markRows();
+        EXPECT_EQ(video.linesMoved().count, 0) << c.name;
+        EXPECT_TRUE(video.linesMoved().known) << c.name;
+    }
 }
 
 TEST(PcVideo, EmptyWindowScrollsNothing) {

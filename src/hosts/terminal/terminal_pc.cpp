@@ -74,8 +74,6 @@ void TerminalPc::setCursor(uint8_t row, uint8_t column) {
 void TerminalPc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill,
                               uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     video_.scroll(direction, count, fill, top, left, bottom, right);
-    const int lines = direction == platform::ScrollDirection::Up ? count : -count;
-    screen_.videoScrolled(top, bottom, count == 0 || count > bottom - top ? 0 : lines);
 }
 
 void TerminalPc::teletype(uint8_t character) {

@@ -41,27 +41,27 @@ struct TerminalScreen::Impl {
     const Capabilities capabilities = loadedCapabilities();
     CellMapping mapping;
     Renderer renderer;
-    // The picture of the last update, and whether it shows the video as the
-    // video last marked its rows, so that rows the video kept or moved keep
-    // their cells rather than being mapped cell by cell again.
+    // The picture of the last update, and the rows of the video it shows as
+    // the video last marked them (0: it shows something else), so that rows
+    // the video kept or moved keep their cells rather than being mapped cell
+    // by cell again.
     Picture picture;
-    bool lastVideoKept = false;
-    int lastShownRows = 0;
+    int keptVideoRows = 0;
     Output out{outputBytes, sizeof outputBytes, sendAtOnce};
     int rows = minRows;
     int columns = pcColumns;
     bool alternate = false; // the reader runs on the alternate screen
     bool keypad = false;    // ... with the keys' application forms on (smkx)
-    bool started = false;   // the first update has gone out
-    bool finished = false;
-    bool pictureShown = false;
-    bool noticeShown = false;
+    // Where the screen stands in its life: before the first update, while
+    // the reader runs on it, and after it was put back for the shell.
+    enum class Stage : uint8_t { NotStarted, Running, Finished };
+    Stage stage = Stage::NotStarted;
+    // What the terminal shows now: nothing known (the next show() draws it
+    // all), the size notice, or the video of generation `generationShown`.
+    enum class Shown : uint8_t { Nothing, Notice, Video };
+    Shown showing = Shown::Nothing;
     uint32_t generationShown = 0;
     uint32_t beepsShown = 0;
-    // The video's line moves since the last picture, in PC rows, while
-    // they add up to one (lines count 0: none).
-    bool linesKnown = true;
-    RowMove lines;
 
     explicit Impl(bool monochromeRequested)
         : mapping(chooseColourMode(capabilities, monochromeRequested), localeCharset(),
@@ -80,6 +80,8 @@ struct TerminalScreen::Impl {
     const Picture& videoPicture(pc::PcVideo& video, int shownRows);
     void pictureAnew();
     void finalPicture(const pc::PcVideo& video, int firstRow);
+    bool started() const { return stage != Stage::NotStarted; }
+    bool finished() const { return stage == Stage::Finished; }
 };
 
 void TerminalScreen::Impl::readSize() {
@@ -105,16 +107,16 @@ void TerminalScreen::Impl::prepareWaysOut() {
         leave.append(c, c.exitLineSet);
     }
     char text[64];
-    if (started) {
+    if (started()) {
         leave.append(text, c.formatRegion(0, rows - 1, text, sizeof text));
     }
     leave.append(c, c.showCursor);
-    if (started && keypad) {
+    if (started() && keypad) {
         leave.append(c, c.keypadLocal);
     }
-    if (started && alternate) {
+    if (started() && alternate) {
         leave.append(c, c.exitScreen);
-    } else if (started) {
+    } else if (started()) {
         leave.append(text, c.formatCup(rows - 1, 0, text, sizeof text));
         leave.append("\r\n", 2);
     }
@@ -124,7 +126,7 @@ void TerminalScreen::Impl::prepareWaysOut() {
     if (alternate) {
         enter.append(c, c.enterScreen);
     }
-    if (started && keypad) {
+    if (started() && keypad) {
         enter.append(c, c.keypadTransmit);
     }
     if (mapping.charset() == Charset::LineSet) {
@@ -134,7 +136,7 @@ void TerminalScreen::Impl::prepareWaysOut() {
 }
 
 void TerminalScreen::Impl::begin() {
-    if (started) {
+    if (started()) {
         return;
     }
     if (alternate) {
@@ -148,7 +150,7 @@ void TerminalScreen::Impl::begin() {
     if (mapping.charset() == Charset::LineSet) {
         out.append(capabilities, capabilities.enableLineSet);
     }
-    started = true;
+    stage = Stage::Running;
     prepareWaysOut();
 }
 
@@ -167,7 +169,7 @@ void TerminalScreen::Impl::ringBell(const pc::PcVideo& video) {
 }
 
 void TerminalScreen::Impl::showNotice(const pc::PcVideo& video) {
-    if (noticeShown && video.beeps() == beepsShown) {
+    if (showing == Shown::Notice && video.beeps() == beepsShown) {
         return;
     }
     begin();
@@ -186,14 +188,13 @@ void TerminalScreen::Impl::showNotice(const pc::PcVideo& video) {
     renderer.hideCursor(out);
     ringBell(video);
     send();
-    noticeShown = true;
-    pictureShown = false;
+    showing = Shown::Notice;
 }
 
 // A picture made otherwise than from the video: none of its rows is kept
 // from the last one, and the next picture of the video is made whole.
 void TerminalScreen::Impl::pictureAnew() {
-    lastVideoKept = false;
+    keptVideoRows = 0;
     picture.linesKnown = false;
     picture.forgetLastRows();
 }
@@ -203,7 +204,7 @@ void TerminalScreen::Impl::pictureAnew() {
 // and only rows it changed, or moved from a row not shown, are mapped cell
 // by cell again.
 const Picture& TerminalScreen::Impl::videoPicture(pc::PcVideo& video, int shownRows) {
-    const bool reuse = lastVideoKept && lastShownRows == shownRows;
+    const bool reuse = keptVideoRows == shownRows;
     const ShownRows shown(shownRows);
     int from[pcRows];
     for (int row = 0; row < shownRows; ++row) {
@@ -224,16 +225,14 @@ const Picture& TerminalScreen::Impl::videoPicture(pc::PcVideo& video, int shownR
     picture.rows = shownRows;
     picture.columns = pcColumns;
     // The video's line moves in terminal rows, where its rows are all shown.
+    const pc::PcVideo::LineMove& lines = video.linesMoved();
     const int top = shown.terminalRowOf(lines.top);
     const int bottom = shown.terminalRowOf(lines.bottom);
     const bool whole = top >= 0 && bottom >= 0 && bottom - top == lines.bottom - lines.top;
-    picture.linesKnown = reuse && linesKnown && (lines.count == 0 || whole);
+    picture.linesKnown = reuse && lines.known && (lines.count == 0 || whole);
     picture.lines = RowMove{top, bottom, lines.count};
-    linesKnown = true;
-    lines = RowMove{};
     video.markRows();
-    lastVideoKept = true;
-    lastShownRows = shownRows;
+    keptVideoRows = shownRows;
     return picture;
 }
 
@@ -268,14 +267,14 @@ TerminalScreen::~TerminalScreen() {
 
 void TerminalScreen::show(pc::PcVideo& video) {
     Impl& s = *impl_;
-    if (s.finished) {
+    if (s.finished()) {
         return;
     }
     if (s.rows < minRows || s.columns < pcColumns) {
         s.showNotice(video);
         return;
     }
-    if (s.pictureShown && video.generation() == s.generationShown &&
+    if (s.showing == Impl::Shown::Video && video.generation() == s.generationShown &&
         video.beeps() == s.beepsShown) {
         return;
     }
@@ -291,58 +290,40 @@ void TerminalScreen::show(pc::PcVideo& video) {
     }
     s.ringBell(video);
     s.send();
-    s.pictureShown = true;
-    s.noticeShown = false;
+    s.showing = Impl::Shown::Video;
     s.generationShown = video.generation();
-}
-
-void TerminalScreen::videoScrolled(int top, int bottom, int count) {
-    Impl& s = *impl_;
-    if (count == 0) {
-        return;
-    }
-    if (s.lines.count == 0) {
-        s.lines = RowMove{top, bottom, count};
-    } else if (s.lines.top == top && s.lines.bottom == bottom &&
-               (s.lines.count > 0) == (count > 0)) {
-        s.lines.count += count;
-    } else {
-        s.linesKnown = false; // moves of different windows: the search finds what is left
-    }
 }
 
 void TerminalScreen::resized() {
     Impl& s = *impl_;
-    if (s.finished) {
+    if (s.finished()) {
         return;
     }
     s.readSize();
     s.renderer.reset(s.rows, s.columns);
     s.prepareWaysOut();
-    s.pictureShown = false;
-    s.noticeShown = false;
+    s.showing = Impl::Shown::Nothing;
 }
 
 void TerminalScreen::repaint() {
     Impl& s = *impl_;
     s.renderer.reset(s.rows, s.columns);
-    s.pictureShown = false;
-    s.noticeShown = false;
+    s.showing = Impl::Shown::Nothing;
 }
 
 void TerminalScreen::finish(const pc::PcVideo& video) {
     Impl& s = *impl_;
-    if (s.finished) {
+    if (s.finished()) {
         return;
     }
     // The bytes below put the terminal back themselves; a signal that comes
     // while they go out only restores the modes after them.
     setLeaveBytes(nullptr, 0);
     s.renderer.wholeScreenRegion(s.out);
-    if (s.started && s.keypad) {
+    if (s.started() && s.keypad) {
         s.out.append(s.capabilities, s.capabilities.keypadLocal);
     }
-    if (s.started && s.alternate) {
+    if (s.started() && s.alternate) {
         // Leaving the alternate screen restores the character sets saved
         // on entering it: the line-drawing set is made ready again.
         s.out.append(s.capabilities, s.capabilities.exitScreen);
@@ -365,16 +346,16 @@ void TerminalScreen::finish(const pc::PcVideo& video) {
     s.ringBell(video);
     s.send();
     finishTerminal();
-    s.finished = true;
+    s.stage = Impl::Stage::Finished;
 }
 
 void TerminalScreen::abandon() {
-    if (impl_->finished) {
+    if (impl_->finished()) {
         return;
     }
     leaveTerminal();
     finishTerminal();
-    impl_->finished = true;
+    impl_->stage = Impl::Stage::Finished;
 }
 
 } // namespace terminal

@@ -29,10 +29,6 @@ class TerminalScreen {
     // Brings the terminal up to date with the video, in one write; nothing
     // when nothing changed. The video's rows are marked as shown.
     void show(pc::PcVideo& video);
-    // The video moved the lines of PC rows [top, bottom] `count` rows up
-    // (down when negative) since the last show(): where the renderer looks
-    // for a row move first.
-    void videoScrolled(int top, int bottom, int count);
     // Takes the terminal's new size; everything is drawn again at the next show().
     void resized();
     // The reader came back from a stop: everything is drawn again.
