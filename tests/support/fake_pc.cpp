@@ -6,7 +6,7 @@
 
 namespace fake {
 
-FakePc::FakePc(bool monochrome) : video(monochrome), monochrome_(monochrome) {}
+FakePc::FakePc(bool monochrome) : EmulatedPc(monochrome) {}
 
 void FakePc::addFile(const std::string& name, std::vector<uint8_t> bytes, bool readFails) {
     files_[name] = FakeFile{std::move(bytes), readFails};
@@ -34,29 +34,28 @@ void FakePc::noteCall() {
 
 uint16_t FakePc::equipmentList() {
     noteCall();
-    // One printer, and the initial video mode: 80x25 colour (10b) or mono (11b).
-    return monochrome_ ? 0x4030 : 0x4020;
+    return EmulatedPc::equipmentList();
 }
 
 void FakePc::setVideoMode(uint8_t mode) {
     noteCall();
-    video.setMode(mode);
+    EmulatedPc::setVideoMode(mode);
 }
 
 void FakePc::setCursor(uint8_t row, uint8_t column) {
     noteCall();
-    video.setCursor(row, column);
+    EmulatedPc::setCursor(row, column);
 }
 
 void FakePc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill,
                           uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     noteCall();
-    video.scroll(direction, count, fill, top, left, bottom, right);
+    EmulatedPc::scrollWindow(direction, count, fill, top, left, bottom, right);
 }
 
 void FakePc::teletype(uint8_t character) {
     noteCall();
-    video.teletype(character);
+    EmulatedPc::teletype(character);
 }
 
 // A real BIOS read waits for ever; the fake answers Esc once the script is
@@ -128,7 +127,7 @@ void FakePc::closeFile(platform::FileHandle) {
 
 void FakePc::writeString(const char* text) {
     noteCall();
-    video.writeDollarString(text);
+    EmulatedPc::writeString(text);
 }
 
 uint8_t FakePc::getSeconds() {
@@ -150,22 +149,22 @@ void FakePc::terminate(uint8_t code) {
 
 void FakePc::selectVideoSegment(uint16_t segment) {
     noteCall();
-    video.selectSegment(segment);
+    EmulatedPc::selectVideoSegment(segment);
 }
 
 void FakePc::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
     noteCall();
-    video.storeCharacter(row, column, character);
+    EmulatedPc::storeCharacter(row, column, character);
 }
 
 void FakePc::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
     noteCall();
-    video.storeAttribute(row, column, attribute);
+    EmulatedPc::storeAttribute(row, column, attribute);
 }
 
 uint8_t FakePc::readAttribute(uint8_t row, uint8_t column) {
     noteCall();
-    return video.readAttribute(row, column);
+    return EmulatedPc::readAttribute(row, column);
 }
 
 std::vector<uint8_t> bytesOf(const std::string& text) {

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "core/config/reader_config.h"
-#include "core/platform/pc_services.h"
 #include "core/text/text_buffer.h"
-#include "pc/pc_video.h"
+#include "pc/emulated_pc.h"
 #include "support/pc_keys.h"
 
 namespace fake {
@@ -29,9 +28,14 @@ struct ScriptedKey {
     std::size_t afterPrinted = 0;
 };
 
-class FakePc : public platform::PcServices {
+// The video services are the emulated PC's own; the fake only notes each
+// call, to tell one made after terminate().
+class FakePc : public pc::EmulatedPc {
   public:
     explicit FakePc(bool monochrome = false);
+    // `video` names the base's own video: a copy would name another's.
+    FakePc(const FakePc&) = delete;
+    FakePc& operator=(const FakePc&) = delete;
 
     // Script.
     void addFile(const std::string& name, std::vector<uint8_t> bytes, bool readFails = false);
@@ -43,7 +47,7 @@ class FakePc : public platform::PcServices {
     std::deque<uint8_t> clock;           // seconds readings; once empty each reading adds one
 
     // Record.
-    pc::PcVideo video;
+    pc::PcVideo& video = EmulatedPc::video();
     std::vector<uint8_t> printed;
     std::size_t printAttempts = 0;
     std::vector<std::string> opened;
@@ -88,7 +92,6 @@ class FakePc : public platform::PcServices {
 
   private:
     void noteCall();
-    bool monochrome_;
     std::map<std::string, FakeFile> files_;
     std::optional<std::string> openName_;
     uint8_t lastSecond_ = 0;

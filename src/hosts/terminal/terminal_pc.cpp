@@ -16,10 +16,6 @@
 namespace terminal {
 namespace {
 
-// Equipment word: one printer (bits 14-15), initial video mode 80x25 colour
-// (bits 4-5 = 10b) or 80x25 monochrome (11b).
-constexpr uint16_t colourEquipment = 0x4020;
-constexpr uint16_t monoEquipment = 0x4030;
 // The banner's settle delay polls the clock; each reading waits this long so
 // the poll does not spin the processor.
 constexpr int clockPollMs = 10;
@@ -27,8 +23,11 @@ constexpr int clockPollMs = 10;
 } // namespace
 
 TerminalPc::TerminalPc(bool monochromeRequested)
-    : screen_(monochromeRequested), video_(screen_.monochrome()),
+    : EmulatedPc(false), screen_(monochromeRequested),
       input_(STDIN_FILENO, escapeDelayFromEnvironment()), printer_(PrinterPort::fromEnvironment()) {
+    // The adapter is the one the terminal's colours allow, which the screen
+    // knows only once it has read the terminal's capabilities.
+    video() = pc::PcVideo(screen_.monochrome());
 }
 
 TerminalPc::~TerminalPc() {
@@ -58,29 +57,7 @@ void TerminalPc::serviceWait() {
     if (takeRepaint()) {
         screen_.repaint();
     }
-    screen_.show(video_);
-}
-
-uint16_t TerminalPc::equipmentList() {
-    return video_.monochromeAdapter() ? monoEquipment : colourEquipment;
-}
-void TerminalPc::setVideoMode(uint8_t mode) {
-    video_.setMode(mode);
-}
-void TerminalPc::setCursor(uint8_t row, uint8_t column) {
-    video_.setCursor(row, column);
-}
-
-void TerminalPc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill,
-                              uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
-    video_.scroll(direction, count, fill, top, left, bottom, right);
-}
-
-void TerminalPc::teletype(uint8_t character) {
-    video_.teletype(character);
-}
-void TerminalPc::writeString(const char* text) {
-    video_.writeDollarString(text);
+    screen_.show(video());
 }
 
 // The printer is held for the whole job and let go when the key loop next
@@ -149,7 +126,7 @@ uint8_t TerminalPc::getSeconds() {
 // commands still at work get the printer's time-out to end first.
 void TerminalPc::terminate(uint8_t exitCode) {
     printer_.close();
-    screen_.finish(video_);
+    screen_.finish(video());
     Message notice(stderr);
     if (files_.addCutNotice(notice, text_ != nullptr ? text_->textEnd() : 0)) {
         notice.add('\n').send();
@@ -163,22 +140,6 @@ void TerminalPc::terminate(uint8_t exitCode) {
         terminal::endBySignal(signal);
     }
     std::exit(exitCode);
-}
-
-void TerminalPc::selectVideoSegment(uint16_t segment) {
-    video_.selectSegment(segment);
-}
-
-void TerminalPc::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
-    video_.storeCharacter(row, column, character);
-}
-
-void TerminalPc::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
-    video_.storeAttribute(row, column, attribute);
-}
-
-uint8_t TerminalPc::readAttribute(uint8_t row, uint8_t column) {
-    return video_.readAttribute(row, column);
 }
 
 } // namespace terminal

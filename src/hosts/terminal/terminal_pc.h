@@ -5,17 +5,16 @@
 
 #include <string_view>
 
-#include "core/platform/pc_services.h"
 #include "hosts/terminal/files/dos_files.h"
 #include "hosts/terminal/printer/printer_hold.h"
 #include "hosts/terminal/printer/printer_port.h"
 #include "hosts/terminal/terminal_screen.h"
 #include "hosts/terminal/tty/terminal_input.h"
-#include "pc/pc_video.h"
+#include "pc/emulated_pc.h"
 
 namespace terminal {
 
-class TerminalPc final : public platform::PcServices {
+class TerminalPc final : public pc::EmulatedPc {
   public:
     explicit TerminalPc(bool monochromeRequested);
     ~TerminalPc();
@@ -27,12 +26,6 @@ class TerminalPc final : public platform::PcServices {
         files_.openInstead(linuxPath, prepare);
     }
 
-    uint16_t equipmentList() override;
-    void setVideoMode(uint8_t mode) override;
-    void setCursor(uint8_t row, uint8_t column) override;
-    void scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top,
-                      uint8_t left, uint8_t bottom, uint8_t right) override;
-    void teletype(uint8_t character) override;
     platform::Key readKey() override;
     bool keyWaiting() override;
     uint8_t printChar(uint8_t character) override;
@@ -40,13 +33,8 @@ class TerminalPc final : public platform::PcServices {
     bool readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
                   uint16_t& bytesRead) override;
     void closeFile(platform::FileHandle handle) override;
-    void writeString(const char* text) override;
     uint8_t getSeconds() override;
     [[noreturn]] void terminate(uint8_t exitCode) override;
-    void selectVideoSegment(uint16_t segment) override;
-    void storeCharacter(uint8_t row, uint8_t column, uint8_t character) override;
-    void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) override;
-    uint8_t readAttribute(uint8_t row, uint8_t column) override;
 
   private:
     // Acts on signals and resizes, then brings the terminal up to date.
@@ -54,7 +42,6 @@ class TerminalPc final : public platform::PcServices {
     [[noreturn]] void endBySignal(int signal);
 
     TerminalScreen screen_;
-    pc::PcVideo video_;
     TerminalInput input_;
     PrinterHold printerHold_;
     const text::TextBuffer* text_ = nullptr; // the buffer the text was read into
