@@ -111,6 +111,23 @@ def viewer_screen(lines, top, start_column=4, skip_count=1, title=DEFAULT_TITLE,
 # shell writes before its prompt: the shell's prompt starts there.
 PROMPT_ROW = 24
 
+BANNER_TITLE = "TEXT FILE READER  Version 1.12"
+TEXT_FILE_ERROR = " -- TEXT FILE ERROR, Program abort !"
+
+
+def error_screen(notice, file_name="README.DAT"):
+    """The banner and the text file error one row higher after the shutdown,
+    with no line counted: `notice` on the banner's second row, `file_name`
+    after "Loading text data:"."""
+    rows = [""] * 25
+    rows[1] = BANNER_TITLE
+    rows[2] = notice
+    rows[4] = "Loading text data: " + file_name
+    rows[7] = "    Lines:"
+    rows[22] = TEXT_FILE_ERROR
+    rows[PROMPT_ROW] = "EXIT=0"
+    return rows
+
 
 def shifted_up(rows, prompt=""):
     """The screen after the shutdown: everything one row higher, and the bottom

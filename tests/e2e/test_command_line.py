@@ -11,10 +11,8 @@ import termios
 import unittest
 
 import harness
-from harness import ReaderRun
+from harness import ReaderRun, error_screen
 
-BANNER_TITLE = "TEXT FILE READER  Version 1.12"
-TEXT_FILE_ERROR = " -- TEXT FILE ERROR, Program abort !"
 USAGE_START = "Usage: reader [OPTION]... [FILE]\n"
 
 
@@ -107,16 +105,6 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         self.assertRegex(done.stderr.decode(), r"\Areader: [^\n]+\n\Z")
 
-
-def error_screen(notice, banner_name):
-    rows = [""] * 25
-    rows[1] = BANNER_TITLE
-    rows[2] = notice
-    rows[4] = "Loading text data: " + banner_name
-    rows[7] = "    Lines:"
-    rows[22] = TEXT_FILE_ERROR
-    rows[harness.PROMPT_ROW] = "EXIT=0"
-    return rows
 
 
 def assert_terminal_restored(test, run):

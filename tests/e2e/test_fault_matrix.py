@@ -16,10 +16,8 @@ import time
 import unittest
 
 import harness
-from harness import KEY_HELP, PRINTER_NOT_READY, PRINTING, ReaderRun
+from harness import KEY_HELP, PRINTER_NOT_READY, PRINTING, ReaderRun, error_screen
 
-BANNER_TITLE = "TEXT FILE READER  Version 1.12"
-TEXT_FILE_ERROR = " -- TEXT FILE ERROR, Program abort !"
 MAX_TEXT_BYTES = 65535
 PIPE_SIZE = 4096
 F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
@@ -65,18 +63,6 @@ def notice_of(test, row):
     test.assertIn("Mavrolin Ent", notice)
     return notice
 
-
-def error_screen(notice, file_name="README.DAT"):
-    """The banner and the text file error one row higher after the shutdown,
-    with no line counted."""
-    rows = [""] * 25
-    rows[1] = BANNER_TITLE
-    rows[2] = notice
-    rows[4] = "Loading text data: " + file_name
-    rows[7] = "    Lines:"
-    rows[22] = TEXT_FILE_ERROR
-    rows[harness.PROMPT_ROW] = "EXIT=0"
-    return rows
 
 
 def stripped(rows):

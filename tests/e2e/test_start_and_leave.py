@@ -16,8 +16,8 @@ import unittest
 import harness
 from harness import ReaderRun
 
-BANNER_TITLE = "TEXT FILE READER  Version 1.12"
-TEXT_FILE_ERROR = " -- TEXT FILE ERROR, Program abort !"
+BANNER_TITLE = harness.BANNER_TITLE
+TEXT_FILE_ERROR = harness.TEXT_FILE_ERROR
 
 
 def banner_rows(notice, file_name, count_text):
