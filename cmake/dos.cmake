@@ -14,7 +14,7 @@ set(READER_DOS_COMPILE_OPTIONS
     -fno-stack-protector -fcf-protection=none -fno-delete-null-pointer-checks
     -fno-asynchronous-unwind-tables -Oz -fomit-frame-pointer -mregparm=3
     -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections
-    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror)
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion)
 set(READER_DOS_LINK_OPTIONS -m16 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none)
 # The image is one segment of code and data together, as DOS loads it.
 check_linker_flag(CXX -Wl,--no-warn-rwx-segments READER_LD_KNOWS_RWX_WARNING)

@@ -4,8 +4,9 @@
 # and SOURCE\READER\SOURCES.ZIP (the tracked sources). Made by
 # freedos_package.cmake with `cmake -E tar --format=zip` and zip-normalize, so
 # that two builds of one commit give the same bytes.
-if(NOT TARGET dos_image)
-  message(STATUS "FreeDOS package: skipped, the DOS image is not built")
+option(READER_FREEDOS_ZIP "Build the FreeDOS package READER.ZIP" ON)
+if(NOT TARGET dos_image OR NOT READER_FREEDOS_ZIP)
+  message(STATUS "FreeDOS package: skipped (the DOS image is not built, or READER_FREEDOS_ZIP is off)")
   return()
 endif()
 
