@@ -1,8 +1,8 @@
 // A handler that finds the terminal being written to leaves its work to the
 // writer, which acts on it as soon as the bytes are out: the terminal never
-// gets the restore in the middle of an escape sequence. SIGXFSZ and SIGPIPE
-// are left as the entry set them (ignored: a write past the file size limit
-// or to a printer command that has gone fails instead).
+// gets the restore in the middle of an escape sequence. SIGXFSZ is left as
+// the entry set it (ignored: a write past the file size limit fails
+// instead); SIGPIPE ends the reader only when another process sends it.
 #include "hosts/terminal/tty/signals.h"
 
 #include <cerrno>
@@ -200,6 +200,17 @@ void onContinue(int) {
     errno = saved;
 }
 
+// The kernel sends SIGPIPE for a write of the reader's own to a pipe that
+// nobody reads (a print command that has gone), as if the reader had sent it
+// itself: that write fails with EPIPE instead, a printer error. One sent by
+// another process ends the reader as the other ending signals do.
+void onPipe(int signal, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) {
+        return;
+    }
+    onEndingSignal(signal);
+}
+
 void onResize(int) {
     resizePending = 1;
     wake();
@@ -240,7 +251,14 @@ void installSignalHandlers() {
     }
     handle(SIGCONT, onContinue, false);
     handle(SIGWINCH, onResize, false);
-    handle(SIGPIPE, SIG_IGN, false);
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+        struct sigaction pipe {};
+        pipe.sa_sigaction = onPipe;
+        sigemptyset(&pipe.sa_mask);
+        pipe.sa_flags = SA_SIGINFO;
+        sigaction(SIGPIPE, &pipe, nullptr);
+    }
 }
 
 int wakeDescriptor() {
