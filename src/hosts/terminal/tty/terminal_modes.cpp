@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
@@ -89,6 +90,24 @@ void writeAll(const char* bytes, std::size_t length) {
             return; // the terminal has gone or refuses: nothing more can be done
         }
     }
+}
+
+bool isReadersTerminal(int descriptor) {
+    struct stat device {};
+    if (!isatty(descriptor) || fstat(descriptor, &device) != 0) {
+        return false;
+    }
+    const int own[] = {STDIN_FILENO, STDOUT_FILENO};
+    for (const int descriptorOfOwn : own) {
+        struct stat terminal {};
+        if (fstat(descriptorOfOwn, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&
+            terminal.st_rdev == device.st_rdev) {
+            return true;
+        }
+    }
+    // A terminal is some session's controlling terminal: is it the reader's?
+    const pid_t session = tcgetsid(descriptor);
+    return session >= 0 && session == getsid(0);
 }
 
 bool ownsTerminal() {

@@ -26,6 +26,11 @@ void setEnterBytes(const char* bytes, std::size_t length);
 void leaveTerminal();
 void reenterTerminal();
 
+// Whether `descriptor` is open on the reader's own terminal: the device of
+// its standard input or output, or its controlling terminal (/dev/tty, or
+// the console that is that terminal) under any name.
+bool isReadersTerminal(int descriptor);
+
 // Whether the reader's process group is the terminal's foreground one (or
 // the terminal is not its controlling terminal, where no shell takes it
 // away). Async-signal-safe.
