@@ -49,8 +49,11 @@ class WaysBack(unittest.TestCase):
             "Ctrl-Z, bg": ("C-z", "bg"),
             "Ctrl-Z, kill -CONT %1": ("C-z", "kill -CONT %1"),
             "started with &": (None, None),
+            "Ctrl-Z, bg, TERM=xterm-256color": ("C-z", "bg"),
+            "Ctrl-Z, kill -CONT %1, TERM=screen": ("C-z", "kill -CONT %1"),
         }
-        runs = {name: ShellRun(self, files=files) for name in ways}
+        runs = {name: ShellRun(self, files=files, term=name.partition("TERM=")[2] or harness.DEFAULT_TERM)
+                for name in ways}
         for name, (stop, background) in ways.items():
             run = runs[name]
             if stop is None:
