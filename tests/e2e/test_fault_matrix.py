@@ -329,11 +329,12 @@ class FailingPrinters(unittest.TestCase):
             with self.subTest(name):
                 run.wait_for_screen(page)
                 for print_key in ("F9", "F10"):
+                    bells = run.bells()
                     run.keys(print_key)
                     wait_for_status_row(run, PRINTER_NOT_READY, "the printer prompt")
-                    bells = run.bells()
+                    run.wait_for(lambda rows: run.bells() == bells + 1, "the prompt's beep")
                     run.keys("Enter")
-                    run.wait_for(lambda rows: run.bells() == bells + 1, "the beep of the retry")
+                    run.wait_for(lambda rows: run.bells() == bells + 2, "the beep of the retry")
                     self.assertEqual(run.screen()[:24], page[:24], "the screen under the prompt")
                     run.keys("Escape")
                     run.wait_for_screen(page, "the key help back and the window as it was")
