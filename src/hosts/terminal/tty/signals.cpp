@@ -177,8 +177,11 @@ void actOnDeferredSignals() {
     }
 }
 
+// A stop during a write waits for its end, unless the reader is in the
+// background: there the write can't go on (the kernel stops it for terminal
+// output, again at every try), and the stop writes nothing itself.
 void onStop(int signal) {
-    if (writing != 0) {
+    if (writing != 0 && ownsTerminal()) {
         deferredStop = signal;
         return;
     }
@@ -192,7 +195,7 @@ void onContinue(int) {
         return;
     }
     const int saved = errno;
-    if (writing != 0) {
+    if (writing != 0 && ownsTerminal()) {
         deferredComeBack = 1;
     } else {
         comeBack();
