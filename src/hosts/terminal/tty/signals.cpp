@@ -106,9 +106,12 @@ bool stopBy(int signal) {
     struct sigaction own {};
     sigaction(signal, &standard, &own);
     continued = 0;
+    // SIGCONT too, which its own handler holds off while it runs: it says
+    // when the stop is over.
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
+    sigaddset(&only, SIGCONT);
     sigset_t before;
     sigprocmask(SIG_UNBLOCK, &only, &before);
     raise(signal);
