@@ -581,6 +581,75 @@ exec sleep 3600
         self.width, self.height = width, height
 
 
+class ShellRun(ReaderRun):
+    """An interactive bash with job control in a tmux pane, where the test
+    types what a user would: `reader ARGS` (a command on the shell's PATH that
+    records the reader's pid and standard error, then becomes the reader),
+    Ctrl-Z, bg, fg, kill. The terminal's stty settings are recorded before the
+    reader starts; finish() records them after it and its exit status."""
+
+    PROMPT = "$ "
+
+    def _write_script(self, binary, reader_env, job_control):
+        assignments = " ".join(shlex.quote("%s=%s" % item) for item in reader_env.items())
+        root = shlex.quote(self.root)
+        bin_folder = os.path.join(self.root, "bin")
+        os.mkdir(bin_folder)
+        command = os.path.join(bin_folder, "reader")
+        with open(command, "w", encoding="utf-8") as out:
+            out.write(f"""#!/bin/sh
+echo $$ > {root}/reader.pid
+exec env -i {assignments} {shlex.quote(binary)} "$@" 2> {root}/stderr.txt
+""")
+        os.chmod(command, 0o755)
+        shell_env = {
+            "PATH": bin_folder + ":/usr/bin:/bin", "HOME": self.root, "PS1": self.PROMPT,
+            "TERM": reader_env.get("TERM", DEFAULT_TERM), "LC_ALL": UTF8_LOCALE,
+        }
+        shell_assignments = " ".join(shlex.quote("%s=%s" % item) for item in shell_env.items())
+        with open(os.path.join(self.root, "run.sh"), "w", encoding="utf-8") as out:
+            out.write(f"""cd work || exit 99
+exec env -i {shell_assignments} bash --norc --noprofile -i
+""")
+
+    def _start(self, count_bells):
+        super()._start(count_bells)
+        self.wait_for(lambda rows: any(row.startswith(self.PROMPT) for row in rows), "the prompt")
+        self.type("stty -g > ../stty.before")
+
+    def type(self, line):
+        """A command line typed at the prompt, and Enter."""
+        self.tmux("send-keys", "-t", "reader", "-l", line)
+        self.keys("Enter")
+
+    def job_state(self, expected):
+        """Waits until `jobs` reports the reader's job in state `expected`
+        (e.g. "Stopped (tty output)"), asked again until it does."""
+        marker = "JOBS-%d" % next(_serial)
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            self.type("echo %s; jobs -l" % marker)
+            rows = self.wait_for(lambda rows: any(row.startswith(marker) for row in rows), "jobs")
+            after = rows[max(i for i, row in enumerate(rows) if row.startswith(marker)) + 1 :]
+            if any(expected in row for row in after):
+                return
+            if time.monotonic() > deadline:
+                self.test.fail("the job is not %r; the screen:\n%s" % (expected, "\n".join(rows)))
+            time.sleep(0.1)
+
+    def finish(self):
+        """Once the reader has ended (what is typed before would reach it, after
+        an Esc as Alt): its status and the stty settings recorded."""
+        pid = self.reader_pid()
+        deadline = time.monotonic() + WAIT_SECONDS
+        while pid is not None and os.path.exists("/proc/%d" % pid):
+            if time.monotonic() > deadline:
+                self.test.fail("the reader did not end; the screen:\n" + "\n".join(self.screen()))
+            time.sleep(POLL_SECONDS)
+        self.type('s=$?; stty -g > ../stty.after; echo "$s" > ../status.tmp && mv ../status.tmp ../exit.status')
+        return self.wait_exit()
+
+
 def unprivileged_prefix():
     """The words that start a command as an unprivileged user, for a test that
     needs file permissions to hold: none when the tests do not run as root;

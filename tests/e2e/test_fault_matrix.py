@@ -302,6 +302,31 @@ class FailingPrinters(unittest.TestCase):
         self.assertFalse(os.path.exists("/dev/lp0"), "the default device is never created")
         leave(self, run, page)
 
+    def test_the_readers_own_terminal_as_printer_is_never_written_to(self):
+        # Printed there, the job would land over the viewer, which would not
+        # know it was drawn over: refused as a printer that fails, and said
+        # after the exit.
+        lines = cr_lf_lines(30)
+        names = ["/dev/tty", "/proc/self/fd/1", "/dev/stdin"]
+        runs = {name: ReaderRun(self, files={"README.DAT": b"".join(lines)}, count_bells=True,
+                                env={"READER_PRINTER": name}) for name in names}
+        page = harness.viewer_screen(lines, 0)
+        for name, run in runs.items():
+            with self.subTest(name):
+                run.wait_for_screen(page)
+                for print_key in ("F9", "F10"):
+                    bells = run.bells()
+                    run.keys(print_key)
+                    wait_for_status_row(run, PRINTER_NOT_READY, "the printer prompt")
+                    run.wait_for(lambda rows: run.bells() == bells + 1, "the prompt's beep")
+                    run.keys("Enter")
+                    run.wait_for(lambda rows: run.bells() == bells + 2, "the beep of the retry")
+                    self.assertEqual(run.screen()[:24], page[:24], "the screen under the prompt")
+                    run.keys("Escape")
+                    run.wait_for_screen(page, "the key help back and the window as it was")
+                leave(self, run, page, stderr="reader: nothing was printed: the printer, %s, "
+                                              "is the reader's own terminal\n" % name)
+
     def test_a_fifo_whose_reader_goes_away_mid_job_loses_no_byte(self):
         """The byte refused when the printer's FIFO loses its reader is sent
         again after Enter. The reader holds the FIFO for the whole job, so the

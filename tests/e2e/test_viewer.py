@@ -192,6 +192,20 @@ class LoneEsc(unittest.TestCase):
         self.assertGreaterEqual(time.monotonic() - started, 0.75)
 
 
+    def test_escdelay_0_gives_an_instant_esc_and_every_key_still_works(self):
+        # tmux writes each key's sequence at once: read whole, it is that key
+        # however short the delay; only the Esc left alone at the end waits it.
+        lines = harness.numbered_lines(50)
+        run = ReaderRun(self, files={"README.DAT": b"".join(lines)}, env={"ESCDELAY": "0"})
+        run.wait_for_viewer()
+        for key, top in (("NPage", 19), ("Down", 20), ("End", 31), ("Up", 30), ("Home", 0)):
+            run.keys(key)
+            run.wait_for_screen(harness.viewer_screen(lines, top), "the page after " + key)
+        run.raw(b"\x1bOB\x1b[6~")  # Down and PgDn in one write
+        run.wait_for_screen(harness.viewer_screen(lines, 20), "Down and PgDn sent together")
+        run.keys("Escape")
+        self.assertEqual(run.wait_exit(), 0)
+
 class NonUtf8Locale(unittest.TestCase):
     def test_the_c_locale_gets_ascii_and_line_drawing_never_raw_bytes(self):
         lines = fixture_lines()[:25]

@@ -93,8 +93,11 @@ class KeypadTransmitMode(unittest.TestCase):
 
 # Signals whose default action ends the process, by request or by a limit, and
 # those of a fault (the default action dumps a core: ulimit -c 0 keeps it out).
+# SIGPIPE among them: the reader lets go only the one the kernel sends for its
+# own write to a print command that has gone.
 ENDING = ["SIGTERM", "SIGHUP", "SIGINT", "SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM",
-          "SIGXCPU", "SIGPROF", "SIGVTALRM", "SIGIO", "SIGSYS", "SIGTRAP", "SIGPWR", "SIGSTKFLT"]
+          "SIGXCPU", "SIGPROF", "SIGVTALRM", "SIGIO", "SIGSYS", "SIGTRAP", "SIGPWR", "SIGSTKFLT",
+          "SIGPIPE"]
 FAULTS = ["SIGSEGV", "SIGABRT", "SIGBUS", "SIGFPE", "SIGILL"]
 
 

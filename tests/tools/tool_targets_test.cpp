@@ -435,3 +435,30 @@ TEST_F(ToolTargets, AReplacedFileKeepsModeOwnerAndAttributes) {
 }
 
 } // namespace
+
+// The hidden file a change is written to lies beside the target; with the
+// target's whole name in it, a name of more than 247 bytes gave it one past
+// the file system's limit, and no change could be made.
+TEST_F(ToolTargets, ALongNameIsChangedAndNothingIsLeftBesideIt) {
+    std::string accented;
+    for (int i = 0; i < 127; ++i) {
+        accented += "\u00E9"; // 254 bytes, cut for the hidden name inside a character
+    }
+    for (const std::string& name : {std::string(250, 'n'), std::string(255, 'm'), accented}) {
+        SCOPED_TRACE(name.size());
+        const std::string target = folder.file(name);
+        ASSERT_EQ(::rename(copy.c_str(), target.c_str()), 0);
+        const Outcome set = tool(folder, {"set", target, "--title", "Long Name"});
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(shownLine(tool(folder, {"show", target}).out, "titleText"),
+                  "titleText: \"Long Name\"");
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{name});
+        // A write that fails (the file size limit) leaves nothing beside it either.
+        const Bytes before = readBytes(target);
+        const Outcome limited = tool(folder, {"set", target, "--title", "Limited"}, "ulimit -f 4;");
+        EXPECT_EQ(limited.status, 1) << limited.err;
+        EXPECT_EQ(readBytes(target), before);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{name});
+        ASSERT_EQ(::rename(target.c_str(), copy.c_str()), 0);
+    }
+}

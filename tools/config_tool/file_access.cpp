@@ -3,6 +3,7 @@
 // around a read and its rename, so that parallel changes are made in turn.
 #include "config_tool/file_access.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
@@ -291,12 +293,28 @@ void writeTemporary(int fd, std::span<const uint8_t> bytes, const struct stat* o
     }
 }
 
+// The hidden name the new file is written under beside `name` in `folder`,
+// ".NAME.XXXXXX": NAME is cut, at the start of a character, where the whole
+// would pass the folder's limit on a name's length, so that every name the
+// file system allows has one.
+std::string temporaryPattern(const std::string& folder, const std::string& name) {
+    const std::string_view around = "..XXXXXX";
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t longest = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+    std::size_t kept = longest > around.size() ? std::min(name.size(), longest - around.size()) : 0;
+    while (kept > 0 && kept < name.size() &&
+           (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) {
+        --kept; // a UTF-8 continuation byte: the character is left out whole
+    }
+    return folder + "/." + name.substr(0, kept) + ".XXXXXX";
+}
+
 // Replaces `target` (already resolved) by a new file with `bytes`; `old` and
 // `oldFd` describe the file there now, when there is one.
 std::vector<std::string> replaceResolved(const std::string& target, const struct stat* old,
                                          int oldFd, std::span<const uint8_t> bytes) {
     const std::string folder = folderOf(target);
-    std::string pattern = folder + "/." + baseNameOf(target) + ".XXXXXX";
+    std::string pattern = temporaryPattern(folder, baseNameOf(target));
     Descriptor fd(makeGuardedTemporary(pattern));
     if (fd.get() < 0) {
         throw Failure("cannot write a new file beside it: " + reason());

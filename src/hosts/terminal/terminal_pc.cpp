@@ -40,7 +40,8 @@ void TerminalPc::endBySignal(int signal) {
     screen_.abandon();
     printer_.close();
     Message notice(stderr);
-    if (printer_.addCommandNotice(notice)) {
+    const bool refused = printer_.addOwnTerminalNotice(notice);
+    if (printer_.addCommandNotice(notice) || refused) {
         notice.send();
     }
     terminal::endBySignal(signal);
@@ -132,7 +133,8 @@ void TerminalPc::terminate(uint8_t exitCode) {
         notice.add('\n').send();
     }
     const bool waited = printer_.awaitCommands();
-    if (printer_.addCommandNotice(notice)) {
+    const bool refused = printer_.addOwnTerminalNotice(notice);
+    if (printer_.addCommandNotice(notice) || refused) {
         notice.send();
     }
     // A signal that cut the wait short still ends the reader as it would.

@@ -317,8 +317,10 @@ void TerminalScreen::finish(const pc::PcVideo& video) {
         return;
     }
     // The bytes below put the terminal back themselves; a signal that comes
-    // while they go out only restores the modes after them.
+    // while they go out only restores the modes after them, and a stop only
+    // sets them again after it, never the reader's screen.
     setLeaveBytes(nullptr, 0);
+    setEnterBytes(nullptr, 0);
     s.renderer.wholeScreenRegion(s.out);
     if (s.started() && s.keypad) {
         s.out.append(s.capabilities, s.capabilities.keypadLocal);

@@ -54,7 +54,10 @@ std::optional<platform::Key> KeyDecoder::feed(uint8_t byte, uint64_t nowMs) {
         out.add(*ready_);
         ready_.reset();
     }
-    if (phase_ != Phase::Ground && nowMs >= deadlineMs()) {
+    // A byte that came with the held sequence's latest byte (in the same read)
+    // continues it whatever the delay, 0 included: the delay only decides how
+    // long what is held waits for more.
+    if (phase_ != Phase::Ground && nowMs >= deadlineMs() && nowMs > lastByteMs_) {
         if (const std::optional<platform::Key> key = timeOut()) {
             out.add(*key);
         }

@@ -23,7 +23,10 @@ namespace terminal {
 // nothing pending.
 //
 // The delay counts from the latest byte of a held sequence, so a sequence split
-// across reads with gaps shorter than the delay still decodes.
+// across reads with gaps shorter than the delay still decodes. Bytes fed at
+// the same time (one read's) are never parted by it, so with a delay of 0 a
+// whole sequence is still its key and only an Esc left at the end is at once
+// the Esc key.
 //
 // Alt with a key that sends a sequence arrives as ESC before the sequence
 // (ESC ESC [ B for Alt+Down): a key with Alt, which maps to no PC key the

@@ -21,7 +21,9 @@
 #include "core/platform/pc_services.h"
 #include "hosts/terminal/printer/print_command.h"
 #include "hosts/terminal/support/clock.h"
+#include "hosts/terminal/support/file_names.h"
 #include "hosts/terminal/tty/signals.h"
+#include "hosts/terminal/tty/terminal_modes.h"
 
 namespace terminal {
 namespace {
@@ -114,6 +116,13 @@ bool PrinterPort::open() {
         flags |= O_CREAT;
     }
     descriptor_ = ::open(target_, flags, 0644);
+    // The reader's own terminal would get the job over the screen, and the
+    // screen would not know it: an I/O error, told after the exit.
+    if (descriptor_ >= 0 && isReadersTerminal(descriptor_)) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+        ownTerminal_ = true;
+    }
     return descriptor_ >= 0;
 }
 
@@ -176,6 +185,16 @@ bool PrinterPort::addCommandNotice(Message& message) {
         message.add("reader: and ").addCount(more).add(" more print jobs failed\n");
     }
     return count > 0 || more > 0;
+}
+
+bool PrinterPort::addOwnTerminalNotice(Message& message) const {
+    if (!ownTerminal_) {
+        return false;
+    }
+    message.add("reader: nothing was printed: the printer, ");
+    addPrintableName(message, std::string_view(target_));
+    message.add(", is the reader's own terminal\n");
+    return true;
 }
 
 // A parallel port reports paper out and errors on its own status lines; other

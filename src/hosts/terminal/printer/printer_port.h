@@ -49,6 +49,10 @@ class PrinterPort {
     // job; false when there is nothing to tell.
     bool addCommandNotice(Message& message);
 
+    // Adds a line when a job was refused because the printer is the reader's
+    // own terminal, where it would print over the screen; false otherwise.
+    bool addOwnTerminalNotice(Message& message) const;
+
     // The printer from the environment: READER_PRINTER, else /dev/lp0.
     static PrinterPort fromEnvironment();
 
@@ -75,6 +79,7 @@ class PrinterPort {
     uint32_t commandTook_ = 0; // bytes of this job the command has taken
     uint32_t job_ = 0;         // print jobs so far, the current one included
     bool inJob_ = false;
+    bool ownTerminal_ = false; // a job was refused: the printer is the reader's terminal
     // Last, so that its pages past the target's end are never touched.
     PathStorage target_;
 };

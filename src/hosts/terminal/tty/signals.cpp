@@ -1,8 +1,8 @@
 // A handler that finds the terminal being written to leaves its work to the
 // writer, which acts on it as soon as the bytes are out: the terminal never
-// gets the restore in the middle of an escape sequence. SIGXFSZ and SIGPIPE
-// are left as the entry set them (ignored: a write past the file size limit
-// or to a printer command that has gone fails instead).
+// gets the restore in the middle of an escape sequence. SIGXFSZ is left as
+// the entry set it (ignored: a write past the file size limit fails
+// instead); SIGPIPE ends the reader only when another process sends it.
 #include "hosts/terminal/tty/signals.h"
 
 #include <cerrno>
@@ -31,10 +31,16 @@ constexpr int endingSignals[] = {
 };
 // ... and by a fault of the program, where a core dump may tell what happened.
 constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Ctrl-Z's, and the kernel's for a background process at its terminal.
+constexpr int stopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 volatile sig_atomic_t deferredSignal = 0;
 volatile sig_atomic_t endingHeld = 0;
-volatile sig_atomic_t deferredStop = 0;
+volatile sig_atomic_t deferredStop = 0;     // the stop signal a write put off, or 0
+volatile sig_atomic_t deferredComeBack = 0; // a SIGCONT a write put off
+volatile sig_atomic_t stopping = 0;         // stopNow() under way
+volatile sig_atomic_t continued = 0;        // SIGCONT came since stopNow() stopped
+volatile sig_atomic_t away = 0;             // the terminal left for a stop, not taken back
 volatile sig_atomic_t resizePending = 0;
 volatile sig_atomic_t repaintPending = 0;
 volatile sig_atomic_t wakeWritten = 0;
@@ -89,27 +95,72 @@ void onCrash(int signal) {
     endBySignal(signal);
 }
 
-// Ctrl-Z: the terminal put back, then the stop the shell expects (SIGTSTP's
-// own, so it reports the job stopped by it); on fg the reader's modes and
-// screen come back and the next wait draws it all again.
-void stopNow() {
-    const int saved = errno;
-    leaveTerminal();
+// Stops the reader by `signal` (TSTP, TTIN or TTOU) as its default action
+// would, so that the shell reports the job stopped by it. True once the
+// reader is continued; false at once when the kernel dropped the stop (a
+// process group its shell has left, which nothing could continue).
+bool stopBy(int signal) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     struct sigaction own {};
-    sigaction(SIGTSTP, &standard, &own);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(SIGTSTP);
-    sigaction(SIGTSTP, &own, nullptr);
+    sigaction(signal, &standard, &own);
+    continued = 0;
+    // SIGCONT too, which its own handler holds off while it runs: it says
+    // when the stop is over.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigaddset(&only, SIGCONT);
+    sigset_t before;
+    sigprocmask(SIG_UNBLOCK, &only, &before);
+    raise(signal);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(signal, &own, nullptr);
+    return continued != 0;
+}
+
+// The reader is in the foreground again: its modes and screen back, and at
+// the next wait the size read again and everything drawn anew.
+void takeTerminalBack() {
     reenterTerminal();
+    away = 0;
+    resizePending = 1;
     repaintPending = 1;
     wake();
+}
+
+// A stop signal (Ctrl-Z's SIGTSTP, or SIGTTIN, SIGTTOU): the terminal put
+// back, then the stop. Continued in the background (bg, kill -CONT), the
+// reader does not touch the terminal, which is the shell's: it stops again
+// as a program does that needs its terminal (the shell reports it stopped
+// for terminal output) until it is brought to the foreground, or until a
+// signal that ends it is waiting. Until then it draws nothing.
+void stopNow(int signal) {
+    const int saved = errno;
+    stopping = 1;
+    away = 1;
+    leaveTerminal();
+    bool stopped = stopBy(signal);
+    while (stopped && !ownsTerminal() && deferredSignal == 0) {
+        stopped = stopBy(SIGTTOU);
+    }
+    stopping = 0;
+    if (ownsTerminal()) {
+        takeTerminalBack();
+    }
     errno = saved;
+}
+
+// Continued without stopNow() (after a SIGSTOP, or while not stopped at
+// all): in the foreground the terminal is taken again, as the shell may have
+// changed its modes meanwhile; in the background the reader stops as above.
+void comeBack() {
+    if (ownsTerminal()) {
+        takeTerminalBack();
+    } else {
+        stopNow(SIGTTOU);
+    }
 }
 
 // Acts on a signal that came while the terminal was being written to, once
@@ -119,26 +170,51 @@ void actOnDeferredSignals() {
         deferredSignal = 0;
         endBySignal(signal);
     }
-    if (deferredStop != 0) {
+    if (const int signal = deferredStop) {
         deferredStop = 0;
-        stopNow();
+        stopNow(signal);
+    }
+    if (deferredComeBack != 0) {
+        deferredComeBack = 0;
+        comeBack();
     }
 }
 
-void onStop(int) {
-    if (writing != 0) {
-        deferredStop = 1;
+// A stop during a write waits for its end, unless the reader is in the
+// background: there the write can't go on (the kernel stops it for terminal
+// output, again at every try), and the stop writes nothing itself.
+void onStop(int signal) {
+    if (writing != 0 && ownsTerminal()) {
+        deferredStop = signal;
         return;
     }
-    stopNow();
+    stopNow(signal);
 }
 
-// Also after a SIGSTOP, which can't be caught: the shell may have changed
-// the modes meanwhile.
+// During stopNow() it only says that the stop is over.
 void onContinue(int) {
-    reassertReaderModes();
-    repaintPending = 1;
-    wake();
+    if (stopping != 0) {
+        continued = 1;
+        return;
+    }
+    const int saved = errno;
+    if (writing != 0 && ownsTerminal()) {
+        deferredComeBack = 1;
+    } else {
+        comeBack();
+    }
+    errno = saved;
+}
+
+// The kernel sends SIGPIPE for a write of the reader's own to a pipe that
+// nobody reads (a print command that has gone), as if the reader had sent it
+// itself: that write fails with EPIPE instead, a printer error. One sent by
+// another process ends the reader as the other ending signals do.
+void onPipe(int signal, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) {
+        return;
+    }
+    onEndingSignal(signal);
 }
 
 void onResize(int) {
@@ -176,10 +252,19 @@ void installSignalHandlers() {
     for (int signal : crashSignals) {
         handle(signal, onCrash, true);
     }
-    handle(SIGTSTP, onStop, true);
+    for (int signal : stopSignals) {
+        handle(signal, onStop, true);
+    }
     handle(SIGCONT, onContinue, false);
     handle(SIGWINCH, onResize, false);
-    handle(SIGPIPE, SIG_IGN, false);
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+        struct sigaction pipe {};
+        pipe.sa_sigaction = onPipe;
+        sigemptyset(&pipe.sa_mask);
+        pipe.sa_flags = SA_SIGINFO;
+        sigaction(SIGPIPE, &pipe, nullptr);
+    }
 }
 
 int wakeDescriptor() {
@@ -264,6 +349,9 @@ void holdEndingSignals(bool hold) {
 }
 
 void writeTerminal(const char* bytes, std::size_t length) {
+    if (away != 0) {
+        return; // the terminal is the shell's until the reader is back in the foreground
+    }
     writing = 1;
     writeAll(bytes, length);
     writing = 0;

@@ -2,8 +2,12 @@
 // default action ends the process puts the terminal back from its handler
 // (the bytes and modes kept ready in terminal_modes) and is then raised again
 // with that default action, so the shell sees it; one that was ignored when
-// the reader started stays ignored. Ctrl-Z leaves the terminal the same way
-// before the reader stops, and brings the reader's screen back on fg.
+// the reader started stays ignored. A stop (Ctrl-Z, SIGTTIN, SIGTTOU) leaves
+// the terminal the same way before the reader stops. Whenever the reader is
+// back in the foreground (fg, or a SIGCONT after SIGSTOP) it sets its modes
+// again, reads the size again and repaints; continued in the background (bg,
+// kill -CONT) it writes nothing to the terminal and stops again, for
+// terminal output, until it is in the foreground.
 // Resizes and stops wake every wait through a self-pipe and are acted on
 // there, outside the handlers.
 #pragma once

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,6 +43,33 @@ void writePrepared(const Prepared& prepared) {
     writeAll(prepared.bytes[which], prepared.lengths[which]);
 }
 
+// Keys as they come, without echo; Ctrl-C, Ctrl-Z and Ctrl-\ still raise
+// their signals; no output processing.
+termios readerModesOf(const termios& shell) {
+    termios modes = shell;
+    modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
+    modes.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// tcsetattr() again when a signal cut it short: a SIGTTOU that stopped the
+// reader while it was in the background, or any other while TCSADRAIN waited
+// for the output to go. A few tries: one that keeps being cut short gives up.
+bool setModes(const termios& modes, int when) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        if (tcsetattr(STDIN_FILENO, when, &modes) == 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void writeAll(const char* bytes, std::size_t length) {
@@ -63,18 +92,38 @@ void writeAll(const char* bytes, std::size_t length) {
     }
 }
 
+bool isReadersTerminal(int descriptor) {
+    struct stat device {};
+    if (!isatty(descriptor) || fstat(descriptor, &device) != 0) {
+        return false;
+    }
+    const int own[] = {STDIN_FILENO, STDOUT_FILENO};
+    for (const int descriptorOfOwn : own) {
+        struct stat terminal {};
+        if (fstat(descriptorOfOwn, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&
+            terminal.st_rdev == device.st_rdev) {
+            return true;
+        }
+    }
+    // A terminal is some session's controlling terminal: is it the reader's?
+    const pid_t session = tcgetsid(descriptor);
+    return session >= 0 && session == getsid(0);
+}
+
+bool ownsTerminal() {
+    const pid_t group = tcgetpgrp(STDIN_FILENO);
+    return group < 0 || group == getpgrp();
+}
+
 void enterReaderModes() {
     if (tcgetattr(STDIN_FILENO, &savedModes) != 0) {
         return;
     }
-    readerModes = savedModes;
-    readerModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    readerModes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
-    readerModes.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    readerModes.c_cc[VMIN] = 1;
-    readerModes.c_cc[VTIME] = 0;
+    readerModes = readerModesOf(savedModes);
     haveModes = 1;
-    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &readerModes) == 0) {
+    // Started in the background, the reader is stopped here (SIGTTOU) until
+    // it is brought to the foreground; it then takes the modes found there.
+    if (setModes(readerModes, TCSADRAIN)) {
         entered = 1;
     }
 }
@@ -92,36 +141,41 @@ void leaveTerminal() {
         return;
     }
     const int saved = errno;
-    writePrepared(leaveBytes);
-    if (haveModes != 0) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    // In the background the terminal is the shell's, with its own modes and
+    // screen: nothing is written to it nor set on it.
+    if (ownsTerminal()) {
+        writePrepared(leaveBytes);
+        if (haveModes != 0) {
+            setModes(savedModes, TCSANOW);
+        }
     }
     entered = 0;
     errno = saved;
 }
 
 void reenterTerminal() {
-    if (entered != 0 || haveModes == 0) {
+    if (haveModes == 0 || !ownsTerminal()) {
         return;
     }
     const int saved = errno;
-    tcsetattr(STDIN_FILENO, TCSANOW, &readerModes);
+    // Left as the shell had it, the terminal now has the modes to put back
+    // at the end: the shell's, or whatever the user set while the reader was
+    // stopped. After a stop the reader did not see coming (SIGSTOP) they may
+    // still be the reader's own, and the saved ones stand.
+    termios now{};
+    if (entered == 0 && tcgetattr(STDIN_FILENO, &now) == 0) {
+        savedModes = now;
+        readerModes = readerModesOf(now);
+    }
+    setModes(readerModes, TCSANOW);
     writePrepared(enterBytes);
     entered = 1;
     errno = saved;
 }
 
-void reassertReaderModes() {
-    if (entered != 0 && haveModes != 0) {
-        const int saved = errno;
-        tcsetattr(STDIN_FILENO, TCSANOW, &readerModes);
-        errno = saved;
-    }
-}
-
 void finishTerminal() {
-    if (haveModes != 0) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+    if (haveModes != 0 && entered != 0) {
+        setModes(savedModes, TCSADRAIN);
     }
     entered = 0;
     haveModes = 0;

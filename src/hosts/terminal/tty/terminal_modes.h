@@ -19,12 +19,22 @@ void setLeaveBytes(const char* bytes, std::size_t length);
 void setEnterBytes(const char* bytes, std::size_t length);
 
 // Async-signal-safe. Leaving writes the leave bytes and restores the saved
-// modes; re-entering sets the reader's modes and writes the enter bytes.
-// Each does nothing when the terminal is already that way.
+// modes, and does nothing when the terminal was left already. Re-entering
+// sets the reader's modes and writes the enter bytes, also when they are
+// on already (after a SIGSTOP, the shell may have changed the modes). Both
+// touch the terminal only while the reader is in its foreground.
 void leaveTerminal();
 void reenterTerminal();
-// After a stop the reader did not see coming (SIGSTOP): its modes again.
-void reassertReaderModes();
+
+// Whether `descriptor` is open on the reader's own terminal: the device of
+// its standard input or output, or its controlling terminal (/dev/tty, or
+// the console that is that terminal) under any name.
+bool isReadersTerminal(int descriptor);
+
+// Whether the reader's process group is the terminal's foreground one (or
+// the terminal is not its controlling terminal, where no shell takes it
+// away). Async-signal-safe.
+bool ownsTerminal();
 
 // The reader has put the terminal back itself: the saved modes, once its
 // output has gone, and nothing left for a signal to undo.

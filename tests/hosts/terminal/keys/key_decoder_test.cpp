@@ -447,14 +447,42 @@ TEST(KeyDecoderTiming, SequenceCutByTheDelay) {
     EXPECT_FALSE(decoder.pending());
 }
 
+// Bytes that come together (one read, one time) are never parted by the
+// delay, 0 included: a whole sequence is its key, and only what is left
+// waiting at the end of them, a lone Esc, waits the delay, here none at all.
+TEST(KeyDecoderTiming, BytesThatComeTogetherAreOneKeyWhateverTheDelay) {
+    const struct {
+        std::string_view bytes;
+        std::vector<Key> keys;
+    } cases[] = {
+        {"\x1b[6~", {pageDown}},
+        {"\x1bOB", {down}},
+        {"\x1b[F", {end}},
+        {"\x1b[1;2B", {down}},
+        {"\x1b[B\x1b[A\x1b", {down, up, esc}},
+        {"\x1b\x1b[B", {unmapped}},
+        {"\x1b", {esc}},
+    };
+    for (const uint32_t delay : {0U, 1U, 50U}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)) + " delay " +
+                         std::to_string(delay));
+            EXPECT_EQ(decode(c.bytes, delay, 0), c.keys);
+        }
+    }
+    // Bytes a millisecond apart are parted by a delay of 0, and not by one of 2.
+    EXPECT_EQ(decode("\x1bOB", 0, 1), (std::vector<Key>{esc, {0x18, 'O'}, {0x30, 'B'}}));
+    EXPECT_EQ(decode("\x1bOB", 2, 1), std::vector<Key>{down});
+}
+
 // A read's bytes fed at a stand-in time and then told when they came act
 // as if fed at that time: the same keys now, the same deadline, and the same
 // keys before it, at it, and from a byte after it. Whole keys leave nothing
 // pending and need no time at all.
 TEST(KeyDecoderTiming, BytesToldLaterWhenTheyCameActAsFedThen) {
     const std::string_view reads[] = {
-        "\x1b",           "\x1b[",     "\x1b[1;5",  "\x1bO", "\x1b\x1b", "\xc3",
-        "\x1b[B\x1b",      "\x1b[\x01", "\x1bO\x1b", "\x1b[B", "a",      "\x1b[1;5A",
+        "\x1b",       "\x1b[",     "\x1b[1;5",  "\x1bO",  "\x1b\x1b", "\xc3",
+        "\x1b[B\x1b", "\x1b[\x01", "\x1bO\x1b", "\x1b[B", "a",        "\x1b[1;5A",
     };
     for (const uint32_t delay : {0U, 50U}) {
         for (const std::string_view bytes : reads) {
@@ -464,8 +492,8 @@ TEST(KeyDecoderTiming, BytesToldLaterWhenTheyCameActAsFedThen) {
                 KeyDecoder decoder(delay);
                 std::vector<Key> keys;
                 for (const char byte : bytes) {
-                    if (const auto key = decoder.feed(static_cast<uint8_t>(byte),
-                                                      toldLater ? 0 : start)) {
+                    if (const auto key =
+                            decoder.feed(static_cast<uint8_t>(byte), toldLater ? 0 : start)) {
                         keys.push_back(*key);
                     }
                 }

@@ -128,6 +128,24 @@ TEST_F(PrinterPortTest, DevFullIsOutOfPaper) {
     EXPECT_EQ(port.print('x'), outOfPaper) << "each attempt tries the device again";
 }
 
+// A terminal that is not the reader's own, as a serial printer is, takes the
+// job; only the reader's own terminal is refused (the end-to-end tests).
+TEST_F(PrinterPortTest, AnotherTerminalIsAPrinter) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    {
+        PrinterPort port(::ptsname(master), false, 200);
+        EXPECT_EQ(port.print('o'), printerReady);
+        EXPECT_EQ(port.print('k'), printerReady);
+    }
+    char bytes[8] = {};
+    EXPECT_EQ(::read(master, bytes, sizeof bytes), 2);
+    EXPECT_EQ(std::string(bytes, 2), "ok");
+    ::close(master);
+}
+
 // A byte that could not go out is sent again once the folder exists: nothing
 // is lost and nothing doubled.
 TEST_F(PrinterPortTest, MissingFolderIsIoErrorUntilItExists) {
