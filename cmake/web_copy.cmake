@@ -4,7 +4,7 @@
 # installed. The nested build runs each time; it does nothing when its sources
 # are unchanged. Without them the package comes without the web copy.
 set(READER_WEB_COPY_DIR ${CMAKE_BINARY_DIR}/web)
-set(READER_WEB_COPY_FILES reader.html reader.js reader.wasm README.DAT)
+set(READER_WEB_COPY_FILES reader.html reader.js reader.wasm reader-prepare.wasm README.DAT)
 set(READER_WEB_JOBS 4 CACHE STRING "Parallel jobs of the web copy's nested build")
 
 find_program(READER_EMCC emcc)

@@ -20,7 +20,7 @@ WEB_DIR = os.environ.get("READER_WEB_DIR", "")
 EXPECTED_SCREENS = os.environ.get("WEB_EXPECTED_SCREENS", "")
 READER_CONFIG = os.environ.get("READER_CONFIG", "")
 SHOTS_DIR = os.environ.get("READER_WEB_SHOTS", "")
-PAGE_FILES = ("reader.html", "reader.js", "reader.wasm")
+PAGE_FILES = ("reader.html", "reader.js", "reader.wasm", "reader-prepare.wasm")
 
 # The browser's names of the keys the tests press, and the PC keys they are, by
 # the names of tests/support/pc_keys.h that expected_screens takes.
