@@ -160,8 +160,8 @@ void WebPc::takeRequestedName(config::ReaderConfig& config) {
     if (length == -1) {
         return;
     }
-    requestedName_ = length >= 0 ? std::string(requested, static_cast<std::size_t>(length))
-                                 : std::string();
+    requestedName_ =
+        length >= 0 ? std::string(requested, static_cast<std::size_t>(length)) : std::string();
     setBannerName(config, *requestedName_);
     prepareRequested_ = config.scrambleKey() == 0;
 }

@@ -200,13 +200,32 @@ var readerScreen = (function () {
     }
 
     // The browser's zoom changes the device pixels a CSS pixel has, which a
-    // resize need not tell: a query for the present ratio says when it ends.
+    // resize need not tell: the canvas's size in device pixels then changes,
+    // and so does the match of a query for the present ratio.
+    let fitted = '';
+    function refit() {
+      const now = `${window.devicePixelRatio} ${document.documentElement.clientWidth}`;
+      if (now !== fitted) {
+        fitted = now;
+        fit();
+      }
+    }
+    // The events can come before the browser says the new ratio, so it is
+    // read again after the next frame, and once more a little later.
+    function resized() {
+      refit();
+      requestAnimationFrame(refit);
+      setTimeout(refit, 250);
+    }
     function followRatio() {
       const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
       query.addEventListener('change', () => {
-        fit();
+        resized();
         followRatio();
       }, { once: true });
+    }
+    if (window.ResizeObserver) {
+      new ResizeObserver(resized).observe(canvas, { box: 'device-pixel-content-box' });
     }
 
     function draw(newCells, cursorRow, cursorColumn) {
@@ -242,9 +261,9 @@ var readerScreen = (function () {
       paintAll();
     }
 
-    window.addEventListener('resize', fit);
+    window.addEventListener('resize', resized);
     followRatio();
-    fit();
+    refit();
     return { draw, stop, cells: () => cells.slice(), cursor: () => cursor,
              blinking: () => timer !== 0 };
   }

@@ -71,8 +71,12 @@ var readerTextLayer = (function () {
     if (before.length !== after.length || before.every((line, index) => line === after[index])) {
       return 0;
     }
-    if (before.every((line, index) => after[index].startsWith(line.slice(1)))) return 1;
-    if (before.every((line, index) => line.startsWith(after[index].slice(1)))) return -1;
+    // From the window's first column on that text can reach: the one before
+    // it is the window's margin.
+    const text = (line) => line.slice(1);
+    const moved = (from, to) => from.every((line, index) => text(to[index]).startsWith(text(line).slice(1)));
+    if (moved(before, after)) return 1;
+    if (moved(after, before)) return -1;
     return 0;
   }
 

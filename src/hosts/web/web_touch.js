@@ -15,6 +15,9 @@ var readerTouch = (function () {
   const keysAtMost = 8;
   // Shorter moves are taps.
   const swipeAtLeast = 30;
+  // A sideways swipe shifts a column a cell it crosses, or a column this many
+  // CSS pixels where the cells are smaller (a phone).
+  const columnAtLeast = 16;
   const columns = 80;
 
   // `press(key, time)` hands the reader a key by its KeyboardEvent.key name.
@@ -51,8 +54,8 @@ var readerTouch = (function () {
     }, { passive: false });
 
     // A swipe by touch or pen: up shows the next page, down the one before;
-    // to the left the text follows the finger left (the Right key) a column
-    // per cell crossed, to the right it comes back (the Left key).
+    // to the left the text follows the finger left (the Right key), to the
+    // right it comes back (the Left key).
     const touches = new Map();
     canvas.addEventListener('pointerdown', (event) => {
       if (event.pointerType !== 'mouse') touches.set(event.pointerId, [event.clientX, event.clientY]);
@@ -68,7 +71,7 @@ var readerTouch = (function () {
       if (Math.abs(dy) >= Math.abs(dx)) {
         press(dy < 0 ? 'PageDown' : 'PageUp', event.timeStamp);
       } else {
-        const cell = canvas.getBoundingClientRect().width / columns;
+        const cell = Math.max(columnAtLeast, canvas.getBoundingClientRect().width / columns);
         pressTimes(dx < 0 ? 'ArrowRight' : 'ArrowLeft', Math.max(1, Math.round(Math.abs(dx) / cell)),
                    event.timeStamp);
       }

@@ -9,74 +9,96 @@
 #include <string>
 #include <vector>
 
+#include "hosts/web/text_preparation.h"
+
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
-std::string served(const web::FetchedText& text) {
-    std::string bytes(text.size(), '\0');
-    EXPECT_EQ(text.copy(0, bytes.size(), reinterpret_cast<uint8_t*>(bytes.data())), bytes.size());
-    return bytes;
+const uint8_t* bytesOf(const std::string& text) {
+    return reinterpret_cast<const uint8_t*>(text.data());
 }
 
 struct Case {
     const char* what;
     std::string source;
-    bool prepare;
-    std::string shown;
-    bool prepared;
+    bool modern;
+    std::string prepared;
 };
 
-TEST(FetchedText, ModernTextsTheQueryNamesArePreparedOthersStayAsTheyAre) {
+TEST(TextPreparation, ModernTextsArePreparedAsInATerminal) {
     const std::string utf8 = "Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 end";
     for (const Case& test : {
-             Case{"UTF-8 beyond ASCII, folded, CR LF and a last line end",
-                  utf8 + "\nnext", true, "Caf\x82 \"quoted\" -- end\r\nnext\r\n", true},
-             Case{"a tab alone makes a text modern", "a\tb\n", true, "a       b\r\n", true},
-             Case{"plain ASCII stays as it is", "plain\nno end", true, "plain\nno end", false},
-             Case{"code page 437 bytes (not UTF-8) stay", "Caf\x82\r\n", true, "Caf\x82\r\n",
-                  false},
-             Case{"the configured text or a scrambled copy's stays", utf8 + "\n", false,
-                  utf8 + "\n", false},
+             Case{"UTF-8 beyond ASCII: folded, CR LF and a last line end", utf8 + "\nnext", true,
+                  "Caf\x82 \"quoted\" -- end\r\nnext\r\n"},
+             Case{"a tab alone makes a text modern", "a\tb\n", true, "a       b\r\n"},
+             Case{"a character nothing folds is a question mark", "\xE2\x98\x83 x\n", true,
+                  "? x\r\n"},
+             Case{"plain ASCII stays as it is", "plain\nno end", false, ""},
+             Case{"code page 437 bytes (not UTF-8) stay", "Caf\x82\r\n", false, ""},
+             Case{"UTF-8 with one bad byte stays", utf8 + "\xFF\n", false, ""},
          }) {
-        web::FetchedText text;
-        text.take(bytesOf(test.source), false, test.prepare);
-        EXPECT_EQ(served(text), test.shown) << test.what;
-        EXPECT_EQ(text.prepared(), test.prepared) << test.what;
-        EXPECT_FALSE(text.cut()) << test.what;
+        EXPECT_EQ(web::isModernText(bytesOf(test.source), test.source.size(), false), test.modern)
+            << test.what;
+        if (!test.modern) {
+            continue;
+        }
+        std::vector<uint8_t> out(64);
+        const web::PreparedText prepared = web::prepareText(
+            bytesOf(test.source), test.source.size(), false, out.data(), out.size());
+        EXPECT_EQ(
+            std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(prepared.size)),
+            test.prepared)
+            << test.what;
+        EXPECT_FALSE(prepared.cut) << test.what;
+    }
+}
+
+TEST(TextPreparation, ACharacterCutByTheEndOfAShortSourceIsNoFault) {
+    const std::string cut = "caf\xC3\xA9 and \xE2\x80"; // the start of a dash
+    EXPECT_TRUE(web::isModernText(bytesOf(cut), cut.size(), true));
+    EXPECT_FALSE(web::isModernText(bytesOf(cut), cut.size(), false));
+    std::vector<uint8_t> out(64);
+    const web::PreparedText prepared =
+        web::prepareText(bytesOf(cut), cut.size(), true, out.data(), out.size());
+    EXPECT_TRUE(prepared.cut);
+    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(prepared.size)),
+              "caf\x82 and ");
+}
+
+TEST(TextPreparation, APreparedTextThatOutgrowsItsRoomIsCut) {
+    // Each tab becomes eight spaces: 8,200 of them need more than 65,536 bytes.
+    std::vector<uint8_t> out(web::FetchedText::keptBytes);
+    for (const auto& [tabs, cut] : {std::pair{8200, true}, std::pair{8000, false}}) {
+        const std::string source = std::string(static_cast<std::size_t>(tabs), '\t') + "\n";
+        const web::PreparedText prepared =
+            web::prepareText(bytesOf(source), source.size(), false, out.data(), out.size());
+        EXPECT_EQ(prepared.cut, cut) << tabs;
+        EXPECT_LE(prepared.size, out.size()) << tabs;
     }
 }
 
 TEST(FetchedText, WhatGoesOnPastWhatTheReaderReadsIsCut) {
     struct Length {
         const char* what;
-        std::string source;
-        bool sourceCut;
+        std::size_t size;
+        bool cutShort;
         bool cut;
     };
-    const std::string line = "0123456789abcdefghijklmnopqrstuvwxyz\n"; // 37 bytes
-    const std::string fits = std::string(65535 - 1, 'x') + "\n";
     for (const Length& test : {
-             Length{"65,535 bytes as they stand", fits, false, false},
-             Length{"65,536 bytes as they stand", fits + "y", false, true},
-             Length{"a source the page kept only the start of", line, true, true},
-             // Each tab becomes eight spaces: 8,200 of them fill more than 65,535.
-             Length{"a prepared text that grows past the limit", std::string(8200, '\t') + "\n",
-                    false, true},
-             Length{"a prepared text that fits", std::string(8000, '\t') + "\n", false, false},
+             Length{"65,535 bytes", 65535, false, false},
+             Length{"65,536 bytes", 65536, false, true},
+             Length{"a mebibyte, of which 65,536 bytes are kept", 1 << 20, false, true},
+             Length{"the start of a longer answer", 100, true, true},
          }) {
         web::FetchedText text;
-        text.take(bytesOf(test.source), test.sourceCut, true);
+        text.take(std::vector<uint8_t>(test.size, 'x'), test.cutShort);
         EXPECT_EQ(text.cut(), test.cut) << test.what;
-        EXPECT_LE(text.size(), web::FetchedText::keptBytes) << test.what;
+        EXPECT_EQ(text.size(), std::min(test.size, web::FetchedText::keptBytes)) << test.what;
     }
 }
 
 TEST(FetchedText, ReadsGoOnFromWhereTheLastEnded) {
     web::FetchedText text;
-    text.take(bytesOf("abcdef"), false, false);
+    text.take({'a', 'b', 'c', 'd', 'e', 'f'}, false);
     uint8_t part[4] = {};
     EXPECT_EQ(text.copy(0, 4, part), 4u);
     EXPECT_EQ(text.copy(4, 4, part), 2u);
@@ -96,7 +118,7 @@ TEST(BannerName, TheLastPartOfTheQueryNameInCodePage437) {
              Named{"DOCS\\MANUAL.TXT", "MANUAL.TXT"},
              Named{"caf\xC3\xA9.txt", "caf\x82.txt"},
              Named{"a-rather-long-name.txt", "a-rather-long-"}, // 14 characters
-             Named{"\xE2\x82\xAC\x01\xFF.txt", "???.txt"},     // no euro; a control; not UTF-8
+             Named{"\xE2\x82\xAC\x01\xFF.txt", "???.txt"},      // no euro; a control; not UTF-8
              Named{"folder/", "README.DAT"},                    // nothing after the slash
              Named{"", "README.DAT"},
          }) {
