@@ -197,7 +197,8 @@ var readerPage = (function () {
   let preparation = null;
   async function preparationModule() {
     if (!preparation) {
-      preparation = fetch(new URL('reader-prepare.wasm', scriptFolder), { credentials: 'same-origin' })
+      const address = new URL('reader-prepare.wasm', scriptFolder);
+      preparation = fetch(address, { credentials: 'same-origin' })
         .then((response) => {
           if (!response.ok) throw new Error(String(response.status));
           return response.arrayBuffer();
@@ -444,8 +445,8 @@ var readerPage = (function () {
   };
 
   return {
-    draw, beep, requestedFile, fetchText, refuseText, copyText, textCut: textCutNote, nextKey, printerOnLine,
-    printJob, ended, state,
+    draw, beep, requestedFile, fetchText, refuseText, copyText, textCut: textCutNote, nextKey,
+    printerOnLine, printJob, ended, state,
     screenCells: () => (screen ? screen.cells() : null),
     textShown: () => (textLayer ? textLayer.shown() : null),
     drawnCursor: () => drawnCursor,

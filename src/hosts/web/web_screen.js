@@ -169,7 +169,8 @@ var readerScreen = (function () {
         steady();
       }
     }
-    reducedMotion.addEventListener('change', () => (reducedMotion.matches ? steady() : blinkAgain()));
+    reducedMotion.addEventListener('change',
+                                   () => (reducedMotion.matches ? steady() : blinkAgain()));
 
     // The screen's size in CSS pixels: its natural size, or the width there is
     // where that is less. The canvas holds a whole number of device pixels a

@@ -74,7 +74,8 @@ var readerTextLayer = (function () {
     // From the window's first column on that text can reach: the one before
     // it is the window's margin.
     const text = (line) => line.slice(1);
-    const moved = (from, to) => from.every((line, index) => text(to[index]).startsWith(text(line).slice(1)));
+    const moved = (from, to) =>
+      from.every((line, index) => text(to[index]).startsWith(text(line).slice(1)));
     if (moved(before, after)) return 1;
     if (moved(after, before)) return -1;
     return 0;

@@ -53,5 +53,5 @@ var readerTextView = (function () {
     return { isOpen: () => open, show };
   }
 
-  return { create, textOf };
+  return { create };
 })();

@@ -58,7 +58,9 @@ var readerTouch = (function () {
     // right it comes back (the Left key).
     const touches = new Map();
     canvas.addEventListener('pointerdown', (event) => {
-      if (event.pointerType !== 'mouse') touches.set(event.pointerId, [event.clientX, event.clientY]);
+      if (event.pointerType !== 'mouse') {
+        touches.set(event.pointerId, [event.clientX, event.clientY]);
+      }
     });
     canvas.addEventListener('pointercancel', (event) => touches.delete(event.pointerId));
     canvas.addEventListener('pointerup', (event) => {
@@ -72,8 +74,8 @@ var readerTouch = (function () {
         press(dy < 0 ? 'PageDown' : 'PageUp', event.timeStamp);
       } else {
         const cell = Math.max(columnAtLeast, canvas.getBoundingClientRect().width / columns);
-        pressTimes(dx < 0 ? 'ArrowRight' : 'ArrowLeft', Math.max(1, Math.round(Math.abs(dx) / cell)),
-                   event.timeStamp);
+        const columnsCrossed = Math.max(1, Math.round(Math.abs(dx) / cell));
+        pressTimes(dx < 0 ? 'ArrowRight' : 'ArrowLeft', columnsCrossed, event.timeStamp);
       }
     });
 
