@@ -420,7 +420,11 @@ var readerPage = (function () {
     if (pre && canvas.dataset.textView !== 'off') {
       const hides = [canvas, ...['reader-lines', 'reader-status-row'].map(element).filter(Boolean),
                      ...(buttons ? buttons.querySelectorAll('button[data-key]') : [])];
-      textView = readerTextView.create(pre, toggle, hides, loadedText, codePoints);
+      const windowLines = () => {
+        const shown = textLayer ? textLayer.shown() : null;
+        return shown && shown.viewer ? shown.lines : [];
+      };
+      textView = readerTextView.create(pre, toggle, hides, loadedText, windowLines, codePoints);
     } else if (toggle) {
       toggle.hidden = true;
     }

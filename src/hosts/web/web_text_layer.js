@@ -117,8 +117,8 @@ var readerTextLayer = (function () {
     }
 
     function update(cells) {
-      const next = { title: '', lines: [], status: '' };
       const shift = viewerShift(cells);
+      const next = { title: '', lines: [], status: '', viewer: shift >= 0 };
       if (shift >= 0) {
         next.title = shift ? '' : rowText(cells, codePoints, 0).trim();
         for (let row = windowRows[0]; row <= windowRows[1]; ++row) {

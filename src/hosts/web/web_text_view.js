@@ -9,7 +9,7 @@ var readerTextView = (function () {
 
   const lineFeed = 0x0a;
 
-  function textOf(bytes, codePoints) {
+  function linesOf(bytes, codePoints) {
     const glyphs = Array.from(codePoints, (point) => String.fromCodePoint(point));
     const lines = [];
     let line = [];
@@ -21,20 +21,50 @@ var readerTextView = (function () {
         line.push(glyphs[byte]);
       }
     }
-    return lines.join('\n');
+    return lines;
+  }
+
+  // Which line the viewer's window starts at, from the lines it shows (the
+  // text layer's, each from the window's margin column on): the first place
+  // where the text's lines read the same; 0 when none does (the text
+  // shifted sideways, or a screen other than the viewer's).
+  const windowWidth = 73;
+  function placeOf(lines, shown) {
+    const same = (line, seen) => line.slice(0, windowWidth).replace(/[\s\u00a0]+$/, '') ===
+                                 seen.slice(1);
+    const readsSame = (at) => shown.every((seen, row) =>
+      (at + row >= lines.length ? seen === '' : same(lines[at + row], seen)));
+    for (let at = 0; shown.length && at < lines.length; ++at) {
+      if (readsSame(at)) return at;
+    }
+    return 0;
+  }
+
+  // Scrolls the page so that line `at` of `pre`'s text stands at its top.
+  function scrollToLine(pre, lines, at) {
+    window.scrollTo(0, 0);
+    if (at === 0 || !pre.firstChild) return;
+    const offset = lines.slice(0, at).reduce((sum, line) => sum + line.length + 1, 0);
+    const range = document.createRange();
+    range.setStart(pre.firstChild, offset);
+    range.setEnd(pre.firstChild, offset);
+    window.scrollTo(0, range.getBoundingClientRect().top);
   }
 
   // `pre` shows the text, `toggle` is the button that opens and closes the
-  // view, `hides` are the screen's parts it stands in for, and `loaded()`
-  // gives the loaded text's bytes (none before the text is loaded).
-  function create(pre, toggle, hides, loaded, codePoints) {
+  // view, `hides` are the screen's parts it stands in for, `loaded()` gives
+  // the loaded text's bytes (none before the text is loaded) and `shown()`
+  // the lines the viewer's window shows.
+  function create(pre, toggle, hides, loaded, shown, codePoints) {
     let open = false;
 
     function show(opening) {
       open = opening;
+      let lines = [];
       if (open) {
         const bytes = loaded();
-        pre.textContent = bytes.length ? textOf(bytes, codePoints) : 'The text is not loaded yet.';
+        lines = linesOf(bytes, codePoints);
+        pre.textContent = bytes.length ? lines.join('\n') : 'The text is not loaded yet.';
       } else {
         pre.textContent = '';
       }
@@ -45,8 +75,9 @@ var readerTextView = (function () {
         toggle.setAttribute('aria-label', open ? 'Screen, back to the reader\'s screen'
                                                : 'Text, the whole text as text');
       }
-      (open ? pre : hides[0]).focus();
-      if (!open) window.scrollTo(0, 0);
+      (open ? pre : hides[0]).focus({ preventScroll: true });
+      // The text opens where the viewer stands; the screen comes back at the top.
+      scrollToLine(pre, lines, open ? placeOf(lines, shown()) : 0);
     }
 
     if (toggle) toggle.addEventListener('click', () => show(!open));

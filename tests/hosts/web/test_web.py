@@ -750,6 +750,15 @@ class TextView(BrowserCase):
         self.assertEqual(shown["text"], "\n".join(lines))
         self.assertEqual((shown["visible"], shown["screen"], shown["focused"], shown["wraps"]),
                          (True, False, True, "pre-wrap"))
+        # It opens where the viewer stands: after PgDn and Down, line 21 on top.
+        top = self.browser.script("""
+            const pre = document.getElementById('reader-whole-text');
+            const range = document.createRange();
+            const at = pre.textContent.indexOf('Line 021');
+            range.setStart(pre.firstChild, at);
+            range.setEnd(pre.firstChild, at + 8);
+            return range.getBoundingClientRect().top;""")
+        self.assertTrue(0 <= top < 40, f"line 21 stands {top} CSS pixels from the top")
         # The browser's find reaches the last line, and a line selects and
         # copies as text.
         self.assertTrue(self.browser.script("return window.find('LASTWORD')"))
