@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Figures of the web copy in headless Chromium, from a local server:
 
-  - the sizes of reader.wasm and reader.js (which holds the glyph sheet),
+  - the sizes of what a first visit loads (reader.html, reader.js, which
+    holds the glyph sheet, and reader.wasm) and of the preparation's module
+    (reader-prepare.wasm, loaded only for a modern text the address names),
     raw and gzip -9;
   - the first screen drawn (the banner) after the module's start, over
     several page loads, and the first page of text (which comes after the
@@ -9,7 +11,12 @@
   - each key's time from its keyboard event to its screen drawn on the canvas
     and in the text layer, and to the start of the next frame
     (requestAnimationFrame), over PgDn and PgUp on the sample read-me; the
-    text layer is compared with the screen's cells after every key.
+    text layer is compared with the screen's cells after every key;
+  - a key button's press (a click) and a swipe (touch events, on a phone
+    emulated at 390x844 CSS pixels of 3 device pixels) to the screen drawn;
+  - the phone, zoom and accessibility checks: the screen's width and glyph
+    height on a phone upright and turned and at zoom levels, the page read
+    by swipes alone, and a page move's changes to the text layer.
 
     /usr/bin/python3 bench/web_bench.py [--web-dir build/web] [--loads 10] [--keys 60]
 
@@ -62,13 +69,14 @@ def main():
         sys.exit(f"web_bench: {problem}")
 
     print("Sizes:")
-    total = 0
-    for name in ("reader.wasm", "reader.js", "reader.html"):
+    first_visit = 0
+    for name in ("reader.html", "reader.js", "reader.wasm", "reader-prepare.wasm"):
         data = open(os.path.join(options.web_dir, name), "rb").read()
         packed = len(gzip.compress(data, 9))
-        total += packed if name != "reader.html" else 0
+        first_visit += packed if name != "reader-prepare.wasm" else 0
         print(f"  {name}: {len(data)} bytes, {packed} gzip -9 ({packed / 1024:.1f} KiB)")
-    print(f"  reader.wasm + reader.js: {total / 1024:.1f} KiB gzip -9")
+    print(f"  a first visit (reader.html + reader.js + reader.wasm): {first_visit / 1024:.1f} KiB "
+          "gzip -9")
 
     readme = open(os.path.join(SOURCE, "README.DAT"), "rb").read()
     site = harness.Site()
@@ -88,9 +96,10 @@ def main():
         print(f"  first screen drawn after navigation start:   {summary(from_navigation)}")
         print(f"  first page of text after the module's start:  {summary(first_page)}")
 
-        # The window sizes that give one and two device pixels a cell pixel.
-        for size in ((1280, 900), (1700, 1050)):
-            browser.driver.set_window_size(*size)
+        # One and two device pixels a CSS pixel (a dense display, or 200% zoom
+        # in a window twice as large), which give one and two a cell pixel.
+        for ratio in (1, 2):
+            browser.device_pixels(1280, 900, ratio)
             browser.script("readerPage.state.timings.keyToDraw = [];"
                            "readerPage.state.timings.keyToFrame = [];")
             differing = 0
@@ -104,9 +113,94 @@ def main():
             print(f"  event to screen drawn:     {summary(timings['keyToDraw'])}")
             print(f"  event to the next frame:   {summary(timings['keyToFrame'])}")
             print(f"  text layer unlike the screen after {differing} of {options.keys} keys")
+        browser.device_pixels()
+        hands(harness, browser, site, options.keys)
+        checks(harness, browser, site)
     finally:
         browser.close()
         site.close()
+
+
+def hands(harness, browser, site, count):
+    """A key button's click and a swipe, each to its screen drawn."""
+    browser.open(site.origin + "/page/reader.html")
+    browser.wait_idle()
+    browser.script("readerPage.state.timings.keyToDraw = [];")
+    for number in range(count):
+        key = "PageDown" if number % 2 == 0 else "PageUp"
+        browser.script(f"document.querySelector('[data-key=\"{key}\"]').click()")
+        browser.wait_idle()
+    print("A key button (a click on PgDn and PgUp in turn):")
+    print(f"  event to screen drawn:     {summary(browser.state()['timings']['keyToDraw'])}")
+    browser.device_pixels(390, 844, 3, mobile=True)
+    browser.open(site.origin + "/page/reader.html")
+    browser.wait_idle()
+    browser.script("readerPage.state.timings.keyToDraw = [];")
+    for number in range(min(count, 30)):
+        browser.swipe(0, -120 if number % 2 == 0 else 120)
+        browser.wait_idle()
+    print("A swipe (up and down in turn, on the phone):")
+    print(f"  event to screen drawn:     {summary(browser.state()['timings']['keyToDraw'])}")
+    print("    (Chromium hands touch events to the page at its next frame, after the")
+    print("    event's time stamp)")
+    browser.device_pixels()
+
+
+def checks(harness, browser, site):
+    """The phone, zoom and accessibility checks, as a table."""
+    layout = """
+        const canvas = document.getElementById('reader-screen');
+        const box = canvas.getBoundingClientRect();
+        return [box.left, box.right, document.documentElement.clientWidth,
+                box.height * devicePixelRatio / 25, canvas.width / 720];"""
+    browser.open(site.origin + "/page/reader.html")
+    browser.wait_idle()
+    print("Checks:")
+    for what, width, height, ratio in (("phone upright 390x844@3", 390, 844, 3),
+                                       ("phone turned 844x390@3", 844, 390, 3),
+                                       ("tablet 768x1024@2", 768, 1024, 2),
+                                       ("zoom 100% (1700x1050)", 1700, 1050, 1),
+                                       ("zoom 200%", 850, 525, 2), ("zoom 300%", 567, 350, 3),
+                                       ("zoom 400%", 425, 262, 4)):
+        browser.device_pixels(width, height, ratio, mobile=width < 1000 and "zoom" not in what)
+        left, right, viewport, glyph, scale = browser.script(layout)
+        whole = left >= 0 and right <= viewport
+        print(f"  {what}: screen {right - left:.0f} of {viewport} CSS px, "
+              f"{'whole' if whole else 'CUT'}; glyphs {glyph:.1f} device px tall; "
+              f"canvas {scale:g} device px a cell pixel")
+    browser.device_pixels(390, 844, 3, mobile=True)
+    browser.open(site.origin + "/page/reader.html")
+    browser.wait_idle()
+    pages = 0
+    while pages < 40:
+        before = browser.screen()
+        browser.swipe(0, -120)
+        browser.wait_idle()
+        if browser.screen() == before:
+            break
+        pages += 1
+    last = harness.screen_text(browser.screen(), 21, 3, 76)
+    print(f"  the sample read-me by swipes alone: {pages} pages to its end "
+          f"(last line {last.strip()!r})")
+    browser.device_pixels()
+    browser.open(site.origin + "/page/reader.html")
+    browser.wait_idle()
+    browser.script("""
+        window.changes = 0;
+        new MutationObserver((records) => { window.changes += records.length; })
+          .observe(document.getElementById('reader-lines'), { childList: true, subtree: true,
+                                                             characterData: true });""")
+    browser.press("PAGE_DOWN")
+    browser.wait_idle()
+    nodes = browser.accessibility_tree()
+    region = browser.accessibility_node(nodes, "reader-lines")
+    properties = {p["name"]: p["value"]["value"] for p in region.get("properties", [])}
+    texts = browser.accessible_texts(nodes, region)
+    wanted = [line for line in (harness.screen_text(browser.screen(), row, 3, 76)
+                                for row in range(3, 22)) if line]
+    print(f"  a page move: {browser.script('return window.changes')} change of the lines "
+          f"region (live {properties.get('live')}, atomic {properties.get('atomic')}); the "
+          f"accessibility tree's lines {'in' if texts == wanted else 'NOT in'} reading order")
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ if(NOT READER_WEB_COPY)
   return()
 endif()
 set(READER_WEB_COPY_DIR ${CMAKE_BINARY_DIR}/web)
-set(READER_WEB_COPY_FILES reader.html reader.js reader.wasm README.DAT)
+set(READER_WEB_COPY_FILES reader.html reader.js reader.wasm reader-prepare.wasm README.DAT)
 set(READER_WEB_JOBS 4 CACHE STRING "Parallel jobs of the web copy's nested build")
 
 find_program(READER_EMCC emcc)

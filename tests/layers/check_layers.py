@@ -83,13 +83,15 @@ def allowed_prefixes(relative):
     if parts[:2] == ("src", "pc"):
         return ["core/platform/", "pc/"], None
     if parts[:2] == ("src", "preparation"):
-        # Text preparation, shared by the tool and the terminal host: it sees
+        # Text preparation, shared by the tool and the terminal and web hosts: it sees
         # the code page 437 table of pc/ and nothing of the core.
         return ["pc/", "preparation/"], PREPARATION_SYSTEM_HEADERS
     if parts[:2] == ("src", "hosts") and len(parts) > 3:
         # The terminal host's files prepare a text named on its command line,
-        # and its support decodes names with the same UTF-8 decoder.
-        prepares = parts[2] == "terminal" and (len(parts) == 4 or parts[3] in ("files", "support"))
+        # and its support decodes names with the same UTF-8 decoder; the web
+        # host prepares a text its page's address names, and decodes that name.
+        prepares = parts[2] == "web" or (parts[2] == "terminal" and
+                                         (len(parts) == 4 or parts[3] in ("files", "support")))
         return host_prefixes(parts) + (["preparation/"] if prepares else []), None
     if parts[:2] == ("tools", "config_tool"):
         # The tool prepares texts with the reader's own loader and

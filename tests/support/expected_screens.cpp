@@ -5,7 +5,7 @@
 //   expected_screens --format terminal|web|dos [--block FILE | --program FILE]
 //                    [--text FILE] [--keys PgDn,Down,Esc] [--keys-waiting] [--mono]
 //                    [--printer-times-out] [--printer-off N] [--damaged] [--read N]
-//                    [--out FILE]
+//                    [--file-name NAME] [--out FILE]
 //
 // --block reads a block of exactly its bytes, --program finds the block in a
 // reader program file (ELF, .COM or WebAssembly), and with neither the
@@ -15,6 +15,8 @@
 // checks see them. The printer takes every byte, but with --printer-times-out
 // (as where there is none) or, for the first N bytes, --printer-off N (I/O
 // error). --damaged has the DOS image check find the image damaged.
+// --file-name puts NAME's bytes (at most 14) in the block's file name, as a
+// host does in memory for a text it is given.
 //
 // The formats, on standard output or into --out:
 //   terminal  the replay walks' and the benchmark's, all numbers in hex:
@@ -30,11 +32,13 @@
 //             beeps;
 //   dos       the DOSBox tests', the binary record SNAP.COM saves: the screen at
 //             the first clock read, at key read N (--read), and the last one.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +68,7 @@ struct Options {
     unsigned printerOff = 0;
     bool damaged = false;
     unsigned read = 0;
+    std::optional<std::string> fileName;
     std::string out;
 };
 
@@ -129,6 +134,8 @@ Options parseOptions(int argc, char** argv) {
             options.printerOff = number(argv[++i]);
         } else if (name == "--read") {
             options.read = number(argv[++i]);
+        } else if (name == "--file-name") {
+            options.fileName = argv[++i];
         } else if (name == "--out") {
             options.out = argv[++i];
         } else {
@@ -152,7 +159,7 @@ std::vector<uint8_t> readBytes(const std::string& path) {
     return std::move(*bytes);
 }
 
-config::ReaderConfig caseConfig(const Options& options) {
+config::ReaderConfig blockConfig(const Options& options) {
     if (!options.block.empty()) {
         const std::optional<config::ReaderConfig> block = fake::readConfigBlock(options.block);
         if (!block) {
@@ -171,6 +178,16 @@ config::ReaderConfig caseConfig(const Options& options) {
         std::memcpy(&config, program.data() + location.offset, sizeof config);
     } catch (const config_tool::Failure& failure) {
         fail(options.program + ": " + failure.what());
+    }
+    return config;
+}
+
+config::ReaderConfig caseConfig(const Options& options) {
+    config::ReaderConfig config = blockConfig(options);
+    if (options.fileName) {
+        const std::size_t length = std::min(options.fileName->size(), config::fileNameCapacity - 1);
+        std::memset(config.fileName, 0, config::fileNameCapacity);
+        std::memcpy(config.fileName, options.fileName->data(), length);
     }
     return config;
 }

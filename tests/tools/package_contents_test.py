@@ -30,7 +30,7 @@ WEB_DIR = ""
 
 DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 PROGRAMS = ("usr/bin/reader", "usr/bin/reader-config")
-WEB_FILES = ("reader.html", "reader.js", "reader.wasm", "README.DAT")
+WEB_FILES = ("reader.html", "reader.js", "reader.wasm", "reader-prepare.wasm", "README.DAT")
 WEB_FOLDER = "usr/share/reader/web/"
 
 

@@ -12,13 +12,12 @@ EM_JS(void, page_beep, (), { readerPage.beep(); });
 EM_JS(int, page_requestedFile, (char* buffer, int capacity), {
     return readerPage.requestedFile(buffer, capacity);
 });
-EM_ASYNC_JS(int, fetchTextAsync, (const char* path), {
-    return await readerPage.fetchText(UTF8ToString(path));
+EM_ASYNC_JS(int, fetchTextAsync, (const char* path, int prepare), {
+    return await readerPage.fetchText(UTF8ToString(path), prepare !== 0);
 });
-EM_JS(int, page_copyText, (int offset, int count, uint8_t* into), {
-    return readerPage.copyText(offset, count, into);
-});
-EM_JS(void, page_dropText, (), { readerPage.dropText(); });
+EM_JS(void, page_refuseText, (), { readerPage.refuseText(); });
+EM_JS(int, page_copyText, (uint8_t* into), { return readerPage.copyText(into); });
+EM_JS(void, page_textCut, (), { readerPage.textCut(); });
 EM_ASYNC_JS(void, waitForKeyAsync, (), { await readerPage.nextKey(); });
 EM_JS(int, page_printerOnLine, (), { return readerPage.printerOnLine() ? 1 : 0; });
 EM_JS(void, page_printJob, (const uint8_t* bytes, int length, const char* text, int textLength), {
@@ -30,8 +29,8 @@ EM_ASYNC_JS(void, waitForeverAsync, (), { await new Promise(() => {}); });
 
 // The functions that yield are declared by EM_ASYNC_JS under names of their
 // own, which a declaration in the header would hide.
-int page_fetchText(const char* path) {
-    return fetchTextAsync(path);
+int page_fetchText(const char* path, int prepare) {
+    return fetchTextAsync(path, prepare);
 }
 void page_waitForKey() {
     waitForKeyAsync();

@@ -14,14 +14,19 @@ void page_beep();
 // zero after it: its length, -1 when the query names none, or -2 when it does
 // not fit in `capacity` bytes.
 int page_requestedFile(char* buffer, int capacity);
-// Yields. Fetches `path` from the page's folder; the number of bytes kept (at
-// most 65,536), or -1 when it is refused, can't be fetched, is not a file, or
-// has not arrived by the page's time limit or Esc.
-int page_fetchText(const char* path);
-// Copies up to `count` bytes of the fetched text from `offset` into `into`;
-// the number copied.
-int page_copyText(int offset, int count, uint8_t* into);
-void page_dropText();
+// Yields. Fetches `path` from the page's folder, and with `prepare` has a
+// modern text prepared (see text_preparation.h); the number of bytes kept, or
+// -1 when it is refused, can't be fetched, is not a file, or has not arrived
+// by the page's time limit or Esc. The page's note then says why.
+int page_fetchText(const char* path, int prepare);
+// The page's note says why a name is not fetched: it could reach outside
+// the page's folder.
+void page_refuseText();
+// Copies the text, as many bytes as page_fetchText said, into `into` and lets
+// it go; 1 when they are only the start of the text.
+int page_copyText(uint8_t* into);
+// The text goes on past what the reader reads: the page's note says so.
+void page_textCut();
 // Yields until a key arrives (or at once when one is waiting).
 void page_waitForKey();
 // Whether the page's printer switch is on line.

@@ -1,6 +1,7 @@
-// The web entry: runs the reader with the module's own configuration block,
-// and offers the page what it calls: the key presses, the code page table and
-// the copy's title.
+// The web entry: runs the reader with the module's own configuration block
+// (its file name replaced, in memory, by the one the page's query string
+// gives), and offers the page what it calls: the key presses, the code page
+// table, the copy's title and the loaded text for the page's text view.
 #include <array>
 #include <cstdint>
 #include <emscripten.h>
@@ -53,9 +54,19 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* web_glyphs() {
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_titleText() {
     return config::programConfig.titleText;
 }
+
+// The loaded text as the viewer shows it (unscrambled and masked), up to one
+// past its last line feed; 0 bytes until it is loaded.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_textBytes() {
+    return textBuffer.hostBytes();
+}
+EMSCRIPTEN_KEEPALIVE int web_textEnd() {
+    return textBuffer.textEnd();
+}
 }
 
 int main() {
+    webPc.takeRequestedName(config::programConfig);
     reader::runReader(webPc, config::programConfig, textBuffer);
     return 0;
 }

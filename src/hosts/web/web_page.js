@@ -1,22 +1,30 @@
-// The browser side of the web host: keyboard events to the module, the text
-// fetched from the page's own folder, finished print jobs to the print dialog
-// and a download, the beep, and the note under the screen. The module calls
-// the functions of readerPage (see page_bridge.h); tests read its state.
+// The browser side of the web host: keyboard events, the page's key buttons,
+// the wheel and swipes to the module, the text fetched from the page's own
+// folder, the text view, finished print jobs to the print dialog and a
+// download, the beep, and the note under the screen. The module calls the
+// functions of readerPage (see page_bridge.h); tests read its state.
 var readerPage = (function () {
   'use strict';
 
-  // The reader reads at most 65,535 bytes; one more tells it the file went on.
-  const textLimit = 65536;
+  // What is kept of the text's answer: the module prepares a modern text from
+  // it, which can shrink (a character of several bytes becomes one), and the
+  // reader reads 65,535 bytes of the result.
+  const textLimit = 1 << 20;
+  const readerReads = 65535;
   // The text's fetch, all of it, gets this long before it counts as failed; a
   // page may set another time on the canvas (data-fetch-seconds).
   const fetchSecondsByDefault = 30;
   const fetchSecondsAtMost = 3600;
   const folder = new URL('.', location.href);
+  // The folder of this script, which holds the module's files.
+  const scriptFolder = document.currentScript ? new URL('.', document.currentScript.src) : folder;
   const state = {
     keyWaits: 0,         // times the reader began to wait for a key
     waitingForKey: false,
     ended: false,
     jobs: [],            // finished print jobs: { bytes, text }
+    prepared: false,     // the text came through the preparation
+    textCut: false,      // the reader reads only its start
     // performance.now() times: the module's start, the first screen drawn (the
     // banner), the first wait for a key (the first page of text is on screen),
     // and each key's time from its event to its screen drawn and to the start
@@ -34,6 +42,12 @@ var readerPage = (function () {
   let printFrame = null;
   let drawnCursor = [0, 0];
   let fetchAbort = null; // while the text is fetched: ends the fetch
+  let keys = null;        // the key buttons, the wheel and swipes
+  let textView = null;
+  let textCut = false;    // the answer went on past textLimit
+  let textFetched = false;
+  let problem = '';       // why the text could not be read, for the note
+  let textName = '';      // the text's name as the page asked for it
 
   // The page's elements: the canvas (reader-screen) is needed; the note
   // (reader-note), the printer switch (reader-printer) and the job's download
@@ -103,18 +117,30 @@ var readerPage = (function () {
 
   // Reads at most textLimit bytes of the body, so that no file can fill memory.
   async function readBody(response) {
-    const kept = new Uint8Array(textLimit);
+    const parts = [];
     let length = 0;
     const reader = response.body.getReader();
-    while (length < textLimit) {
+    textCut = false;
+    while (true) {
       const { done, value } = await reader.read();
       if (done) break;
-      const part = value.subarray(0, textLimit - length);
-      kept.set(part, length);
-      length += part.length;
+      if (length + value.length > textLimit) {
+        parts.push(value.subarray(0, textLimit - length));
+        length = textLimit;
+        textCut = true;
+        break;
+      }
+      parts.push(value);
+      length += value.length;
     }
     reader.cancel().catch(() => {});
-    return kept.slice(0, length);
+    const kept = new Uint8Array(length);
+    let at = 0;
+    for (const part of parts) {
+      kept.set(part, at);
+      at += part.length;
+    }
+    return kept;
   }
 
   // DOS names ignore case and web servers do not: a name that is not found as
@@ -123,7 +149,10 @@ var readerPage = (function () {
     const spellings = [...new Set([path, path.toUpperCase(), path.toLowerCase()])];
     for (const spelling of spellings) {
       const url = new URL(spelling, folder);
-      if (!insideFolder(url)) return -1;
+      if (!insideFolder(url)) {
+        problem = `${path} is not fetched: it could reach outside the page's folder.`;
+        return -1;
+      }
       try {
         // A redirect is not followed: it could lead out of the folder.
         const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin',
@@ -131,14 +160,22 @@ var readerPage = (function () {
         if (response.status === 404) continue;
         if (!response.ok || notAText(response)) {
           if (response.body) response.body.cancel().catch(() => {});
+          problem = response.type === 'opaqueredirect'
+            ? `${path} is not read: the server sends it elsewhere.`
+            : !response.ok ? `${path} is not read: the server answered ${response.status}.`
+            : `${path} is not read: the server sends a web page (a folder's listing or ` +
+              'HTML), not a text.';
           return -1;
         }
         text = await readBody(response);
         return text.length;
       } catch (error) {
+        problem = signal.aborted ? abortReason(path)
+          : `${path} could not be fetched: the connection failed.`;
         return -1;
       }
     }
+    problem = `${path} was not found beside the page.`;
     return -1;
   }
 
@@ -150,21 +187,84 @@ var readerPage = (function () {
   // A server that never answers, or sends the text a trickle at a time, must
   // not hold the banner for good: the fetch ends at its time limit, or at Esc,
   // and the text is then not read (the reader's text file error).
-  async function fetchText(path) {
+  let stoppedByEsc = false;
+  function abortReason(path) {
+    return stoppedByEsc ? `Loading ${path} was stopped by Esc.`
+      : `${path} did not arrive within ${fetchSeconds()} seconds.`;
+  }
+
+  // The preparation's module, fetched the first time a text needs it.
+  let preparation = null;
+  async function preparationModule() {
+    if (!preparation) {
+      const address = new URL('reader-prepare.wasm', scriptFolder);
+      preparation = fetch(address, { credentials: 'same-origin' })
+        .then((response) => {
+          if (!response.ok) throw new Error(String(response.status));
+          return response.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.instantiate(bytes, {}))
+        .then(({ instance }) => {
+          if (instance.exports._initialize) instance.exports._initialize();
+          return instance.exports;
+        });
+      preparation.catch(() => { preparation = null; });
+    }
+    return preparation;
+  }
+
+  // A modern text as the preparation makes it; any other stays as it is.
+  async function prepared(path) {
+    let module;
+    try {
+      module = await preparationModule();
+    } catch (error) {
+      say(`${path} is shown as it stands: the page could not load its preparation ` +
+          '(reader-prepare.wasm).');
+      return;
+    }
+    new Uint8Array(module.memory.buffer, module.prepare_source(), text.length).set(text);
+    const size = module.prepare_text(text.length, textCut ? 1 : 0);
+    if (size < 0) return;
+    text = new Uint8Array(module.memory.buffer, module.prepare_output(), size).slice();
+    textCut = module.prepare_cut() !== 0;
+    state.prepared = true;
+  }
+
+  async function fetchText(path, prepare) {
     const abort = fetchAbort = new AbortController();
     const timer = setTimeout(() => abort.abort(), fetchSeconds() * 1000);
+    textName = path;
     try {
-      return await fetchSpellings(path, abort.signal);
+      const size = await fetchSpellings(path, abort.signal);
+      textFetched = size >= 0;
+      if (textFetched && prepare) await prepared(path);
+      return textFetched ? text.length : size;
     } finally {
       clearTimeout(timer);
       fetchAbort = null;
     }
   }
 
-  function copyText(offset, count, into) {
-    const part = text.subarray(offset, offset + count);
-    HEAPU8.set(part, into);
-    return part.length;
+  function refuseText() {
+    const name = new URLSearchParams(location.search).get('file') || '';
+    problem = name ? `${name} is not fetched: it could reach outside the page's folder, or ` +
+                     'name no file.'
+                   : 'The page names no text: its address ends in "?file=" and no name.';
+  }
+
+  // The whole answer into the module, which then holds the only copy.
+  function copyText(into) {
+    HEAPU8.set(text, into);
+    text = null;
+    return textCut ? 1 : 0;
+  }
+
+  // The text goes on past what the reader reads.
+  function textCutNote() {
+    state.textCut = true;
+    say(`${textName} is longer than the ${readerReads.toLocaleString('en')} bytes the reader ` +
+        'reads: it shows them up to their last line end.');
   }
 
   function nextKey() {
@@ -229,7 +329,12 @@ var readerPage = (function () {
   function ended() {
     state.ended = true;
     screen.stop();
-    say('The reader has ended. Reload the page to read the text again.');
+    if (!problem && textFetched && _web_textEnd() === 0) {
+      problem = `${textName} is not shown: it holds no line end in the bytes the reader reads.`;
+    }
+    say((problem ? problem + ' ' : '') +
+        'The reader has ended. Reload the page to read the text again.');
+    if (keys) keys.ended();
   }
 
   // Keys the page's own controls need stay with them.
@@ -239,26 +344,62 @@ var readerPage = (function () {
            (event.key === ' ' || event.key === 'Enter' || event.key === 'Tab');
   }
 
-  function onKeyDown(event) {
-    if (state.ended || !screen || event.ctrlKey || event.altKey || event.metaKey ||
-        event.isComposing || forControl(event)) {
-      return;
-    }
+  // Hands the reader a key, by KeyboardEvent.code and .key, from the keyboard
+  // or from the page's controls; what the page should do with the event
+  // (web::KeyUse: 0 not the reader's, 1 taken, 2 taken with its browser
+  // meaning kept).
+  function deliver(code, key, shift, time) {
     const names = _web_keyNames();
-    stringToUTF8(event.code || '', names, 32);
-    stringToUTF8(event.key || '', names + 32, 32);
-    const use = _web_pressKey(event.shiftKey ? 1 : 0);
-    if (use === 0) return;
-    if (fetchAbort && event.key === 'Escape') fetchAbort.abort();
+    stringToUTF8(code, names, 32);
+    stringToUTF8(key, names + 32, 32);
+    const use = _web_pressKey(shift ? 1 : 0);
+    if (use === 0) return use;
+    if (fetchAbort && key === 'Escape') {
+      stoppedByEsc = true;
+      fetchAbort.abort();
+    }
     if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
-    if (use === 1) event.preventDefault();
     if (wakeReader) {
-      pendingKeyTime = event.timeStamp;
+      pendingKeyTime = time;
       state.waitingForKey = false;
       const wake = wakeReader;
       wakeReader = null;
       wake();
     }
+    return use;
+  }
+
+  // A key from a key button, the wheel or a swipe, named as KeyboardEvent.key.
+  function pressKey(key, time) {
+    if (!state.ended && screen && !(textView && textView.isOpen())) deliver(key, key, false, time);
+  }
+
+  // T opens the text view and closes it again, as Esc does; while it is open
+  // the keys are the browser's, so that they scroll, find and select.
+  function forTextView(event) {
+    if (!textView) return false;
+    const toggles = event.key === 't' || event.key === 'T' ||
+                    (textView.isOpen() && event.key === 'Escape');
+    if (toggles) {
+      event.preventDefault();
+      textView.show(!textView.isOpen());
+    }
+    return toggles || textView.isOpen();
+  }
+
+  function onKeyDown(event) {
+    if (!screen || event.ctrlKey || event.altKey || event.metaKey || event.isComposing ||
+        forControl(event) || forTextView(event) || state.ended) {
+      return;
+    }
+    if (deliver(event.code || '', event.key || '', event.shiftKey, event.timeStamp) === 1) {
+      event.preventDefault();
+    }
+  }
+
+  // The loaded text, as the viewer shows it, for the text view.
+  function loadedText() {
+    return HEAPU8.slice(_web_textBytes(), _web_textBytes() + _web_textEnd());
   }
 
   function start() {
@@ -267,11 +408,26 @@ var readerPage = (function () {
     // Copies: the memory's views are replaced when it grows.
     const codePoints = HEAPU32.slice(_web_glyphs() >> 2, (_web_glyphs() >> 2) + 256);
     screen = readerScreen.create(canvas, readerGlyphSheet);
-    const layer = element('reader-text');
-    if (layer) textLayer = readerTextLayer.create(layer, codePoints);
     const title = readerTextLayer.titleOf(HEAPU8.slice(_web_titleText(), _web_titleText() + 80),
                                           codePoints);
     if (title) document.title = title;
+    const layer = element('reader-text');
+    if (layer) textLayer = readerTextLayer.create(layer, codePoints, document.title);
+    const buttons = element('reader-keys');
+    keys = readerTouch.create(canvas, buttons, pressKey);
+    const pre = element('reader-whole-text');
+    const toggle = element('reader-view');
+    if (pre && canvas.dataset.textView !== 'off') {
+      const hides = [canvas, ...['reader-lines', 'reader-status-row'].map(element).filter(Boolean),
+                     ...(buttons ? buttons.querySelectorAll('button[data-key]') : [])];
+      const windowLines = () => {
+        const shown = textLayer ? textLayer.shown() : null;
+        return shown && shown.viewer ? shown.lines : [];
+      };
+      textView = readerTextView.create(pre, toggle, hides, loadedText, windowLines, codePoints);
+    } else if (toggle) {
+      toggle.hidden = true;
+    }
     window.addEventListener('keydown', onKeyDown);
     const printer = element('reader-printer');
     if (printer) printer.addEventListener('change', () => canvas.focus());
@@ -293,11 +449,11 @@ var readerPage = (function () {
   };
 
   return {
-    draw, beep, requestedFile, fetchText, copyText, nextKey, printerOnLine, printJob, ended,
-    dropText: () => { text = null; },
-    state,
+    draw, beep, requestedFile, fetchText, refuseText, copyText, textCut: textCutNote, nextKey,
+    printerOnLine, printJob, ended, state,
     screenCells: () => (screen ? screen.cells() : null),
     textShown: () => (textLayer ? textLayer.shown() : null),
     drawnCursor: () => drawnCursor,
+    blinking: () => (screen ? screen.blinking() : false),
   };
 })();

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <emscripten.h>
 #include <string>
+#include <vector>
 
 #include "core/text/text_buffer.h"
 #include "hosts/web/page_bridge.h"
@@ -153,6 +154,18 @@ uint8_t WebPc::printChar(uint8_t character) {
     return printerReady;
 }
 
+void WebPc::takeRequestedName(config::ReaderConfig& config) {
+    char requested[requestedNameCapacity] = {};
+    const int length = page_requestedFile(requested, requestedNameCapacity);
+    if (length == -1) {
+        return;
+    }
+    requestedName_ =
+        length >= 0 ? std::string(requested, static_cast<std::size_t>(length)) : std::string();
+    setBannerName(config, *requestedName_);
+    prepareRequested_ = config.scrambleKey() == 0;
+}
+
 // The query string's name, when there is one, is opened in place of the
 // configured one; a name that could reach outside the page's folder fails to
 // open, which gives the reader's own text file error.
@@ -161,23 +174,24 @@ bool WebPc::openFile(const char* name, platform::FileHandle& handle) {
     if (textOpen_) {
         return false;
     }
-    char requested[requestedNameCapacity] = {};
-    const int length = page_requestedFile(requested, requestedNameCapacity);
-    const std::string_view wanted =
-        length == -1  ? std::string_view(name)
-        : length >= 0 ? std::string_view(requested, static_cast<std::size_t>(length))
-                      : std::string_view();
-    const auto path = pagePathOf(wanted);
+    const auto path = pagePathOf(requestedName_ ? std::string_view(*requestedName_) : name);
     if (!path) {
+        page_refuseText();
         return false;
     }
-    const int size = page_fetchText(path->c_str());
+    const bool prepare = requestedName_.has_value() && prepareRequested_;
+    const int size = page_fetchText(path->c_str(), prepare ? 1 : 0);
     lastYieldMs_ = emscripten_get_now();
     if (size < 0) {
         return false;
     }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    const bool cutShort = page_copyText(bytes.data()) != 0;
+    text_.take(std::move(bytes), cutShort);
+    if (text_.cut()) {
+        page_textCut();
+    }
     textOpen_ = true;
-    textSize_ = size;
     textPosition_ = 0;
     handle = textHandle;
     return true;
@@ -188,8 +202,7 @@ bool WebPc::readFile(platform::FileHandle handle, uint16_t count, text::TextBuff
     if (!textOpen_ || handle != textHandle) {
         return false;
     }
-    const int wanted = std::min<int>(count, textSize_ - textPosition_);
-    const int copied = page_copyText(textPosition_, wanted, into.hostBytes());
+    const std::size_t copied = text_.copy(textPosition_, count, into.hostBytes());
     textPosition_ += copied;
     bytesRead = static_cast<uint16_t>(copied);
     return true;
@@ -198,7 +211,7 @@ bool WebPc::readFile(platform::FileHandle handle, uint16_t count, text::TextBuff
 void WebPc::closeFile(platform::FileHandle handle) {
     if (textOpen_ && handle == textHandle) {
         textOpen_ = false;
-        page_dropText();
+        text_.clear();
     }
 }
 

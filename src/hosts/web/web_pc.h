@@ -6,9 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "core/config/reader_config.h"
 #include "core/platform/pc_services.h"
+#include "hosts/web/fetched_text.h"
 #include "hosts/web/print_job.h"
 #include "pc/pc_video.h"
 
@@ -25,6 +29,11 @@ class WebPc final : public platform::PcServices {
   public:
     // A keydown from the page, as KeyboardEvent.code and .key.
     KeyUse pressKey(std::string_view code, std::string_view key, bool shift);
+
+    // Reads the text's name from the page's query string, before the reader
+    // runs: the banner then names it, and a modern text it names is prepared
+    // unless the copy is scrambled (its texts are its distributor's).
+    void takeRequestedName(config::ReaderConfig& config);
 
     uint16_t equipmentList() override;
     void setVideoMode(uint8_t mode) override;
@@ -81,9 +90,13 @@ class WebPc final : public platform::PcServices {
     // The printer refused a byte, so key reads are the not-ready prompt's.
     bool atPrinterPrompt_ = false;
 
+    // The query string's name: nothing when it names none; an empty name
+    // when it can't be read (too long), which no file has.
+    std::optional<std::string> requestedName_;
+    bool prepareRequested_ = false;
     bool textOpen_ = false;
-    int textSize_ = 0;
-    int textPosition_ = 0;
+    FetchedText text_;
+    std::size_t textPosition_ = 0;
 };
 
 } // namespace web

@@ -1,8 +1,9 @@
-// The PC's 80x25 text screen on a canvas: cells of 9x16 pixels times a whole
-// number of device pixels, so every edge is crisp; the sixteen colours of the
-// attribute byte, bit 7 blinking the foreground as on a colour adapter, and the
-// blinking underline cursor. Characters are the PC's own 8x16 glyphs of code
-// page 437, from the glyph sheet that the build makes of a console font.
+// The PC's 80x25 text screen on a canvas: cells of 9x16 pixels drawn at a
+// whole number of device pixels each, sized in CSS pixels so that the
+// browser's zoom enlarges it; the sixteen colours of the attribute byte, bit
+// 7 blinking the foreground as on a colour adapter, and the blinking
+// underline cursor. Characters are the PC's own 8x16 glyphs of code page 437,
+// from the glyph sheet that the build makes of a console font.
 var readerScreen = (function () {
   'use strict';
 
@@ -17,6 +18,14 @@ var readerScreen = (function () {
   ];
   // A colour adapter blinks text every 16 frames and the cursor every 8, at 70 Hz.
   const cursorBlinkMs = 114;
+  // Blinking stops this long after the screen last changed (a page may set
+  // another time on the canvas, data-blink-seconds), and never starts for a
+  // visitor who asks for reduced motion: the cursor and blinking text then
+  // stay in their visible phase, and no timer runs.
+  const blinkSecondsByDefault = 10;
+  // The screen's natural size: a CSS pixel a cell pixel, 720x400, as the PC's
+  // own screen at 96 dots an inch; the page's margins beside it.
+  const margin = 16;
 
   // The adapter draws a 9-pixel cell from the font's 8 columns: the ninth is
   // blank, but for C0h-DFh (the line and block characters that reach the
@@ -112,7 +121,35 @@ var readerScreen = (function () {
       for (let index = 0; index < columns * rows; ++index) paint(index);
     }
 
+    const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+    const blinkMs = (Number(canvas.dataset.blinkSeconds) > 0
+      ? Number(canvas.dataset.blinkSeconds) : blinkSecondsByDefault) * 1000;
+    let running = true;   // until the reader ends
+    let blinkUntil = 0;
+    let blinkingCells = 0;
+
+    function paintBlinking() {
+      if (cursor >= 0) paint(cursor);
+      for (let index = 0; index < columns * rows; ++index) {
+        if (cells[index * 2 + 1] & 0x80) paint(index);
+      }
+    }
+
+    // Everything in its visible phase, and the timer gone.
+    function steady() {
+      clearInterval(timer);
+      timer = 0;
+      if (!cursorOn || !textOn) {
+        cursorOn = textOn = true;
+        paintBlinking();
+      }
+    }
+
     function blink() {
+      if (performance.now() >= blinkUntil || reducedMotion.matches) {
+        steady();
+        return;
+      }
       cursorOn = !cursorOn;
       if (cursor >= 0) paint(cursor);
       if (++ticks % 2 === 0) {
@@ -123,18 +160,38 @@ var readerScreen = (function () {
       }
     }
 
-    // The largest whole number of device pixels per cell pixel that fits the window.
+    // After a change: blink for a while, where anything blinks.
+    function blinkAgain() {
+      blinkUntil = performance.now() + blinkMs;
+      if (!timer && running && !reducedMotion.matches && (cursor >= 0 || blinkingCells > 0)) {
+        timer = setInterval(blink, cursorBlinkMs);
+      } else if (timer && cursor < 0 && blinkingCells === 0) {
+        steady();
+      }
+    }
+    reducedMotion.addEventListener('change',
+                                   () => (reducedMotion.matches ? steady() : blinkAgain()));
+
+    // The screen's size in CSS pixels: its natural size, or the width there is
+    // where that is less. The canvas holds a whole number of device pixels a
+    // cell pixel; where that number, shown one to one, gives the size, every
+    // pixel is crisp; where it does not (a narrow phone) the browser scales
+    // the canvas to the width without smoothing.
     function fit() {
       const ratio = window.devicePixelRatio || 1;
-      const room = Math.min((window.innerWidth - 16) * ratio / (columns * cellWidth),
-                            (window.innerHeight - 96) * ratio / (rows * cellHeight));
-      scale = Math.max(1, Math.floor(room));
+      const room = Math.max(1, document.documentElement.clientWidth - margin);
+      const natural = columns * cellWidth;
+      const wanted = Math.min(natural, room);
+      const exact = Math.max(1, Math.round(ratio));
+      const fitsExactly = natural * exact / ratio <= room;
+      scale = fitsExactly ? exact : Math.max(1, Math.floor(wanted * ratio / natural));
       width = cellWidth * scale;
       height = cellHeight * scale;
       canvas.width = columns * width;
       canvas.height = rows * height;
-      canvas.style.width = canvas.width / ratio + 'px';
-      canvas.style.height = canvas.height / ratio + 'px';
+      const cssWidth = fitsExactly ? canvas.width / ratio : wanted;
+      canvas.style.width = cssWidth + 'px';
+      canvas.style.height = cssWidth * (rows * cellHeight) / natural + 'px';
       // The sheets are drawn one to one, so nothing is smoothed; a resize
       // resets the context, so this is said again each time.
       context.imageSmoothingEnabled = false;
@@ -143,38 +200,73 @@ var readerScreen = (function () {
       paintAll();
     }
 
+    // The browser's zoom changes the device pixels a CSS pixel has, which a
+    // resize need not tell: the canvas's size in device pixels then changes,
+    // and so does the match of a query for the present ratio.
+    let fitted = '';
+    function refit() {
+      const now = `${window.devicePixelRatio} ${document.documentElement.clientWidth}`;
+      if (now !== fitted) {
+        fitted = now;
+        fit();
+      }
+    }
+    // The events can come before the browser says the new ratio, so it is
+    // read again after the next frame, and once more a little later.
+    function resized() {
+      refit();
+      requestAnimationFrame(refit);
+      setTimeout(refit, 250);
+    }
+    function followRatio() {
+      const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+      query.addEventListener('change', () => {
+        resized();
+        followRatio();
+      }, { once: true });
+    }
+    if (window.ResizeObserver) {
+      new ResizeObserver(resized).observe(canvas, { box: 'device-pixel-content-box' });
+    }
+
     function draw(newCells, cursorRow, cursorColumn) {
       const oldCursor = cursor;
       const onGrid = cursorRow < rows && cursorColumn < columns;
-      cursor = onGrid && timer ? cursorRow * columns + cursorColumn : -1;
+      cursor = onGrid && running ? cursorRow * columns + cursorColumn : -1;
+      let changed = oldCursor !== cursor;
+      blinkingCells = 0;
       for (let index = 0; index < columns * rows; ++index) {
         const at = index * 2;
         if (cells[at] !== newCells[at] || cells[at + 1] !== newCells[at + 1]) {
           cells[at] = newCells[at];
           cells[at + 1] = newCells[at + 1];
           paint(index);
+          changed = true;
         }
+        if (cells[at + 1] & 0x80) ++blinkingCells;
       }
       if (oldCursor !== cursor) {
         if (oldCursor >= 0) paint(oldCursor);
         if (cursor >= 0) paint(cursor);
       }
+      if (changed) blinkAgain();
     }
 
     // After the reader ends the cursor goes and nothing blinks any more; the
     // blinking cells stay in their visible phase.
     function stop() {
-      clearInterval(timer);
-      timer = 0;
+      running = false;
+      steady();
       textOn = true;
       cursor = -1;
       paintAll();
     }
 
-    timer = setInterval(blink, cursorBlinkMs);
-    window.addEventListener('resize', fit);
-    fit();
-    return { draw, stop, cells: () => cells.slice(), cursor: () => cursor };
+    window.addEventListener('resize', resized);
+    followRatio();
+    refit();
+    return { draw, stop, cells: () => cells.slice(), cursor: () => cursor,
+             blinking: () => timer !== 0 };
   }
 
   return { create, palette };

@@ -12,6 +12,7 @@ import subprocess
 import sys
 import time
 import unittest
+import urllib.parse
 
 import web_harness as harness
 from web_harness import expected
@@ -105,10 +106,14 @@ class TextLayer(BrowserCase):
     KEYS = ("PageDown", "ArrowDown", "End", "F9", "Escape")
 
     def viewer_text(self, screen, shift=0):
-        """The viewer's text on `screen`, standing `shift` rows above its place."""
-        return {"title": harness.screen_text(screen, 0).strip() if not shift else "",
+        """The viewer's text on `screen`, standing `shift` rows above its place;
+        the heading is the page's name where the screen has no title row."""
+        return {"title": harness.screen_text(screen, 0).strip() if not shift else self.page_name(),
                 "lines": [harness.screen_text(screen, row - shift, 3, 76) for row in range(3, 22)],
                 "status": harness.screen_text(screen, 24 - shift).strip()}
+
+    def page_name(self):
+        return self.browser.script("return document.title")
 
     def assertTextLayer(self, expected, what):
         layer = self.browser.text_layer()
@@ -156,8 +161,8 @@ class TextLayer(BrowserCase):
         final = expected(self.program)["final"]
         rows = [harness.screen_text(final, row).strip() for row in range(25)]
         self.assertIn(TEXT_FILE_ERROR, rows)
-        self.assertTextLayer({"title": "", "lines": [row for row in rows if row], "status": ""},
-                             "the text file error")
+        self.assertTextLayer({"title": self.page_name(), "lines": [row for row in rows if row],
+                              "status": ""}, "the text file error")
 
     def test_the_page_is_named_and_its_canvas_is_a_picture(self):
         folder = self.site.folder("named", files={"README.DAT": README})
@@ -204,34 +209,49 @@ class Glyphs(BrowserCase):
         screen = expected(self.program, README, ("Escape",))["screens"][0]
         self.browser.open(self.site.origin + "/page/reader.html")
         self.browser.wait_idle()
-        for size, scale in (((1280, 900), 1), ((1700, 1050), 2)):
-            self.browser.driver.set_window_size(*size)
-            time.sleep(0.3)
-            self.assertEqual(self.browser.scale(), scale, f"the window of {size}")
+        # One device pixel a CSS pixel, and two (a dense display, or 200% zoom).
+        for ratio, scale in ((1, 1), (2, 2)):
+            self.browser.device_pixels(1280, 900, ratio)
+            self.assertEqual(self.browser.scale(), scale, f"{ratio} device pixels a CSS pixel")
             for row, column, code, what in self.CELLS:
                 with self.subTest(what=what, scale=scale):
                     self.assertEqual(bytes.fromhex(screen["cells"])[(row * 80 + column) * 2], code)
                     self.assertEqual(self.browser.cell_pixels(row, column),
                                      self.expected_pixels(screen, row, column))
         self.browser.shot("glyphs-scale-2")
+        self.browser.device_pixels()
 
 
 class TextErrors(BrowserCase):
     """A missing text, and query strings that name a file outside the page's
     folder or on another origin: the reader's own text file error."""
 
-    def error_screen(self):
-        return expected(self.program)["final"]
+    def error_screen(self, file_name=None):
+        return expected(self.program, file_name=file_name)["final"]
 
-    def assertTextFileError(self, url):
+    @staticmethod
+    def banner_name(query):
+        """The banner's name for a query string's name: its last part, 14
+        characters at most (the names here are ASCII), or the configured one."""
+        name = query.replace("\\", "/").rsplit("/", 1)[-1]
+        return name[:14] or None
+
+    def assertTextFileError(self, url, reason=None):
+        """`url` gives the text file error, its banner naming the query
+        string's text, and the note says `reason`."""
         self.browser.open(url)
         self.assertTrue(self.browser.wait_idle()["ended"], url)
-        self.assertSameScreen(self.browser.screen(), self.error_screen(), url)
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(url).query, keep_blank_values=True)
+        name = self.banner_name(query["file"][0]) if "file" in query else None
+        self.assertSameScreen(self.browser.screen(), self.error_screen(name), url)
         self.assertIn("has ended", self.browser.note())
+        if reason:
+            self.assertIn(reason, self.browser.note(), url)
 
     def test_a_missing_text_gives_the_text_file_error(self):
         self.site.folder("empty")
-        self.assertTextFileError(self.site.origin + "/empty/reader.html")
+        self.assertTextFileError(self.site.origin + "/empty/reader.html",
+                                 "README.DAT was not found beside the page.")
         self.assertIn(TEXT_FILE_ERROR, bytes.fromhex(self.browser.screen()["cells"])[0::2].decode(
             "latin-1"))
 
@@ -248,7 +268,10 @@ class TextErrors(BrowserCase):
                        f"//127.0.0.1:{port}/page/README.DAT", "REDIRECT.TXT", ""]
             for query in refused:
                 with self.subTest(query=query):
-                    self.assertTextFileError(self.site.origin + "/page/reader.html?file=" + query)
+                    reason = ("the server sends it elsewhere" if query == "REDIRECT.TXT"
+                              else "no name" if not query else "outside the page's folder")
+                    self.assertTextFileError(self.site.origin + "/page/reader.html?file=" + query,
+                                             reason)
             self.assertEqual(self.site.asked_for("SECRET"), [])
             self.assertEqual(other.requests, [])
         finally:
@@ -263,13 +286,15 @@ class TextErrors(BrowserCase):
                    "deeper./in.txt"]
         for query in refused:
             with self.subTest(query=query):
-                self.assertTextFileError(self.site.origin + "/page/reader.html?file=" + query)
+                self.assertTextFileError(self.site.origin + "/page/reader.html?file=" + query,
+                                         "outside the page's folder")
         folders = [path for path in self.site.requests if path.split("?", 1)[0].endswith("/")]
         self.assertEqual(folders, [])
 
     def test_a_folder_listing_is_not_shown_as_the_text(self):
         self.site.folder("page", files={"in.txt": OTHER_TEXT})
-        self.assertTextFileError(self.site.origin + "/page/reader.html?file=LISTING.TXT")
+        self.assertTextFileError(self.site.origin + "/page/reader.html?file=LISTING.TXT",
+                                 "LISTING.TXT is not read: the server sends a web page")
         self.assertEqual(len(self.site.asked_for("/page/LISTING.TXT")), 1)
 
     def test_dot_parts_inside_the_folder_are_the_folder_itself(self):
@@ -292,7 +317,8 @@ class TextErrors(BrowserCase):
         for name in ("NEVER.TXT", "TRICKLE.TXT"):
             with self.subTest(name=name):
                 started = time.monotonic()
-                self.assertTextFileError(self.site.origin + "/slow/reader.html?file=" + name)
+                self.assertTextFileError(self.site.origin + "/slow/reader.html?file=" + name,
+                                         f"{name} did not arrive within 2 seconds")
                 self.assertGreaterEqual(time.monotonic() - started, 2)
                 self.assertEqual(len(self.site.asked_for("/slow/" + name)), 1)
 
@@ -305,7 +331,8 @@ class TextErrors(BrowserCase):
         self.assertEqual(self.browser.state()["timings"]["draws"] > 0, True, "no banner")
         self.browser.press("ESCAPE")
         self.assertTrue(self.browser.wait_idle(timeout=5)["ended"], "Esc did not end the wait")
-        self.assertSameScreen(self.browser.screen(), self.error_screen(), "after Esc")
+        self.assertSameScreen(self.browser.screen(), self.error_screen("NEVER.TXT"), "after Esc")
+        self.assertIn("Loading NEVER.TXT was stopped by Esc", self.browser.note())
 
     def test_a_name_in_the_query_string_and_any_case_are_found(self):
         self.site.folder("page", files={"sub/other.txt": OTHER_TEXT, "readme.dat": README})
@@ -501,13 +528,515 @@ class ConfiguredCopy(BrowserCase):
         self.assertEqual(lit, {True, False})
 
 
+LONG_TEXT = b"".join(b"Line %03d of a long text, the last one holds LASTWORD\r\n" % n
+                     if n == 120 else b"Line %03d of a long text\r\n" % n for n in range(1, 121))
+
+
+def contrast(first, second):
+    """The contrast ratio of two CSS colours given as rgb(...) or rgba(...)."""
+    def luminance(colour):
+        channels = [int(part) / 255 for part in
+                    colour[colour.index("(") + 1:colour.index(")")].split(",")[:3]]
+        linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    light, dark = sorted((luminance(first), luminance(second)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
+class Hands(BrowserCase):
+    """Swipes, key buttons and the wheel give the reader its own keys, by the
+    keyboard's path: the same screens as the fake's for those keys."""
+
+    def tearDown(self):
+        self.browser.device_pixels()
+
+    def assertScreens(self, fake, number, what):
+        self.assertSameScreen(self.browser.screen(), fake["screens"][number], what)
+
+    def test_a_phone_reads_the_whole_text_by_swipes_and_buttons(self):
+        self.site.folder("page", files={"LONG.TXT": LONG_TEXT})
+        # (gesture, the keys it stands for)
+        steps = [("swipe up", ("PageDown",)), ("swipe up", ("PageDown",)),
+                 ("swipe up", ("PageDown",)), ("swipe up", ("PageDown",)),
+                 ("swipe up", ("PageDown",)), ("swipe up", ("PageDown",)),
+                 ("swipe left 3 cells", ("ArrowRight",) * 3), ("swipe right 2 cells", ("ArrowLeft",) * 2),
+                 ("swipe down", ("PageUp",)), ("tap Home", ("Home",)), ("tap End", ("End",)),
+                 ("tap Esc", ("Escape",))]
+        keys = [key for _, stands_for in steps for key in stands_for]
+        fake = expected(self.program, LONG_TEXT, keys, file_name="LONG.TXT")
+        self.browser.device_pixels(390, 844, 3, mobile=True)
+        self.browser.open(self.site.origin + "/page/reader.html?file=LONG.TXT")
+        self.browser.wait_idle()
+        # A sideways swipe shifts a column for each cell it crosses, or each
+        # 16 CSS pixels where the cells are smaller.
+        cell = max(16, self.browser.script(
+            "return document.getElementById('reader-screen').getBoundingClientRect().width / 80"))
+        number = 0
+        for gesture, stands_for in steps:
+            if gesture == "swipe up":
+                self.browser.swipe(0, -120)
+            elif gesture == "swipe down":
+                self.browser.swipe(0, 120)
+            elif gesture.startswith("swipe left"):
+                self.browser.swipe(-3.2 * cell, 10)
+            elif gesture.startswith("swipe right"):
+                self.browser.swipe(2.2 * cell, -5)
+            else:
+                name = {"Home": "Home", "End": "End", "Esc": "Escape"}[gesture.split()[1]]
+                self.browser.tap(self.browser.script(
+                    f"return document.querySelector('[data-key=\"{name}\"]').id ||"
+                    f"(document.querySelector('[data-key=\"{name}\"]').id = 'key-{name}')"))
+            state = self.browser.wait_idle()
+            number += len(stands_for)
+            if state["ended"]:
+                break
+            self.assertScreens(fake, number, f"after {gesture}")
+            if number == 6:
+                self.assertIn("LASTWORD", harness.screen_text(self.browser.screen(), 21, 3, 76),
+                              "the last page by swipes")
+        self.assertTrue(self.browser.state()["ended"])
+        self.assertSameScreen(self.browser.screen(), fake["final"], "after the Esc button")
+        self.assertTrue(self.browser.script(
+            "return [...document.querySelectorAll('[data-key]')].every((b) => b.disabled)"),
+            "the key buttons stay usable after the end")
+
+    def test_the_key_buttons_are_big_labelled_and_reached_by_tab(self):
+        self.site.folder("page", files={"README.DAT": README})
+        fake = expected(self.program, README, ("PageDown", "F10", "Escape"))
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        buttons = self.browser.script("""
+            return [...document.querySelectorAll('#reader-keys button')].map((b) => {
+              const box = b.getBoundingClientRect();
+              return { key: b.dataset.key || '', text: b.textContent, width: box.width,
+                       height: box.height }; });""")
+        self.assertEqual([b["key"] for b in buttons],
+                         ["PageUp", "PageDown", "Home", "End", "ArrowLeft", "ArrowRight", "F9",
+                          "F10", "Escape", ""])
+        nodes = self.browser.accessibility_tree()
+        names = [node["name"]["value"] for node in nodes.values()
+                 if node["role"]["value"] == "button"]
+        for button, name in zip(buttons, names):
+            with self.subTest(button=button["text"]):
+                self.assertGreaterEqual(min(button["width"], button["height"]), 44)
+                # The name starts with the words shown (an arrow is named), and
+                # says what the key does.
+                shown = button["text"] if button["text"].isalnum() else ""
+                self.assertTrue(name.startswith(shown) and len(name) > len(button["text"]) + 5,
+                                f"{name!r} names {button['text']!r} and says what it does")
+        # Tab from the screen reaches PgUp, then PgDn; Enter presses it.
+        self.browser.press("TAB", "TAB")
+        self.assertEqual(self.browser.script("return document.activeElement.dataset.key"),
+                         "PageDown")
+        self.browser.press("ENTER")
+        self.browser.wait_idle()
+        self.assertScreens(fake, 1, "after the PgDn button")
+        self.browser.script("document.querySelector('[data-key=\"F10\"]').click()")
+        self.browser.wait_idle()
+        self.assertEqual([job["bytes"] for job in self.browser.state()["jobs"]], [fake["printed"]])
+
+    def test_the_wheel_moves_by_lines_and_sideways_by_columns(self):
+        self.site.folder("page", files={"README.DAT": README})
+        # (deltaX, deltaY in pixels, the keys): a notch of 120 is three lines.
+        turns = [(0, 120, ("ArrowDown",) * 3), (0, -40, ("ArrowUp",)), (0, 20, ()),
+                 (0, 20, ("ArrowDown",)), (80, 0, ("ArrowRight",) * 2)]
+        fake = expected(self.program, README, [key for *_, keys in turns for key in keys] +
+                        ["Escape"])
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        number = 0
+        for dx, dy, keys in turns:
+            waits = self.browser.state()["keyWaits"]
+            self.browser.wheel(dx, dy)
+            if keys:
+                self.browser.wait_idle()
+            else:
+                time.sleep(0.2)
+                self.assertEqual(self.browser.state()["keyWaits"], waits, "half a line moved")
+            number += len(keys)
+            self.assertScreens(fake, number, f"after the wheel's {dx}, {dy}")
+        self.assertEqual(self.browser.script("return window.scrollY"), 0)
+
+
+class Sizing(BrowserCase):
+    """The screen's size follows the viewport and the zoom in CSS pixels:
+    never cut off or wider than the viewport, crisp where the width allows."""
+
+    def tearDown(self):
+        self.browser.device_pixels()
+
+    def layout(self):
+        return self.browser.script("""
+            const canvas = document.getElementById('reader-screen');
+            const box = canvas.getBoundingClientRect();
+            return { left: box.left, right: box.right, width: box.width, height: box.height,
+                     pixels: canvas.width, viewport: document.documentElement.clientWidth,
+                     scrolls: document.documentElement.scrollWidth >
+                              document.documentElement.clientWidth,
+                     ratio: window.devicePixelRatio,
+                     rendering: getComputedStyle(canvas).imageRendering };""")
+
+    def test_every_viewport_and_rotation_shows_the_whole_screen(self):
+        self.site.folder("page", files={"README.DAT": README})
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        # (what, width, height, device pixels a CSS pixel, whole device pixels a cell pixel)
+        cases = [("a phone upright", 390, 844, 3, False), ("the phone turned", 844, 390, 3, True),
+                 ("turned back", 390, 844, 3, False), ("a small tablet", 768, 1024, 2, True),
+                 ("a tablet turned", 1024, 768, 2, True), ("a narrow window", 500, 700, 1, False),
+                 ("a desktop", 1280, 900, 1, True), ("a desktop at 125%", 1024, 720, 1.25, True)]
+        for what, width, height, ratio, crisp in cases:
+            with self.subTest(what):
+                self.browser.device_pixels(width, height, ratio, mobile=width < 1000)
+                layout = self.layout()
+                self.assertEqual(layout["ratio"], ratio)
+                self.assertGreaterEqual(layout["left"], 0, "cut on the left")
+                self.assertLessEqual(layout["right"], layout["viewport"], "cut on the right")
+                self.assertFalse(layout["scrolls"], "the page scrolls sideways")
+                self.assertAlmostEqual(layout["height"] / layout["width"], 400 / 720, places=2)
+                self.assertEqual(layout["rendering"], "pixelated")
+                self.assertEqual(layout["pixels"] % 720, 0, "a whole number of device pixels")
+                if crisp:
+                    self.assertAlmostEqual(layout["width"] * ratio, layout["pixels"], delta=0.5,
+                                           msg="the canvas is not shown one to one")
+                else:
+                    self.assertAlmostEqual(layout["width"], layout["viewport"] - 16, delta=1,
+                                           msg="the width there is is not used")
+        self.browser.shot("sizing-phone")
+
+    def test_zoom_makes_the_glyphs_larger(self):
+        self.site.folder("page", files={"README.DAT": README})
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        # The browser's zoom on a window of 1700x1050 device pixels: each
+        # level gives the page fewer CSS pixels of more device pixels.
+        heights = {}
+        for zoom in (1, 1.5, 2, 3, 4):
+            self.browser.device_pixels(round(1700 / zoom), round(1050 / zoom), zoom)
+            layout = self.layout()
+            heights[zoom] = layout["height"] * layout["ratio"] / 25
+        self.assertEqual(heights[1], 16)
+        self.assertEqual(heights[2], 32, "200% zoom doubles the glyphs")
+        # Above 200% the screen takes the width there is, whose margins grow
+        # with the zoom: never smaller than at 200%.
+        self.assertGreater(heights[1.5], heights[1], heights)
+        self.assertTrue(heights[3] > 32 and heights[4] > 32, heights)
+
+
+class TextView(BrowserCase):
+    """The whole text as text, for find, selection and copy, one key away."""
+
+    def test_find_and_select_on_the_last_page_and_come_back_to_the_same_place(self):
+        # A degree sign (F8h) and a bell (07h) that the window leaves out.
+        text = LONG_TEXT.replace(b"Line 001", b"Line 001 at 20\xf8C\x07")
+        self.site.folder("page", files={"README.DAT": text})
+        fake = expected(self.program, text, ("PageDown", "ArrowDown", "PageDown", "Escape"))
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        self.browser.press("PAGE_DOWN")
+        self.browser.wait_idle()
+        self.browser.press("ARROW_DOWN")
+        self.browser.wait_idle()
+        before = self.browser.screen()
+        self.browser.press("t")
+        shown = self.browser.script("""
+            const pre = document.getElementById('reader-whole-text');
+            return { text: pre.textContent, visible: !pre.hidden && pre.offsetHeight > 0,
+                     screen: document.getElementById('reader-screen').offsetHeight > 0,
+                     focused: document.activeElement === pre,
+                     wraps: getComputedStyle(pre).whiteSpace };""")
+        lines = [line.decode("ascii") for line in LONG_TEXT.split(b"\r\n")[:-1]]
+        lines[0] = lines[0].replace("Line 001", "Line 001 at 20\u00b0C")
+        self.assertEqual(shown["text"], "\n".join(lines))
+        self.assertEqual((shown["visible"], shown["screen"], shown["focused"], shown["wraps"]),
+                         (True, False, True, "pre-wrap"))
+        # It opens where the viewer stands: after PgDn and Down, line 21 on top.
+        top = self.browser.script("""
+            const pre = document.getElementById('reader-whole-text');
+            const range = document.createRange();
+            const at = pre.textContent.indexOf('Line 021');
+            range.setStart(pre.firstChild, at);
+            range.setEnd(pre.firstChild, at + 8);
+            return range.getBoundingClientRect().top;""")
+        self.assertTrue(0 <= top < 40, f"line 21 stands {top} CSS pixels from the top")
+        # The browser's find reaches the last line, and a line selects and
+        # copies as text.
+        self.assertTrue(self.browser.script("return window.find('LASTWORD')"))
+        self.assertEqual(self.browser.script("return getSelection().toString()"), "LASTWORD")
+        copied = self.browser.script("""
+            const pre = document.getElementById('reader-whole-text');
+            const start = pre.textContent.indexOf('Line 057');
+            const range = document.createRange();
+            range.setStart(pre.firstChild, start);
+            range.setEnd(pre.firstChild, pre.textContent.indexOf('\\n', start));
+            getSelection().removeAllRanges();
+            getSelection().addRange(range);
+            return getSelection().toString();""")
+        self.assertEqual(copied, "Line 057 of a long text")
+        # While the view is open the keys are the browser's.
+        waits = self.browser.state()["keyWaits"]
+        self.browser.press("PAGE_DOWN")
+        time.sleep(0.2)
+        self.assertEqual(self.browser.state()["keyWaits"], waits)
+        self.browser.press("ESCAPE")
+        self.assertFalse(self.browser.state()["ended"], "Esc in the text view ended the reader")
+        self.assertTrue(self.browser.script(
+            "return document.activeElement.id === 'reader-screen' && "
+            "document.getElementById('reader-whole-text').hidden"))
+        self.assertSameScreen(self.browser.screen(), before, "back from the text view")
+        self.browser.press("PAGE_DOWN")
+        self.browser.wait_idle()
+        self.assertSameScreen(self.browser.screen(), fake["screens"][3], "PgDn after coming back")
+
+    def test_a_scrambled_copy_shows_its_descrambled_text_and_a_page_can_turn_the_view_off(self):
+        folder = self.site.folder("copy")
+        copy = os.path.join(folder, "reader.wasm")
+        subprocess.run([harness.READER_CONFIG, "set", copy, "--scramble-key", "0x1234"], check=True,
+                       capture_output=True)
+        plain = os.path.join(folder, "plain.txt")
+        with open(plain, "wb") as out:
+            out.write(OTHER_TEXT)
+        subprocess.run([harness.READER_CONFIG, "scramble", "--key", "0x1234", plain,
+                        os.path.join(folder, "README.DAT")], check=True, capture_output=True)
+        self.browser.open(self.site.origin + "/copy/reader.html")
+        self.browser.wait_idle()
+        self.browser.script("document.getElementById('reader-view').click()")
+        self.assertEqual(self.browser.script(
+            "return document.getElementById('reader-whole-text').textContent"),
+            OTHER_TEXT.decode("ascii").replace("\r\n", "\n").rstrip("\n"))
+        self.assertEqual(self.browser.script("return document.getElementById('reader-view')"
+                                             ".textContent"), "Screen")
+        # A page that says data-text-view="off" has no view: T is the reader's.
+        page = os.path.join(folder, "reader.html")
+        with open(page, encoding="utf-8") as source:
+            html = source.read().replace('id="reader-screen"',
+                                         'id="reader-screen" data-text-view="off"')
+        with open(page, "w", encoding="utf-8") as out:
+            out.write(html)
+        fake = expected(copy, open(os.path.join(folder, "README.DAT"), "rb").read(), ("Escape",))
+        self.browser.open(self.site.origin + "/copy/reader.html")
+        self.browser.wait_idle()
+        self.browser.press("t")
+        self.browser.wait_idle()
+        self.assertTrue(self.browser.script(
+            "return document.getElementById('reader-view').hidden &&"
+            "document.getElementById('reader-whole-text').hidden"))
+        self.assertSameScreen(self.browser.screen(), fake["screens"][0], "after T")
+
+
+class Announcements(BrowserCase):
+    """What assistive technology is told after each key: a page as one
+    region in reading order, a line move its new line, a shift its column,
+    each once."""
+
+    viewer_text = TextLayer.viewer_text
+    page_name = TextLayer.page_name
+    assertTextLayer = TextLayer.assertTextLayer
+
+    def watch(self):
+        """Starts counting the changes to each part of the text layer."""
+        self.browser.script("""
+            window.changes = {};
+            const parts = ['reader-lines', 'reader-status-row', 'reader-announce', 'reader-title-text'];
+            window.changeWatch && window.changeWatch.disconnect();
+            window.changeWatch = new MutationObserver((records) => {
+              for (const record of records) {
+                const part = parts.find((id) => document.getElementById(id).contains(record.target));
+                if (part) window.changes[part] = (window.changes[part] || 0) + 1;
+              }
+            });
+            window.changeWatch.observe(document.getElementById('reader-text'),
+                                       { childList: true, subtree: true, characterData: true });""")
+
+    def test_each_key_is_announced_once_in_order(self):
+        self.site.folder("page", files={"README.DAT": README})
+        # (key, what the lines region is, what the announcement says, or None
+        # where it is not touched)
+        keys = [("PageDown", "polite", None), ("ArrowDown", "off", "new bottom line"),
+                ("ArrowUp", "off", "new top line"), ("ArrowRight", "off", "Shifted to column 2"),
+                ("ArrowRight", "off", "Shifted to column 3"),
+                ("ArrowLeft", "off", "Shifted to column 2"), ("ArrowLeft", "off", "Shifted to column 1"),
+                ("ArrowLeft", "off", "Shifted right: 1 blank column before the text"),
+                ("End", "polite", None)]
+        fake = expected(self.program, README, [key for key, *_ in keys] + ["Escape"])
+        self.browser.open(self.site.origin + "/page/reader.html")
+        self.browser.wait_idle()
+        selenium_keys = {"PageDown": "PAGE_DOWN", "ArrowDown": "ARROW_DOWN", "ArrowUp": "ARROW_UP",
+                         "ArrowRight": "ARROW_RIGHT", "ArrowLeft": "ARROW_LEFT", "End": "END"}
+        for number, (key, live, said) in enumerate(keys, 1):
+            with self.subTest(key=key, number=number):
+                self.watch()
+                before = self.browser.script(
+                    "return document.getElementById('reader-announce').textContent")
+                self.browser.press(selenium_keys[key])
+                self.browser.wait_idle()
+                screen = fake["screens"][number]
+                layer = self.assertTextLayer(self.viewer_text(screen), f"after {key}")
+                self.assertEqual(layer["live"], live)
+                changes = self.browser.script("return window.changes")
+                # The lines change at once, as one region; the status row and
+                # the heading stay.
+                self.assertEqual(changes.get("reader-lines"), 1, changes)
+                self.assertNotIn("reader-status-row", changes)
+                self.assertNotIn("reader-title-text", changes)
+                announced = self.browser.script(
+                    "return document.getElementById('reader-announce').textContent")
+                if said is None:
+                    self.assertNotIn("reader-announce", changes)
+                    self.assertEqual(announced, before)
+                    continue
+                self.assertEqual(changes.get("reader-announce"), 1, changes)
+                line = {"new bottom line": harness.screen_text(screen, 21, 3, 76),
+                        "new top line": harness.screen_text(screen, 3, 3, 76)}.get(said, said)
+                self.assertEqual(announced, line or "Blank line")
+        # The regions as the accessibility tree gives them: the page's lines
+        # in reading order inside one atomic polite region.
+        nodes = self.browser.accessibility_tree()
+        region = self.browser.accessibility_node(nodes, "reader-lines")
+        properties = {p["name"]: p["value"]["value"] for p in region.get("properties", [])}
+        self.assertEqual((properties.get("live"), properties.get("atomic")), ("polite", True))
+        self.assertEqual(self.browser.accessible_texts(nodes, region),
+                         [line for line in self.viewer_text(fake["screens"][len(keys)])["lines"]
+                          if line])
+
+
+class SameReader(BrowserCase):
+    """A text the query string names is read as `reader FILE` reads it."""
+
+    def tool(self, *arguments):
+        return subprocess.run([harness.READER_CONFIG, *arguments], check=True,
+                              capture_output=True).stdout
+
+    def test_a_modern_text_is_prepared_and_only_that_loads_the_preparation(self):
+        modern = "Caf\u00e9 \u201cquoted\u201d \u2014 na\u00efve\tend\nZ\u00fcrich \u20ac 5\n".encode()
+        folder = self.site.folder("page", files={"README.DAT": README, "caf\u00e9.txt": modern})
+        # The first visit loads no preparation.
+        fake = expected(self.program, README, ("Escape",))
+        self.run_keys(self.site.origin + "/page/reader.html", ("ESCAPE",), fake)
+        self.assertEqual(self.site.asked_for("reader-prepare"), [])
+        source = os.path.join(folder, "caf\u00e9.txt")
+        prepared = os.path.join(folder, "prepared")
+        self.tool("prepare", source, prepared)
+        text = open(prepared, "rb").read()
+        self.assertIn(b"Caf\x82 \"quoted\" -- na\x8bve", text)
+        fake = expected(self.program, text, ("PageDown", "Escape"), file_name="caf\x82.txt")
+        self.run_keys(self.site.origin + "/page/reader.html?file=caf%C3%A9.txt",
+                      ("PAGE_DOWN", "ESCAPE"), fake)
+        self.assertTrue(self.browser.state()["prepared"])
+        self.assertEqual(len(self.site.asked_for("reader-prepare.wasm")), 1)
+
+    def test_a_text_past_what_the_reader_reads_is_cut_with_a_word(self):
+        longer = b"".join(b"line %05d of a text longer than the reader reads\r\n" % n
+                          for n in range(1, 1400))
+        self.assertGreater(len(longer), 65535)
+        self.site.folder("page", files={"long.txt": longer, "short.txt": OTHER_TEXT})
+        fake = expected(self.program, longer, ("End", "Escape"), file_name="long.txt")
+        self.browser.open(self.site.origin + "/page/reader.html?file=long.txt")
+        self.browser.wait_idle()
+        self.assertSameScreen(self.browser.screen(), fake["screens"][0], "the first page")
+        self.assertIn("long.txt is longer than the 65,535 bytes the reader reads",
+                      self.browser.note())
+        self.browser.press("END")
+        self.browser.wait_idle()
+        self.assertSameScreen(self.browser.screen(), fake["screens"][1], "the last page")
+        self.browser.open(self.site.origin + "/page/reader.html?file=short.txt")
+        self.browser.wait_idle()
+        self.assertEqual(self.browser.note(), "")
+
+
+class Calm(BrowserCase):
+    """No blinking timer once the screen is still, none under reduced motion;
+    the visitor's colours and a visible focus ring under forced colours and
+    more contrast."""
+
+    def tearDown(self):
+        self.browser.emulate_media()
+
+    def blinking_page(self):
+        folder = self.site.folder("blink", files={"README.DAT": README})
+        subprocess.run([harness.READER_CONFIG, "set", os.path.join(folder, "reader.wasm"),
+                        "--title-attribute", "AFh"], check=True, capture_output=True)
+        page = os.path.join(folder, "reader.html")
+        with open(page, encoding="utf-8") as source:
+            html = source.read().replace('id="reader-screen"',
+                                         'id="reader-screen" data-blink-seconds="1"')
+        with open(page, "w", encoding="utf-8") as out:
+            out.write(html)
+        return self.site.origin + "/blink/reader.html"
+
+    def lit_over(self, seconds):
+        """Whether the blinking title's M was seen lit, over `seconds`."""
+        seen = set()
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            seen.add(self.browser.lit_pixels(0, 34, PALETTE["green"]) > 0)
+            time.sleep(0.03)
+        return seen
+
+    def test_blinking_stops_once_the_screen_is_still_and_never_starts_under_reduced_motion(self):
+        url = self.blinking_page()
+        self.browser.open(url)
+        self.browser.wait_idle()
+        self.assertTrue(self.browser.script("return readerPage.blinking()"))
+        time.sleep(1.2)
+        self.assertFalse(self.browser.script("return readerPage.blinking()"), "a timer still runs")
+        self.assertEqual(self.lit_over(0.5), {True}, "stopped in the dark phase")
+        self.browser.press("PAGE_DOWN")
+        self.browser.wait_idle()
+        self.assertTrue(self.browser.script("return readerPage.blinking()"), "a change blinks again")
+        self.browser.emulate_media(prefers_reduced_motion="reduce")
+        self.browser.open(url)
+        self.browser.wait_idle()
+        self.assertFalse(self.browser.script("return readerPage.blinking()"))
+        self.assertEqual(self.lit_over(0.5), {True})
+
+    def test_forced_colours_and_more_contrast_give_system_colours_and_a_focus_ring(self):
+        self.site.folder("page", files={"README.DAT": README})
+        styles = """
+            const style = (element) => getComputedStyle(element);
+            const probe = document.createElement('div');
+            probe.style.cssText = 'background: Canvas; color: CanvasText';
+            document.body.appendChild(probe);
+            const system = [style(probe).backgroundColor, style(probe).color];
+            probe.remove();
+            const button = document.querySelector('[data-key="PageDown"]');
+            const pre = document.getElementById('reader-whole-text');
+            pre.hidden = false;
+            const result = { system, page: [style(document.body).backgroundColor, style(document.body).color],
+                             view: [style(pre).backgroundColor, style(pre).color],
+                             ring: [style(button).outlineStyle, style(button).outlineWidth,
+                                    style(button).outlineColor],
+                             focused: document.activeElement === button };
+            pre.hidden = true;
+            return result;"""
+        for media in ({}, {"forced_colors": "active"}, {"prefers_contrast": "more"}):
+            with self.subTest(media=media):
+                self.browser.emulate_media(**media)
+                self.browser.open(self.site.origin + "/page/reader.html")
+                self.browser.wait_idle()
+                self.browser.press("TAB", "TAB")  # PgUp, then PgDn: a ring by keyboard
+                seen = self.browser.script(styles)
+                self.assertTrue(seen["focused"])
+                style, width, colour = seen["ring"]
+                self.assertEqual(style, "solid")
+                self.assertGreaterEqual(float(width.rstrip("px")), 3)
+                self.assertGreaterEqual(contrast(colour, seen["page"][0]), 3,
+                                        f"the focus ring {colour} on {seen['page'][0]}")
+                if media:
+                    self.assertEqual(seen["page"], seen["system"])
+                    self.assertEqual(seen["view"], seen["system"])
+                else:
+                    self.assertEqual(seen["page"][0], "rgb(0, 0, 0)")
+
+
 def main():
     problem = harness.missing_prerequisite()
     if problem:
         print(f"skipped: {problem}")
         sys.exit(77)
     names = sys.argv[1:] or ["ParityWithTheFake", "TextLayer", "Glyphs", "TextErrors",
-                             "Printing", "Keys", "ConfiguredCopy"]
+                             "Printing", "Keys", "ConfiguredCopy", "Hands", "Sizing", "TextView",
+                             "Announcements", "SameReader", "Calm"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromName(name, sys.modules[__name__])
                                for name in names)
     result = unittest.TextTestRunner(verbosity=2).run(suite)

@@ -20,12 +20,13 @@ WEB_DIR = os.environ.get("READER_WEB_DIR", "")
 EXPECTED_SCREENS = os.environ.get("WEB_EXPECTED_SCREENS", "")
 READER_CONFIG = os.environ.get("READER_CONFIG", "")
 SHOTS_DIR = os.environ.get("READER_WEB_SHOTS", "")
-PAGE_FILES = ("reader.html", "reader.js", "reader.wasm")
+PAGE_FILES = ("reader.html", "reader.js", "reader.wasm", "reader-prepare.wasm")
 
 # The browser's names of the keys the tests press, and the PC keys they are, by
 # the names of tests/support/pc_keys.h that expected_screens takes.
-PC_KEYS = {"PageDown": "PgDn", "End": "End", "ArrowDown": "Down", "ArrowRight": "Right", "F9": "F9",
-           "F10": "F10", "Escape": "Esc", "Enter": "Enter"}
+PC_KEYS = {"PageDown": "PgDn", "PageUp": "PgUp", "Home": "Home", "End": "End", "ArrowDown": "Down",
+           "ArrowUp": "Up", "ArrowRight": "Right", "ArrowLeft": "Left", "F9": "F9", "F10": "F10",
+           "Escape": "Esc", "Enter": "Enter"}
 
 
 def missing_prerequisite():
@@ -176,6 +177,46 @@ class Browser:
             chain.send_keys(getattr(Keys, key) if hasattr(Keys, key) else key)
         chain.perform()
 
+    def centre(self, element_id):
+        """The middle of an element, in CSS pixels of the viewport."""
+        return self.script("""
+            const box = document.getElementById(arguments[0]).getBoundingClientRect();
+            return [box.left + box.width / 2, box.top + box.height / 2];""", element_id)
+
+    def touch(self, points):
+        """One finger put down at the first of `points`, moved through the
+        others and lifted: trusted touch events, as a phone's."""
+        send = lambda kind, at: self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"x": at[0], "y": at[1]}] if at else []})
+        send("touchStart", points[0])
+        for point in points[1:]:
+            time.sleep(0.02)
+            send("touchMove", point)
+        # The finger rests before it lifts, so that no fling follows (the
+        # browser takes the next tap as the fling's end, not as a tap).
+        time.sleep(0.1)
+        send("touchEnd", None)
+
+    def swipe(self, dx, dy, element_id="reader-screen"):
+        x, y = self.centre(element_id)
+        self.touch([(x, y)] + [(x + dx * n / 4, y + dy * n / 4) for n in range(1, 5)])
+
+    def tap(self, element_id):
+        """A finger put down on an element and lifted."""
+        self.touch([self.centre(element_id)])
+
+    def wheel(self, dx, dy, element_id="reader-screen"):
+        x, y = self.centre(element_id)
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+            "type": "mouseWheel", "x": x, "y": y, "deltaX": dx, "deltaY": dy})
+
+    def emulate_media(self, **features):
+        """CSS media features emulated: forced_colors="active",
+        prefers_contrast="more", prefers_reduced_motion="reduce"; none for
+        the browser's own."""
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [
+            {"name": name.replace("_", "-"), "value": value} for name, value in features.items()]})
+
     def screen(self):
         """The screen the module last handed to the page: cells as hex pairs
         (character, attribute) and the cursor."""
@@ -241,6 +282,23 @@ class Browser:
             }
             return rows;""", row, column)
 
+    def device_pixels(self, width=None, height=None, ratio=None, mobile=False):
+        """The viewport emulated at `width` x `height` CSS pixels of `ratio`
+        device pixels each (a dense display, or the browser's zoom, which
+        gives a CSS pixel more device pixels and the page fewer CSS pixels);
+        with no arguments, the window as it is."""
+        # Chromium tells the page of an override's change only when it
+        # follows the window's own metrics, so each starts from those.
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        if width is not None:
+            time.sleep(0.2)
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                        {"enabled": mobile, "maxTouchPoints": 5})
+        time.sleep(0.5)
+
     def scale(self):
         return self.script("return document.getElementById('reader-screen').width / 720")
 
@@ -291,9 +349,12 @@ class Browser:
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def expected(program, text=None, keys=(), queued=False, printer_off=0):
-    """The fake's screens for a case: `keys` are names of PC_KEYS."""
+def expected(program, text=None, keys=(), queued=False, printer_off=0, file_name=None):
+    """The fake's screens for a case: `keys` are names of PC_KEYS; `file_name`
+    the banner's name, as the page puts its query string's there."""
     command = [EXPECTED_SCREENS, "--format", "web", "--program", program]
+    if file_name is not None:
+        command += ["--file-name", file_name]
     with tempfile.TemporaryDirectory() as folder:
         if text is not None:
             command += ["--text", os.path.join(folder, "text")]
