@@ -18,8 +18,6 @@
 namespace web {
 namespace {
 
-// Equipment word: one printer (bits 14-15), initial video mode 80x25 colour.
-constexpr uint16_t colourEquipment = 0x4020;
 // Printer status of a byte taken: not busy, selected.
 constexpr uint8_t printerReady = 0x90;
 constexpr platform::FileHandle textHandle = 5; // 0-4 are DOS's standard handles
@@ -58,20 +56,20 @@ KeyUse WebPc::pressKey(std::string_view code, std::string_view key, bool shift) 
 }
 
 void WebPc::present() {
-    if (!shownOnce_ || video_.generation() != shownGeneration_) {
+    if (!shownOnce_ || video().generation() != shownGeneration_) {
         for (uint8_t row = 0; row < platform::screenRows; ++row) {
             for (uint8_t column = 0; column < platform::screenColumns; ++column) {
                 const std::size_t at = (row * std::size_t{platform::screenColumns} + column) * 2;
-                shownCells_[at] = video_.cell(row, column).character;
-                shownCells_[at + 1] = video_.cell(row, column).attribute;
+                shownCells_[at] = video().cell(row, column).character;
+                shownCells_[at + 1] = video().cell(row, column).attribute;
             }
         }
         shownOnce_ = true;
-        shownGeneration_ = video_.generation();
-        page_draw(shownCells_.data(), video_.cursorRow(), video_.cursorColumn());
+        shownGeneration_ = video().generation();
+        page_draw(shownCells_.data(), video().cursorRow(), video().cursorColumn());
     }
-    if (video_.beeps() != beepsSounded_) {
-        beepsSounded_ = video_.beeps();
+    if (video().beeps() != beepsSounded_) {
+        beepsSounded_ = video().beeps();
         page_beep();
     }
 }
@@ -80,28 +78,6 @@ void WebPc::yieldFor(int ms) {
     present();
     emscripten_sleep(static_cast<unsigned>(ms));
     lastYieldMs_ = emscripten_get_now();
-}
-
-uint16_t WebPc::equipmentList() {
-    return colourEquipment;
-}
-void WebPc::setVideoMode(uint8_t mode) {
-    video_.setMode(mode);
-}
-void WebPc::setCursor(uint8_t row, uint8_t column) {
-    video_.setCursor(row, column);
-}
-
-void WebPc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill,
-                         uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
-    video_.scroll(direction, count, fill, top, left, bottom, right);
-}
-
-void WebPc::teletype(uint8_t character) {
-    video_.teletype(character);
-}
-void WebPc::writeString(const char* text) {
-    video_.writeDollarString(text);
 }
 
 // A job ends when the reader next waits for a command key; one given up by
@@ -229,22 +205,6 @@ void WebPc::terminate(uint8_t) {
     for (;;) {
         page_waitForever();
     }
-}
-
-void WebPc::selectVideoSegment(uint16_t segment) {
-    video_.selectSegment(segment);
-}
-
-void WebPc::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
-    video_.storeCharacter(row, column, character);
-}
-
-void WebPc::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
-    video_.storeAttribute(row, column, attribute);
-}
-
-uint8_t WebPc::readAttribute(uint8_t row, uint8_t column) {
-    return video_.readAttribute(row, column);
 }
 
 } // namespace web

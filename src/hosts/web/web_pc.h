@@ -14,7 +14,7 @@
 #include "core/platform/pc_services.h"
 #include "hosts/web/fetched_text.h"
 #include "hosts/web/print_job.h"
-#include "pc/pc_video.h"
+#include "pc/emulated_pc.h"
 
 namespace web {
 
@@ -25,8 +25,10 @@ enum class KeyUse : int {
     TakenBrowserKeeps = 2, // a key for the reader that keeps its browser meaning (F5)
 };
 
-class WebPc final : public platform::PcServices {
+class WebPc final : public pc::EmulatedPc {
   public:
+    WebPc() : EmulatedPc(false) {} // the page draws a colour adapter
+
     // A keydown from the page, as KeyboardEvent.code and .key.
     KeyUse pressKey(std::string_view code, std::string_view key, bool shift);
 
@@ -35,12 +37,6 @@ class WebPc final : public platform::PcServices {
     // unless the copy is scrambled (its texts are its distributor's).
     void takeRequestedName(config::ReaderConfig& config);
 
-    uint16_t equipmentList() override;
-    void setVideoMode(uint8_t mode) override;
-    void setCursor(uint8_t row, uint8_t column) override;
-    void scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill, uint8_t top,
-                      uint8_t left, uint8_t bottom, uint8_t right) override;
-    void teletype(uint8_t character) override;
     platform::Key readKey() override;
     bool keyWaiting() override;
     uint8_t printChar(uint8_t character) override;
@@ -48,13 +44,8 @@ class WebPc final : public platform::PcServices {
     bool readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
                   uint16_t& bytesRead) override;
     void closeFile(platform::FileHandle handle) override;
-    void writeString(const char* text) override;
     uint8_t getSeconds() override;
     [[noreturn]] void terminate(uint8_t exitCode) override;
-    void selectVideoSegment(uint16_t segment) override;
-    void storeCharacter(uint8_t row, uint8_t column, uint8_t character) override;
-    void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) override;
-    uint8_t readAttribute(uint8_t row, uint8_t column) override;
 
   private:
     // The BIOS keyboard buffer: 15 keys; a key pressed when it is full is lost.
@@ -76,7 +67,6 @@ class WebPc final : public platform::PcServices {
     void yieldFor(int ms);
     void handOverFinishedJob();
 
-    pc::PcVideo video_;
     std::array<uint8_t, platform::screenRows * platform::screenColumns * 2> shownCells_{};
     bool shownOnce_ = false;
     uint32_t shownGeneration_ = 0;
