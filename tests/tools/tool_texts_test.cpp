@@ -149,28 +149,40 @@ TEST_F(ToolTexts, AModernReadMeFoldedLoadedAndShown) {
     EXPECT_EQ(shown(4), "last line       end");
 }
 
-TEST_F(ToolTexts, ACharacterWithoutAGlyphStopsTheJob) {
+// A character nothing folds becomes `?`, told once with its count; --strict
+// keeps the refusal, and then nothing is written.
+TEST_F(ToolTexts, ACharacterWithoutAGlyphIsAQuestionMarkUnlessStrict) {
     write("manual.txt", "first line\nab\xE4\xB8\xAD"
-                        "cd\n");
+                        "cd \xE4\xB8\xAD\n");
     write("OLD.DAT", "an older output\r\n");
     for (const std::string& out : {std::string("NEW.DAT"), std::string("OLD.DAT")}) {
-        const Outcome run = tool(folder, {"scramble", "--key", "1", "manual.txt", out});
+        const Outcome run = tool(folder, {"scramble", "--strict", "--key", "1", "manual.txt", out});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "reader-config: manual.txt:2:3: U+4E2D has no code page 437 glyph\n"
-                           "reader-config: manual.txt: 1 character that the reader can't show; "
-                           "nothing written (--replace TEXT puts TEXT in its place)\n");
+                           "reader-config: manual.txt:2:7: U+4E2D has no code page 437 glyph\n"
+                           "reader-config: manual.txt: 2 characters that the reader can't show; "
+                           "nothing written (leave out --strict to fold what has a plain form; "
+                           "--replace TEXT puts TEXT in their place)\n");
     }
     EXPECT_EQ(read("OLD.DAT"), "an older output\r\n");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"OLD.DAT", "manual.txt"}));
 
-    const Outcome replaced = tool(folder, {"prepare", "--replace", "?", "manual.txt", "NEW.DAT"});
+    const Outcome shown = tool(folder, {"prepare", "manual.txt", "NEW.DAT"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "reader-config: warning: manual.txt:2:3: U+4E2D has no code page 437 "
+                         "glyph: shown as '?' 2 times\n");
+    EXPECT_EQ(read("NEW.DAT"), "first line\r\nab?cd ?\r\n");
+
+    const Outcome replaced = tool(folder, {"prepare", "--replace", "*", "manual.txt", "NEW.DAT"});
     EXPECT_EQ(replaced.status, 0);
     EXPECT_EQ(replaced.err,
               "reader-config: warning: manual.txt:2:3: U+4E2D has no code page 437 glyph; "
               "replaced\n"
-              "reader-config: warning: manual.txt: 1 character replaced by '?'\n");
-    EXPECT_EQ(read("NEW.DAT"), "first line\r\nab?cd\r\n");
+              "reader-config: warning: manual.txt:2:7: U+4E2D has no code page 437 glyph; "
+              "replaced\n"
+              "reader-config: warning: manual.txt: 2 characters replaced by '*'\n");
+    EXPECT_EQ(read("NEW.DAT"), "first line\r\nab*cd *\r\n");
 }
 
 TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {

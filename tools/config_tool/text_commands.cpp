@@ -90,10 +90,16 @@ std::vector<uint8_t> parseReplacement(const std::string& value) {
     return bytes;
 }
 
+// What stands for a character nothing folds when no --replace is given: the
+// job goes on, with a warning for each such character.
+constexpr uint8_t defaultReplacement = '?';
+
 struct TextJob {
     bool raw = false;
     std::string iconvName; // the source's encoding, converted to UTF-8 first
     PrepareOptions options;
+    // `?` for what nothing folds, as no --replace and no --strict ask.
+    bool defaultReplacement = false;
 };
 
 TextJob parseTextJob(const ParsedArguments& arguments) {
@@ -127,6 +133,9 @@ TextJob parseTextJob(const ParsedArguments& arguments) {
                              "437 every byte is a character");
         }
         job.options.replacement = parseReplacement(*replacement);
+    } else if (!job.options.strict && job.options.from == SourceCoding::Utf8) {
+        job.options.replacement = std::vector<uint8_t>{defaultReplacement};
+        job.defaultReplacement = true;
     }
     return job;
 }
@@ -190,16 +199,25 @@ std::vector<std::string> codePageWarnings(std::span<const uint8_t> source) {
             fromOption(likely) + " converts it)"};
 }
 
-// Says where the unshowable characters are. Without a replacement that ends
-// the job: a Failure, so that nothing is written.
+// Says where the unshowable characters are. A few characters nothing folds
+// become `?`, each told once with its count; bytes that are no UTF-8 (a text
+// in another encoding, most likely) or --strict end the job unless --replace
+// says what to put in their place: a Failure, so that nothing is written.
 void reportUnshowable(const PreparedText& prepared, const TextJob& job, const std::string& in,
                       std::span<const uint8_t> source, std::ostream& err) {
     if (prepared.unshowableCount == 0) {
         return;
     }
-    const bool replaced = job.options.replacement.has_value();
-    const bool malformed = std::any_of(prepared.unshowable.begin(), prepared.unshowable.end(),
-                                       [](const Unshowable& c) { return c.malformed; });
+    const bool malformed = prepared.malformedCount > 0;
+    if (job.defaultReplacement && !malformed) {
+        const std::string shown = replacementName(*job.options.replacement);
+        for (const MissingCharacter& missing : prepared.missing) {
+            err << toolName << ": warning: " << positionText(in, missing.first) << ": "
+                << missingText(missing, shown) << '\n';
+        }
+        return;
+    }
+    const bool replaced = job.options.replacement.has_value() && !job.defaultReplacement;
     for (const Unshowable& character : prepared.unshowable) {
         err << toolName << ": " << (replaced ? "warning: " : "") << positionText(in, character.at)
             << ": " << character.what << (replaced ? "; replaced" : "") << '\n';
