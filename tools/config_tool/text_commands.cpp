@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config_tool/block_locator.h"
 #include "config_tool/code_page.h"
 #include "config_tool/commands.h"
+#include "config_tool/encoding_detection.h"
 #include "config_tool/field_values.h"
 #include "config_tool/file_access.h"
 #include "config_tool/scrambling.h"
@@ -163,40 +165,99 @@ void reportFolds(const PreparedText& prepared, const std::string& in, std::ostre
     }
 }
 
-// What a source that is not UTF-8 most likely is, for the refusal: the
-// --from to give, or, for bytes among a text that is UTF-8 otherwise (a
-// change log with one old entry in Latin-1, say), that they are to be mended.
-std::string encodingHint(std::span<const uint8_t> source) {
+// Characters of two or more bytes and pieces that are no UTF-8 in `source`.
+struct Utf8Count {
     std::size_t characters = 0;
     std::size_t malformed = 0;
+};
+
+Utf8Count countUtf8(std::span<const uint8_t> source) {
+    Utf8Count count;
     for (std::size_t at = 0; at < source.size();) {
+        if (source[at] < 0x80) {
+            ++at;
+            continue;
+        }
         const Utf8Step step = decodeUtf8(source, at);
-        characters += step.valid && step.length > 1 ? 1u : 0u;
-        malformed += step.valid ? 0u : 1u;
+        count.characters += step.valid ? 1u : 0u;
+        count.malformed += step.valid ? 0u : 1u;
         at += step.length;
     }
-    const LikelyEncoding likely = guessEncoding(source);
-    if (characters > malformed) {
-        return "; it is UTF-8 but for bytes that look like " + encodingName(likely) +
-               ": mend them, or replace them";
-    }
-    return "; it is not UTF-8 and looks like " + encodingName(likely) + ": try --from " +
-           fromOption(likely);
+    return count;
 }
 
-// A text taken as code page 437 whose bytes look like Latin-1 or CP1252: its
-// letters show as other glyphs (e-acute as a Theta), so it is said.
-std::vector<std::string> codePageWarnings(std::span<const uint8_t> source) {
+// A text that is UTF-8 but for a few bytes (a change log with one old entry
+// in Latin-1, say) is no text in another encoding: those bytes are mended.
+bool mostlyUtf8(const Utf8Count& count) {
+    return count.characters > count.malformed;
+}
+
+// What a source that is not UTF-8 most likely is, for the refusal: the
+// --from to give, or, for bytes among a text that is UTF-8 otherwise, that
+// they are to be mended.
+std::string encodingHint(std::span<const uint8_t> source) {
+    if (mostlyUtf8(countUtf8(source))) {
+        // The bytes are judged alone: each UTF-8 character becomes a letter.
+        std::vector<uint8_t> rest;
+        for (std::size_t at = 0; at < source.size();) {
+            const Utf8Step step = source[at] < 0x80 ? Utf8Step{} : decodeUtf8(source, at);
+            const bool character = source[at] >= 0x80 && step.valid;
+            rest.push_back(character ? uint8_t{'a'} : source[at]);
+            at += character ? step.length : 1;
+        }
+        return "; it is UTF-8 but for bytes that look like " + detectEncoding(rest).name +
+               ": mend them, or replace them";
+    }
+    const EncodingVerdict likely = detectEncoding(source);
+    return "; it is not UTF-8 and looks like " + likely.described() + ": try --from " + likely.from;
+}
+
+// The encoding a text without --from is converted from, when it is not UTF-8
+// and the bytes leave no doubt: a byte order mark or the 00h bytes of UTF-16
+// or UTF-32, or a reading far better than any other. Empty otherwise (the
+// preparation then refuses bytes that are no UTF-8, with a hint).
+std::optional<EncodingVerdict> certainEncoding(std::span<const uint8_t> input) {
+    for (EncodingVerdict verdict : {wideEncoding(input), shiftedEncoding(input)}) {
+        if (verdict.sure) {
+            return verdict;
+        }
+    }
+    const Utf8Count count = countUtf8(input);
+    if (count.malformed == 0 || mostlyUtf8(count)) {
+        return std::nullopt;
+    }
+    EncodingVerdict verdict = detectEncoding(input);
+    return verdict.sure ? std::optional<EncodingVerdict>(verdict) : std::nullopt;
+}
+
+// Below this share of its characters beyond ASCII reading as letters in
+// words (or as punctuation and lines), a text read in the encoding chosen is
+// most likely in another one.
+constexpr unsigned poorReading = 50;
+constexpr unsigned betterReading = 30;
+
+// A text read in the encoding --from chose (or as code page 437) whose
+// characters beyond ASCII come out as signs and lines where words have
+// letters: the encoding is said to be probably wrong, with the likelier one.
+std::vector<std::string> encodingWarnings(std::span<const uint8_t> source, const std::string& from,
+                                          const std::string& chosen) {
     const bool highBytes =
         std::any_of(source.begin(), source.end(), [](uint8_t byte) { return byte >= 0x80; });
-    const LikelyEncoding likely = guessEncoding(source);
-    if (!highBytes || likely == LikelyEncoding::Cp437) {
+    if (!highBytes) {
         return {};
     }
-    return {"it looks like " + encodingName(likely) +
-            ", which was taken as code page 437: its letters from 80h show as other glyphs "
-            "(--from " +
-            fromOption(likely) + " converts it)"};
+    const unsigned score = readingScore(source, from);
+    if (score >= poorReading) {
+        return {};
+    }
+    const EncodingVerdict likely = detectEncoding(source);
+    if (likely.from == from || likely.confidence < score + betterReading) {
+        return {};
+    }
+    return {"read as " + chosen + ", only " + std::to_string(score) +
+            "% of its characters beyond ASCII are letters in words, punctuation or lines: it is "
+            "probably " +
+            likely.described() + ": --from " + likely.from + " converts it"};
 }
 
 // Says where the unshowable characters are. A few characters nothing folds
@@ -282,17 +343,36 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
     const std::string& out = arguments.operands[1];
     TargetFile output = about(out, [&] { return TargetFile(out, true); });
     about(out, [&] { refuseProgramOutput(arguments, output); });
-    const std::vector<uint8_t> input =
+    std::vector<uint8_t> input =
         about(in, [&] { return readWholeFile(in, largestFile, textTooLarge); });
     std::vector<uint8_t> plain;
+    std::vector<std::string> warnings;
     if (job.raw) {
         plain = input;
     } else {
-        const std::vector<uint8_t> source =
-            job.iconvName.empty() ? input : convertToUtf8(input, job.iconvName, in);
-        PreparedText prepared = prepareText(source, job.options);
+        TextJob taken = job;
+        const bool asked = arguments.find("--from") != nullptr;
+        if (const std::optional<EncodingVerdict> found =
+                asked ? std::nullopt : certainEncoding(input)) {
+            warnings.push_back("it is not UTF-8 but " + found->described() +
+                               ": converted from it (--from " + found->from + " says so)");
+            if (found->codePage437()) {
+                taken.options.from = SourceCoding::Cp437;
+            } else {
+                taken.iconvName = found->from;
+            }
+        }
+        if (asked && !taken.iconvName.empty()) {
+            warnings = encodingWarnings(input, lowerCase(taken.iconvName), taken.iconvName);
+        }
+        std::vector<uint8_t> converted;
+        if (!taken.iconvName.empty()) {
+            converted = convertToUtf8(input, taken.iconvName, in);
+        }
+        PreparedText prepared = prepareText(
+            taken.iconvName.empty() ? std::span<const uint8_t>(input) : converted, taken.options);
         reportFolds(prepared, in, err);
-        reportUnshowable(prepared, job, in, input, err);
+        reportUnshowable(prepared, taken, in, input, err);
         plain = std::move(prepared.bytes);
     }
     const std::vector<uint8_t> scrambled = scrambleText(plain, key);
@@ -302,8 +382,9 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
     printWarnings(err, in,
                   readingWarnings(facts, !job.raw && job.options.from == SourceCoding::Utf8));
     if (job.options.from == SourceCoding::Cp437) {
-        printWarnings(err, in, codePageWarnings(input));
+        printWarnings(err, in, encodingWarnings(input, "cp437", "code page 437"));
     }
+    printWarnings(err, in, warnings);
     printWarnings(err, out, about(out, [&] { return output.replace(scrambled); }));
 }
 
