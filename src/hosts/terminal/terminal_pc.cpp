@@ -156,6 +156,9 @@ void TerminalPc::terminate(uint8_t exitCode) {
     if (files_.addCutNotice(notice, text_ != nullptr ? text_->textEnd() : 0)) {
         notice.add('\n').send();
     }
+    if (files_.addEncodingNotice(notice)) {
+        notice.add('\n').send();
+    }
     const bool waited = printer_.awaitCommands();
     if (printer_.addCommandNotice(notice)) {
         notice.send();
