@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "config_tool/block_locator.h"
@@ -265,7 +268,7 @@ std::vector<std::string> encodingWarnings(std::span<const uint8_t> source, const
 // in another encoding, most likely) or --strict end the job unless --replace
 // says what to put in their place: a Failure, so that nothing is written.
 void reportUnshowable(const PreparedText& prepared, const TextJob& job, const std::string& in,
-                      std::span<const uint8_t> source, std::ostream& err) {
+                      const std::string& encodingHint, std::ostream& err) {
     if (prepared.unshowableCount == 0) {
         return;
     }
@@ -296,12 +299,25 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
     }
     std::string hint;
     if (malformed && job.iconvName.empty()) {
-        hint = encodingHint(source);
+        hint = encodingHint;
     }
     throw Failure(shownText(in) + ": " + what + " that the reader can't show; nothing written (" +
                   (job.options.strict ? "leave out --strict to fold what has a plain form; " : "") +
                   "--replace TEXT puts TEXT in " + (count == 1 ? "its" : "their") + " place" +
                   hint + ")");
+}
+
+// Gives the whole pages of `done` (a part of a source on the heap that is
+// not read again) back to the system, so that a large text is not held
+// twice while it is prepared.
+void releasePages(std::span<const uint8_t> done) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(done.data());
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + done.size()) / page * page;
+    if (end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+    }
 }
 
 // The loader, given the output with the key, must hold exactly the text up to
@@ -365,27 +381,48 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
         if (asked && !taken.iconvName.empty()) {
             warnings = encodingWarnings(input, lowerCase(taken.iconvName), taken.iconvName);
         }
-        std::vector<uint8_t> converted;
-        if (!taken.iconvName.empty()) {
-            converted = convertToUtf8(input, taken.iconvName, in);
+        if (job.options.from == SourceCoding::Cp437) {
+            warnings = encodingWarnings(input, "cp437", "code page 437");
         }
-        PreparedText prepared = prepareText(
-            taken.iconvName.empty() ? std::span<const uint8_t>(input) : converted, taken.options);
+        // The hint for bytes that are no UTF-8 is worked out while the source
+        // is whole: a source prepared as it is gives back its pages as the
+        // preparation passes them, and a converted one goes once converted.
+        const bool asItIs = taken.iconvName.empty();
+        const std::string hint =
+            asItIs && taken.options.from == SourceCoding::Utf8 && countUtf8(input).malformed > 0
+                ? encodingHint(input)
+                : "";
+        std::vector<uint8_t> converted;
+        if (!asItIs) {
+            converted = convertToUtf8(input, taken.iconvName, in);
+            std::vector<uint8_t>().swap(input);
+        }
+        const std::span<const uint8_t> source =
+            asItIs ? std::span<const uint8_t>(input) : converted;
+        PreparedText prepared = prepareText(source, taken.options, [&](std::size_t done) {
+            if (asItIs) {
+                releasePages(source.first(done));
+            }
+        });
         reportFolds(prepared, in, err);
-        reportUnshowable(prepared, taken, in, input, err);
+        reportUnshowable(prepared, taken, in, hint, err);
         plain = std::move(prepared.bytes);
     }
-    const std::vector<uint8_t> scrambled = scrambleText(plain, key);
-    const TextFacts facts = inspectText(plain, scrambled, key);
+    // The text is held once from here: the source goes, and the output is
+    // scrambled in place once its facts are known. The reader's loader reads
+    // only the first piece, so only that is scrambled to check the load.
+    std::vector<uint8_t>().swap(input);
+    const std::span<const uint8_t> head(plain.data(),
+                                        std::min<std::size_t>(plain.size(), text::maxTextBytes));
+    const std::vector<uint8_t> scrambledHead = scrambleText(head, key);
+    const TextFacts facts = inspectText(plain, scrambledHead, key);
     verifyLoad(facts, plain);
     printWarnings(err, in, textWarnings(plain));
     printWarnings(err, in,
                   readingWarnings(facts, !job.raw && job.options.from == SourceCoding::Utf8));
-    if (job.options.from == SourceCoding::Cp437) {
-        printWarnings(err, in, encodingWarnings(input, "cp437", "code page 437"));
-    }
     printWarnings(err, in, warnings);
-    printWarnings(err, out, about(out, [&] { return output.replace(scrambled); }));
+    scrambleInPlace(plain, key);
+    printWarnings(err, out, about(out, [&] { return output.replace(plain); }));
 }
 
 } // namespace

@@ -139,7 +139,8 @@ std::string shownAsUtf8(std::span<const uint8_t> bytes) {
 
 } // namespace
 
-PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options) {
+PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options,
+                         const std::function<void(std::size_t)>& consumed) {
     PreparedText result;
     preparation::Options shared;
     shared.from =
@@ -154,12 +155,19 @@ PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& 
     Gatherer gatherer(result);
     preparation::Preparer preparer(shared, &Gatherer::listen, &gatherer);
     // Room for the longest a character becomes: a tab, a fold, a replacement.
+    // The prepared text is about as long as the source (CR LF adds a byte a
+    // line): room for a quarter more is set aside, and only what is written
+    // takes memory.
+    result.bytes.reserve(source.size() + source.size() / 4 + 65536);
     std::vector<uint8_t> buffer(65536 + shared.replacementLength);
     std::size_t at = 0;
     bool finished = false;
     while (!finished) {
         preparation::Output out{buffer.data(), buffer.size()};
         at += preparer.prepare(source.data() + at, source.size() - at, true, out);
+        if (consumed) {
+            consumed(at);
+        }
         if (!out.full) {
             const std::size_t before = out.size;
             finished = preparer.finish(out);

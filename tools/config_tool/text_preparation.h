@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,7 +81,10 @@ struct PreparedText {
 inline constexpr std::size_t keptUnshowable = 10;
 
 // Prepares `source` as preparation::Preparer does, the whole source at once.
-PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options);
+// `consumed`, if given, hears how many bytes of the source are done with
+// (never read again) as it goes.
+PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options,
+                         const std::function<void(std::size_t)>& consumed = nullptr);
 
 // The prepared text as UTF-8 with LF line ends, for editing: CR LF becomes LF,
 // bytes from 20h become the characters the screen shows for them, control
