@@ -154,11 +154,7 @@ class FileArgument(unittest.TestCase):
                 run.keys("Escape")
                 self.assertEqual(run.wait_exit(), 0)
                 assert_terminal_restored(self, run)
-                if name.startswith("KOI8-R"):
-                    self.assertIn("'koi8.txt' is not UTF-8 and the reader can't tell its "
-                                  "encoding", run.stderr())
-                else:
-                    self.assertEqual(run.stderr(), "")
+                self.assertEqual(run.stderr(), "")
 
     def test_files_that_are_not_readable_regular_files_give_the_text_file_error(self):
         lines = b"".join(harness.numbered_lines(20))
@@ -249,7 +245,14 @@ class ModernFile(unittest.TestCase):
                 run.keys("Escape")
                 self.assertEqual(run.wait_exit(), 0)
                 assert_terminal_restored(self, run)
-                self.assertEqual(run.stderr(), "")
+                if name.startswith("KOI8-R"):
+                    self.assertIn("'koi8.txt' is not UTF-8 and the reader can't tell its "
+                                  "encoding", run.stderr())
+                elif name == "Latin-1":
+                    self.assertIn("'latin.txt' is not UTF-8 and was read as ISO-8859-1",
+                                  run.stderr())
+                else:
+                    self.assertEqual(run.stderr(), "")
 
 
 if __name__ == "__main__":

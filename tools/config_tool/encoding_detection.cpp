@@ -93,11 +93,21 @@ Script scriptOf(char32_t point) {
     return Script::Other;
 }
 
+// Code page 437's signs, which lists and formulas use: bullets, the square
+// root (a check mark), the comparisons, the infinity, the black square.
+bool isCodePageSign(char32_t point) {
+    return point == 0x2219 || point == 0x221A || point == 0x207F || point == 0x2248 ||
+           point == 0x2264 || point == 0x2265 || point == 0x2261 || point == 0x221E ||
+           point == 0x2229 || point == 0x2320 || point == 0x2321 || point == 0x2310 ||
+           point == 0x25A0;
+}
+
 // Punctuation, signs and spaces that texts use.
 bool isTypographic(char32_t point) {
-    return (point >= 0x00A0 && point <= 0x00BF) || point == 0x00D7 || point == 0x00F7 ||
-           (point >= 0x2000 && point <= 0x203A) || point == 0x20AC || point == 0x2122 ||
-           (point >= 0x3000 && point <= 0x303F) || (point >= 0xFF01 && point <= 0xFF65);
+    return isCodePageSign(point) || (point >= 0x00A0 && point <= 0x00BF) || point == 0x00D7 ||
+           point == 0x00F7 || (point >= 0x2000 && point <= 0x203A) || point == 0x20AC ||
+           point == 0x2122 || (point >= 0x3000 && point <= 0x303F) ||
+           (point >= 0xFF01 && point <= 0xFF65);
 }
 
 // What may stand between two letters: apostrophes, hyphens, the middle dot
@@ -129,6 +139,10 @@ bool readsWell(const std::u32string& points, std::size_t at) {
         }
         return !(isLetter(before) && isLower(before) && isUpper(point));
     }
+    if (point == 0x00A0 || (point >= 0x2000 && point <= 0x200B) || point == 0x202F ||
+        point == 0x3000) {
+        return true; // a space, whatever stands beside it
+    }
     if (isTypographic(point)) {
         return !(isLetter(before) && isLetter(after)) || joinsLetters(point);
     }
@@ -149,6 +163,7 @@ bool readsWell(const std::u32string& points, std::size_t at) {
 constexpr std::size_t mostOfAWord = 75;    // per cent of its letters
 constexpr std::size_t mostOfTheWords = 50; // per cent of the words with any
 constexpr std::size_t shortestJudgedWord = 3;
+constexpr std::size_t fewestJudgedWords = 5; // a list of letters ([áéíóú]) is no text
 
 void judge(Reading& reading) {
     std::size_t good = 0;
@@ -185,7 +200,8 @@ void judge(Reading& reading) {
         goodLatin += well && latinLetter ? 1u : 0u;
     }
     endWord();
-    if (wordsMostlyBeyondAscii * 100 > wordsBeyondAscii * mostOfTheWords) {
+    if (wordsBeyondAscii >= fewestJudgedWords &&
+        wordsMostlyBeyondAscii * 100 > wordsBeyondAscii * mostOfTheWords) {
         good -= goodLatin;
     }
     reading.score = reading.judged == 0 ? 100u : static_cast<unsigned>(good * 100 / reading.judged);
@@ -496,6 +512,22 @@ EncodingVerdict detectEncoding(std::span<const uint8_t> text) {
     };
     for (const std::string& from : candidates) {
         weigh(from);
+    }
+    // Code pages that add a few letters to the one that reads best: KOI8-U
+    // Ukrainian's to KOI8-R, ISO-8859-15 the euro sign and oe to Latin-1.
+    // They win only by reading better.
+    const struct {
+        const char* base;
+        const char* extended;
+    } extensions[] = {
+        {"koi8-r", "koi8-u"}, {"latin1", "iso-8859-15"}, {"iso-8859-1", "iso-8859-15"}};
+    for (const auto& extension : extensions) {
+        const bool windows = bestFrom == "cp1252" || bestFrom == "windows-1252";
+        if (best &&
+            (bestFrom == extension.base || (std::string(extension.base) == "latin1" && windows))) {
+            weigh(extension.extended);
+            break;
+        }
     }
     if (!best || best->score < sureScore) {
         for (const char* from : {"iso-8859-2", "cp1250", "cp1251", "koi8-r", "cp866", "iso-8859-7",

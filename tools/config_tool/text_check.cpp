@@ -34,7 +34,9 @@ std::string looksLike(const TextFacts& facts, uint16_t key) {
     if (facts.looksLikeOtherEncoding()) {
         return facts.likelyEncoding.described() + " that was never prepared";
     }
-    if (facts.lfEnds == 0 && facts.controlBytes == 0) {
+    // Preparing ends every line in CR LF; the control bytes a text holds (a
+    // form feed, an Esc) it keeps.
+    if (facts.lfEnds == 0 && (facts.crLfEnds > 0 || facts.controlBytes == 0)) {
         return "a text prepared for the reader";
     }
     return "a code page 437 text that was never prepared";

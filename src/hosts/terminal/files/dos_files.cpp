@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -151,6 +152,9 @@ bool DosFiles::open(const char* dosName, platform::FileHandle& handle) {
             preparedSlot_ = index;
         }
         reading_ = prepared_.reading();
+        std::snprintf(encoding_, sizeof encoding_, "%s", prepared_.encoding());
+        eightBit_ =
+            std::strncmp(encoding_, "UTF-", 4) != 0 && std::strcmp(encoding_, "ISO-2022-JP") != 0;
     }
     handle = static_cast<platform::FileHandle>(firstHandle + index);
     return true;
@@ -270,11 +274,20 @@ bool DosFiles::addCutNotice(Message& message, uint16_t shownBytes) const {
 }
 
 bool DosFiles::addEncodingNotice(Message& message) const {
-    if (reading_ != PreparedFile::Reading::Undetermined || !linuxPath_) {
+    const bool guessed = reading_ == PreparedFile::Reading::Converted && eightBit_;
+    if ((reading_ != PreparedFile::Reading::Undetermined && !guessed) || !linuxPath_) {
         return false;
     }
     message.add("reader: '");
     addPrintableName(message, *linuxPath_);
+    if (guessed) {
+        // Latin-1 and CP1252 are told by their bytes alone, which other
+        // Latin code pages share: said, so that a wrong guess is seen.
+        message.add("' is not UTF-8 and was read as ").add(encoding_);
+        message.add("; if its letters look wrong, reader-config check names its encoding, and "
+                    "reader-config prepare --from ENCODING makes the text right");
+        return true;
+    }
     message.add("' is not UTF-8 and the reader can't tell its encoding, so it showed its bytes as "
                 "code page 437; reader-config check names the encoding, and reader-config prepare "
                 "--from ENCODING makes the text right");

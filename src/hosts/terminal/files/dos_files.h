@@ -48,8 +48,9 @@ class DosFiles {
     bool addCutNotice(Message& message, uint16_t shownBytes) const;
 
     // When the FILE was not UTF-8 and the reader could not tell its encoding
-    // (it was shown as code page 437 bytes), adds the line that says how to
-    // make it right. Returns whether there was such a FILE.
+    // (it was shown as code page 437 bytes), or took it for Latin-1 or CP1252
+    // by its bytes, adds the line that says so and how to make it right.
+    // Returns whether there was such a FILE.
     bool addEncodingNotice(Message& message) const;
 
   private:
@@ -69,6 +70,8 @@ class DosFiles {
     };
     std::optional<Cut> cut_;
     PreparedFile::Reading reading_ = PreparedFile::Reading::AsItStands;
+    char encoding_[16] = {};
+    bool eightBit_ = false; // Latin-1 or CP1252, told by their bytes alone
     int* slot(platform::FileHandle handle);
     std::size_t linesOfCutText() const;
     // The paths of the open files and of the file whose read was cut, each

@@ -113,10 +113,28 @@ Wide wideEncoding(const uint8_t* bytes, std::size_t size) {
     return {nullptr, 1};
 }
 
-void countMalformed(void* context, const preparation::Event& event) {
-    if (event.kind == preparation::Event::Kind::Malformed) {
-        ++*static_cast<std::size_t*>(context);
+// The line bytes a frame's corners and joints stand beside.
+bool isStraightLine(uint8_t byte) {
+    return byte == 0xB3 || byte == 0xBA || byte == 0xC4 || byte == 0xCD;
+}
+
+// Letters that Latin-1 and CP1252 share with Turkish's code pages at other
+// places (eth, y-acute, thorn: g-breve, dotless i, s-cedilla there): in a
+// word, they leave the encoding in doubt.
+bool isTurkishPlace(uint8_t byte) {
+    return byte == 0xD0 || byte == 0xDD || byte == 0xDE || byte == 0xF0 || byte == 0xFD ||
+           byte == 0xFE;
+}
+
+// ISO-2022-JP's escapes to its double-byte sets (a 7-bit text).
+bool holdsShiftIn(const uint8_t* bytes, std::size_t size) {
+    for (std::size_t at = 0; at + 2 < size; ++at) {
+        if (bytes[at] == 0x1B && bytes[at + 1] == '$' &&
+            (bytes[at + 2] == 'B' || bytes[at + 2] == '@')) {
+            return true;
+        }
     }
+    return false;
 }
 
 } // namespace
@@ -138,9 +156,61 @@ struct PreparedFile::Judged {
     bool windowsUndefined = false;
     std::size_t dos = 0;
     std::size_t other = 0;
+    bool shifted = false; // ISO-2022-JP's escapes
     const char* wide = nullptr;
     std::size_t unit = 1;
 };
+
+// What a byte from 80h looks like among its neighbours: a letter of Latin-1
+// among ASCII letters, CP1252's punctuation beside words, code page 437's
+// letters among ASCII letters and its lines in frames, or a byte that points
+// elsewhere: among other bytes from 80h that make no frame (another script's
+// words), or a sign of Latin-1 inside a word (another Latin code page's
+// letter: l-stroke of CP1250 is Latin-1's superscript three).
+void PreparedFile::weigh(uint8_t byte, uint8_t before, uint8_t after, Judged& judged) {
+    const bool inWord = isAsciiLetter(before) || isAsciiLetter(after);
+    const bool betweenLetters = isAsciiLetter(before) && isAsciiLetter(after);
+    const bool amongHigh = before >= 0x80 && after >= 0x80;
+    const bool frame =
+        isBoxByte(byte) && (before == byte || after == byte || isStraightLine(before) ||
+                            isStraightLine(after) || (before < 0x80 && after < 0x80 && !inWord));
+    judged.windowsUndefined = judged.windowsUndefined || undefinedInWindows(byte);
+    if (byte == 0xA0) {
+        // Latin-1's no-break space, or code page 437's a-acute in a word.
+        judged.dos += betweenLetters ? 1u : 0u;
+        return;
+    }
+    if (isWindowsPunctuation(byte) && (!betweenLetters || byte == 0x92)) {
+        ++judged.windows; // CP1252's quotes and dashes beside words (and its apostrophe)
+        return;
+    }
+    if (frame) {
+        ++judged.dos;
+        return;
+    }
+    if (amongHigh) {
+        ++judged.other;
+        return;
+    }
+    if (byte >= 0xA0 && byte <= 0xBF && betweenLetters) {
+        ++judged.other;
+    } else if (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7 && inWord) {
+        ++(isTurkishPlace(byte) ? judged.other : judged.latin);
+    }
+    if (byte <= 0xA5 && inWord) {
+        ++judged.dos;
+    }
+}
+
+namespace {
+
+void countMalformed(void* context, const preparation::Event& event) {
+    if (event.kind == preparation::Event::Kind::Malformed) {
+        ++*static_cast<std::size_t*>(context);
+    }
+}
+
+} // namespace
 
 PreparedFile::PreparedFile() : preparer_(readerOptions(), nullptr, nullptr) {}
 
@@ -193,30 +263,9 @@ bool PreparedFile::judge(int descriptor, Judged& judged) {
             judged.beyondAscii = true;
             const uint8_t before = at > 0 ? buffer_[at - 1] : ' ';
             const uint8_t after = at + 1 < waiting ? buffer_[at + 1] : ' ';
-            const bool inWord = isAsciiLetter(before) || isAsciiLetter(after);
-            const bool amongHigh = before >= 0x80 && after >= 0x80;
-            judged.windowsUndefined = judged.windowsUndefined || undefinedInWindows(byte);
-            // CP1252's quotes and dashes stand beside words, not inside
-            // them (but for the apostrophe); there they are code page 437's
-            // letters (94h is o-diaeresis).
-            const bool betweenLetters = isAsciiLetter(before) && isAsciiLetter(after);
-            const bool punctuation =
-                isWindowsPunctuation(byte) && (!betweenLetters || byte == 0x92);
-            if (punctuation) {
-                ++judged.windows;
-            } else if (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7 && inWord) {
-                ++judged.latin;
-            }
-            if (punctuation) {
-                // neither code page 437's letters nor its lines
-            } else if (byte <= 0xA5 && inWord) {
-                ++judged.dos;
-            } else if (isBoxByte(byte) && (before == byte || after == byte || !amongHigh)) {
-                ++judged.dos;
-            } else if (amongHigh && !isBoxByte(before) && !isBoxByte(after)) {
-                ++judged.other;
-            }
+            weigh(byte, before, after, judged);
         }
+        judged.shifted = judged.shifted || holdsShiftIn(buffer_, taken);
         for (std::size_t i = taken; i < waiting; ++i) {
             buffer_[i - taken] = buffer_[i];
         }
@@ -238,6 +287,9 @@ PreparedFile::Reading PreparedFile::decide(const Judged& judged) {
         unitSize_ = judged.unit;
         return openConverter(judged.wide) ? Reading::Converted : Reading::Undetermined;
     }
+    if (judged.shifted) {
+        return openConverter("ISO-2022-JP") ? Reading::Converted : Reading::Undetermined;
+    }
     if (judged.malformed == 0) {
         const bool prepare = judged.beyondAscii || judged.tab || !judged.lastLineEnded;
         return prepare ? Reading::Utf8 : Reading::AsItStands;
@@ -247,7 +299,7 @@ PreparedFile::Reading PreparedFile::decide(const Judged& judged) {
     // do; a text whose bytes from 80h stand among each other (another script's
     // words) is none the reader can tell.
     const std::size_t windowsLike = judged.latin + judged.windows;
-    if (judged.other > windowsLike + judged.dos) {
+    if (judged.other * 4 > windowsLike + judged.dos + judged.other) {
         return Reading::Undetermined;
     }
     if (windowsLike > 2 * judged.dos) {

@@ -52,6 +52,7 @@ class PreparedFile {
     // shows of it, counting what tells the text's kind.
     bool judge(int descriptor, Judged& judged);
     Reading decide(const Judged& judged);
+    static void weigh(uint8_t byte, uint8_t before, uint8_t after, Judged& judged);
     bool openConverter(const char* encoding);
     // Reads into the buffer after what waits in it; false on a read error.
     bool fill(int descriptor);
