@@ -14,7 +14,10 @@
 5. The peak memory of `prepare` on a 50 MB text made of the texts above.
 
     bench/text_corpus.py [--out FILE] [--gathered FOLDER] [--reader-file PROGRAM]
-                         build/reader-config [FOLDER...]
+                         [--before OLD-READER-CONFIG] build/reader-config [FOLDER...]
+
+With --before, the summary table has a column for another reader-config
+(an older build) on the same texts.
 """
 import codecs
 import collections
@@ -200,7 +203,7 @@ def debian_section(tool, folders, print):
     print("```\n")
 
 
-def gathered_section(tool, gathered, print):
+def gathered_section(tool, gathered, print, figures):
     print("## Read-mes and texts from elsewhere\n")
     sources = os.path.join(gathered, "SOURCES")
     if os.path.exists(sources):
@@ -227,6 +230,7 @@ def gathered_section(tool, gathered, print):
                 pass
             if status != 0:
                 refused.append((os.path.basename(path), err.strip().splitlines()[-1][:120]))
+        figures[kind] = (accepted, len(texts))
         print("%s accepted with no option: %s" % (kind, share(accepted, len(texts))))
         print("  mostly in a script the code page cannot show (accepted, as ?): %d" % unshowable)
         print("  with characters shown as ?: %d" % questions)
@@ -279,7 +283,7 @@ def decoded(data, name):
     return done.stdout if done.returncode == 0 else None
 
 
-def legacy_section(tool, gathered, reader_file, print):
+def legacy_section(tool, gathered, reader_file, print, figures):
     outcomes = collections.Counter()
     rows = []
     reader = collections.Counter()
@@ -325,6 +329,14 @@ def legacy_section(tool, gathered, reader_file, print):
               os.path.join(gathered, "legacy-sources", l + ".txt"))]))
     print("```")
     total = sum(outcomes.values())
+    figures["legacy"] = (outcomes["converted right"] + outcomes["named right"], total)
+    if reader_file:
+        figures["reader"] = (reader["equal"], sum(reader.values()))
+        figures["reader kinds"] = {
+            kind: (results["equal"] if kind != "others" else
+                   sum(n for result, n in results.items() if result != "differs, untold"),
+                   sum(results.values()))
+            for kind, results in reader_rows.items()}
     print("legacy texts: %d" % total)
     print("converted or named right: " + share(outcomes["converted right"] +
                                                 outcomes["named right"], total))
@@ -357,11 +369,80 @@ def peak_memory(tool, texts):
     return size, int(done.stdout.strip()) * 1024
 
 
+def measure(program, folders, gathered, reader_file, work, print):
+    """The sections for `program`, each printed; returns the figures of the
+    summary."""
+    figures = {}
+    tool = Tool(program, work)
+    debian_section(tool, folders, print)
+    if gathered:
+        gathered_section(tool, gathered, print, figures)
+        legacy_section(tool, gathered, reader_file, print, figures)
+    print("## check on the tool's own output\n")
+    print("```")
+    print("prepared texts checked: %d; taken for anything but a prepared text: %d"
+          % (tool.checked, len(tool.check_alarms)))
+    for verdict, count in collections.Counter(v for v, _ in tool.check_alarms).most_common():
+        print("  %s: %d" % (verdict, count))
+    for verdict, name in tool.check_alarms[:20]:
+        print("  %s: %s" % (name, verdict))
+    print("```\n")
+    figures["check"] = (len(tool.check_alarms), tool.checked)
+    texts = [data for _, data in corpus(folders)]
+    size, peak = peak_memory(tool, [t for t in texts if is_utf8(t)])
+    figures["memory"] = (peak, size)
+    print("## Peak memory\n")
+    print("```")
+    print("prepare on a text of %s bytes (the texts above, over and over): peak %.1f MB, "
+          "%.2f times the text" % (format(size, ","), peak / 1e6, peak / size))
+    print("```")
+    return figures
+
+
+def summary(now, before, before_name):
+    rows = [
+        ("read-mes of code hosts accepted with no option", "readmes", "all but those mostly in "
+         "a script the code page cannot show"),
+        ("other gathered texts accepted with no option", "texts", "as above"),
+        ("legacy texts converted or named right", "legacy", "at least 9 in 10"),
+        ("`check` alarms on the tool's own output", "check", "none"),
+        ("`reader FILE` equal to `prepare --from` its true encoding", "reader", "equal"),
+        ("peak memory of `prepare` on a 50 MB text", "memory", "under 2 times"),
+    ]
+    lines = ["| measure | now | %s | goal |" % before_name if before else
+             "| measure | now | goal |",
+             "|---|---|---|---|" if before else "|---|---|---|"]
+
+    def shown(figures, key):
+        if key not in figures:
+            return "-"
+        part, whole = figures[key]
+        if key == "memory":
+            return "%.0f MB, %.2f times" % (part / 1e6, part / whole)
+        if key == "check":
+            return "%d of %d" % (part, whole)
+        return share(part, whole)
+
+    for name, key, goal in rows:
+        if key == "reader":
+            continue  # by kind, below
+        cells = [name, shown(now, key)] + ([shown(before, key)] if before else []) + [goal]
+        lines.append("| " + " | ".join(cells) + " |")
+    for kind, (part, whole) in sorted(now.get("reader kinds", {}).items()):
+        cells = ["`reader FILE`, %s" % ("other legacy kinds, equal or told after the exit"
+                                        if kind == "others" else kind + ", equal"),
+                 share(part, whole)] + (["-"] if before else []) + [
+            "equal" if kind != "others" else "said on standard error"]
+        lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines) + "\n"
+
+
 def main():
     arguments = sys.argv[1:]
     out = sys.stdout
     gathered = ""
     reader_file = ""
+    before_program = ""
     while arguments[:1] and arguments[0].startswith("--"):
         option, value, arguments = arguments[0], arguments[1], arguments[2:]
         if option == "--out":
@@ -370,36 +451,20 @@ def main():
             gathered = value
         elif option == "--reader-file":
             reader_file = value
+        elif option == "--before":
+            before_program = value
     program = arguments[0]
     folders = arguments[1:] or ["/usr/share/doc"]
     lines = []
-    print = lines.append
     with tempfile.TemporaryDirectory() as work:
-        tool = Tool(program, work)
-        debian_section(tool, folders, print)
-        if gathered:
-            gathered_section(tool, gathered, print)
-            legacy_section(tool, gathered, reader_file, print)
-        print("## check on the tool's own output\n")
-        print("```")
-        print("prepared texts checked: %d; taken for anything but a prepared text: %d"
-              % (tool.checked, len(tool.check_alarms)))
-        for verdict, count in collections.Counter(v for v, _ in tool.check_alarms).most_common():
-            print("  %s: %d" % (verdict, count))
-        for verdict, name in tool.check_alarms[:20]:
-            print("  %s: %s" % (name, verdict))
-        print("```\n")
-        texts = [data for _, data in corpus(folders)]
-        size, peak = peak_memory(tool, [t for t in texts if t.isascii() or is_utf8(t)])
-        print("## Peak memory\n")
-        print("```")
-        print("prepare on a text of %s bytes (the texts above, over and over): peak %.1f MB, "
-              "%.2f times the text" % (format(size, ","), peak / 1e6, peak / size))
-        print("```")
+        now = measure(program, folders, gathered, reader_file, work, lines.append)
+        before = (measure(before_program, folders, gathered, "", work, lambda text: None)
+                  if before_program else None)
     out.write("# Texts as they come\n\n")
     out.write("How reader-config prepares texts nobody here wrote. Generated by "
               "`bench/text_corpus.py` (%s): do not edit by hand.\n\n"
               % time.strftime("%Y-%m-%d %H:%M"))
+    out.write(summary(now, before, "before (`--before`)") + "\n")
     out.write("\n".join(lines) + "\n")
 
 
