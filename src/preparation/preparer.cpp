@@ -259,7 +259,16 @@ Preparer::Step Preparer::utf8Character(const uint8_t* source, std::size_t size, 
             if (neighbour == Neighbour::Unknown) {
                 return Step::Wait;
             }
-            if (greekBefore_ != 0 || neighbour == Neighbour::Greek) {
+            // A lone letter stays as the code page shows it (a formula's pi)
+            // or its look-alike (beta as the sharp s); one that would only
+            // become a Latin letter anyway (eta, a word of its own: "or")
+            // is read as in a word.
+            const Fold alone = foldOf(decoded.point);
+            bool plainAlone = pc::unicodeToCp437(decoded.point) < firstShownByte && alone.found;
+            for (uint8_t i = 0; plainAlone && i < alone.length; ++i) {
+                plainAlone = alone.bytes[i] < 0x80;
+            }
+            if (greekBefore_ != 0 || neighbour == Neighbour::Greek || plainAlone) {
                 const Step result = greekInWord(
                     decoded.point, own, neighbour == Neighbour::Greek ? &next : nullptr, out);
                 at += result == Step::Done ? decoded.length : 0;

@@ -362,6 +362,7 @@ TEST(PrepareText, GreekWordsInLatinLettersAndLoneLettersAsTheyStand) {
         {"ευχαριστώ, ουρανός, αύριο", "efcharisto, ouranos, avrio"},
         {"Άγγελος Χάρης ΘΕΣΣΑΛΟΝΙΚΗ", "Angelos Charis THESSALONIKI"},
         {"2πr, Σx, 5µm, β-test", "2\xE3r, \xE4x, 5\xE6m, \xE1-test"},
+        {"Η μνήμη ή ο δίσκος", "I mnimi i o diskos"},
     };
     for (const auto& [source, prepared] : cases) {
         const PreparedText result = prepareText(bytesOf(std::string(source) + "\n"), {});
