@@ -254,6 +254,28 @@ class ModernFile(unittest.TestCase):
                 else:
                     self.assertEqual(run.stderr(), "")
 
+    def test_the_copys_own_text_is_shown_as_stored_and_said_when_unprepared(self):
+        """Without FILE the configured text is shown exactly as stored; UTF-8
+        that was never prepared is said after the exit, a prepared text is
+        not."""
+        utf8 = "Caf\u00e9 \u2014 na\u00efve\r\n".encode()
+        cases = [("unprepared UTF-8", utf8, "looks like UTF-8 that was never prepared"),
+                 ("prepared", b"Caf\x82 -- na\x8bve\r\n", None)]
+        harness.away_from_minute_turn()
+        runs = [ReaderRun(self, files={"README.DAT": data}) for _, data, _ in cases]
+        for (name, _, _), run in zip(cases, runs):
+            with self.subTest(name, check="banner"):
+                run.wait_for(lambda rows: rows[8].strip() == "Lines: 1", "the banner")
+        for (name, data, told), run in zip(cases, runs):
+            with self.subTest(name, check="viewer"):
+                run.wait_for_screen(harness.viewer_screen([data], 0))
+                run.keys("Escape")
+                self.assertEqual(run.wait_exit(), 0)
+                if told:
+                    self.assertIn(told, run.stderr())
+                else:
+                    self.assertEqual(run.stderr(), "")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -53,6 +53,9 @@ class DosFiles {
     // Returns whether there was such a FILE.
     bool addEncodingNotice(Message& message) const;
 
+    // Whether opens take a FILE from the command line (openInstead).
+    bool readsGivenFile() const { return linuxPath_.has_value(); }
+
   private:
     static constexpr platform::FileHandle firstHandle = 5; // 0-4 are DOS's standard handles
     static constexpr std::size_t handleCount = 8;
