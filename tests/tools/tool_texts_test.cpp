@@ -420,6 +420,37 @@ TEST_F(ToolTexts, MalformedTextCommands) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"in"});
 }
 
+// A text whose encoding its bytes make clear is converted with a warning
+// that names it; a --from that reads it as signs and stray letters is a
+// warning that names the likelier one.
+TEST_F(ToolTexts, ALegacyTextIsConvertedWhereItsEncodingIsClear) {
+    std::string koi8;
+    for (int i = 0; i < 3; ++i) {
+        // "Съешь же ещё этих мягких французских булок" in KOI8-R
+        koi8 +=
+            "\xF3\xDF\xC5\xDB\xD8 \xD6\xC5 \xC5\xDD\xA3 \xDC\xD4\xC9\xC8 \xCD\xD1\xC7\xCB\xC9\xC8 "
+            "\xC6\xD2\xC1\xCE\xC3\xD5\xDA\xD3\xCB\xC9\xC8 \xC2\xD5\xCC\xCF\xCB\n";
+    }
+    write("koi8.txt", koi8);
+    const Outcome converted = tool(folder, {"prepare", "koi8.txt", "OUT"});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_NE(converted.err.find("warning: koi8.txt: it is not UTF-8 but KOI8-R (confidence "),
+              std::string::npos)
+        << converted.err;
+    EXPECT_NE(converted.err.find("converted from it (--from koi8-r says so)"), std::string::npos);
+    EXPECT_NE(read("OUT").find("frantsuzskikh bulok\r\n"), std::string::npos) << read("OUT");
+
+    const Outcome misread = tool(folder, {"prepare", "--from", "latin1", "koi8.txt", "OUT"});
+    EXPECT_EQ(misread.status, 0);
+    EXPECT_NE(misread.err.find("read as latin1, only "), std::string::npos) << misread.err;
+    EXPECT_NE(misread.err.find("it is probably KOI8-R"), std::string::npos) << misread.err;
+
+    write("utf16.txt", std::string("\xFF\xFEO\0K\0\n\0", 8));
+    const Outcome wide = tool(folder, {"prepare", "utf16.txt", "OUT"});
+    EXPECT_EQ(wide.status, 0) << wide.err;
+    EXPECT_EQ(read("OUT"), "OK\r\n");
+}
+
 // What prepare and scramble write, in the languages of read-mes, check takes
 // for a prepared text with and without its key; a KOI8-R text saved with
 // CR LF is none.
