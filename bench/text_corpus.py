@@ -1,16 +1,31 @@
-"""How reader-config's preparation does on texts as they come: every read-me,
-news file, change list, author list and licence under /usr/share/doc
-(gzipped ones unpacked), prepared with no option. Prints the share of UTF-8 texts prepared,
-how the texts that are not UTF-8 are named, that every prepared text ends in
-CR LF, and the characters that still stop a job.
+"""How reader-config's preparation does on texts as they come.
 
-    bench/text_corpus.py [--out FILE] build/reader-config [FOLDER...]
+1. Every read-me, news file, change list, author list and licence under
+   /usr/share/doc (gzipped ones unpacked), prepared with no option.
+2. With --gathered FOLDER, texts gathered from elsewhere that nobody here
+   wrote: FOLDER/readmes (read-mes of code hosts' projects, as npm packs
+   them), FOLDER/texts (translated documentation, manual pages, message
+   catalogues) and FOLDER/legacy-sources (LANG.txt, UTF-8 texts that are
+   written out in each legacy encoding of their language, and as Notepad
+   saves them); FOLDER/SOURCES, if there, says where they came from.
+3. For each text prepared, whether `check` takes it for a prepared text.
+4. With --reader-file PROGRAM (bench's reader_file), what `reader FILE` reads
+   of each legacy text against `prepare --from` of its true encoding.
+5. The peak memory of `prepare` on a 50 MB text made of the texts above.
+
+    bench/text_corpus.py [--out FILE] [--gathered FOLDER] [--reader-file PROGRAM]
+                         [--before OLD-READER-CONFIG] build/reader-config [FOLDER...]
+
+With --before, the summary table has a column for another reader-config
+(an older build) on the same texts.
 """
+import codecs
 import collections
 import gzip
 import os
 import pathlib
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -19,6 +34,33 @@ import time
 NAMES = re.compile(r"^(README|NEWS|CHANGES|AUTHORS|copyright|LICEN[SC]E|COPYING)",
                    re.IGNORECASE)
 LARGEST = 64 * 1024 * 1024
+MEMORY_TEXT = 50 * 1000 * 1000
+
+# The legacy encodings each language is written in (Python's codec names).
+LEGACY = {
+    "de": ["latin-1", "cp1252", "iso8859-15", "cp850"],
+    "fr": ["latin-1", "cp1252", "iso8859-15"],
+    "es": ["latin-1", "cp1252"],
+    "it": ["cp1252"],
+    "pt": ["latin-1"],
+    "nl": ["cp1252"],
+    "pl": ["cp1250", "iso8859-2"],
+    "cs": ["cp1250", "iso8859-2"],
+    "hu": ["cp1250"],
+    "tr": ["cp1254", "iso8859-9"],
+    "ru": ["koi8-r", "cp1251", "cp866", "iso8859-5"],
+    "uk": ["koi8-u", "cp1251"],
+    "el": ["cp1253", "iso8859-7"],
+    "he": ["cp1255", "iso8859-8"],
+    "ar": ["cp1256"],
+    "ja": ["shift_jis", "euc-jp", "iso2022_jp"],
+    "zh_CN": ["gb18030", "gb2312"],
+    "zh_TW": ["big5"],
+    "ko": ["euc-kr"],
+}
+# Unicode encodings, each with one text of each of a few languages.
+WIDE = ["utf-16", "utf-16-le", "utf-16-be", "utf-32", "utf-32-le"]
+WIDE_LANGUAGES = ["de", "ru", "ja"]
 
 
 def corpus(folders):
@@ -36,107 +78,402 @@ def corpus(folders):
                 yield str(path), data
 
 
+def files_of(folder):
+    if not folder or not os.path.isdir(folder):
+        return []
+    return [(str(path), path.read_bytes()) for path in sorted(pathlib.Path(folder).iterdir())
+            if path.is_file()]
+
+
+def unshowable_script(point):
+    """Characters no fold is meant for: CJK ideographs, kana, Hangul, the
+    scripts ICU reads no Latin for (Sinhala, Lao), emoji."""
+    return (0x0D80 <= point <= 0x0DFF or 0x0E80 <= point <= 0x0EFF or 0x2E80 <= point <= 0x9FFF
+            or 0xAC00 <= point <= 0xD7AF or 0xF900 <= point <= 0xFAFF or point >= 0x1F000)
+
+
+def mostly_unshowable(text):
+    letters = [c for c in text if c.isalpha()]
+    return bool(letters) and sum(unshowable_script(ord(c)) for c in letters) * 2 > len(letters)
+
+
 def has_ideographs_or_emoji(text):
-    """Whether `text` holds what no fold is meant for: CJK ideographs, kana,
-    Hangul, the scripts ICU reads no Latin for (Sinhala, Lao), emoji."""
-    for character in text:
-        point = ord(character)
-        if (0x0D80 <= point <= 0x0DFF or 0x0E80 <= point <= 0x0EFF or 0x2E80 <= point <= 0x9FFF
-                or 0xAC00 <= point <= 0xD7AF or 0xF900 <= point <= 0xFAFF or point >= 0x1F000
-                or 0x2600 <= point <= 0x27BF):
-            return True
-    return False
+    return any(unshowable_script(ord(c)) or 0x2600 <= ord(c) <= 0x27BF for c in text)
 
 
-def prepare(tool, data, work, *options):
-    source = os.path.join(work, "in.txt")
-    made = os.path.join(work, "out.txt")
-    with open(source, "wb") as out:
-        out.write(data)
-    if os.path.exists(made):
-        os.remove(made)
-    done = subprocess.run([tool, "prepare", *options, source, made], capture_output=True)
-    result = open(made, "rb").read() if done.returncode == 0 else None
-    return done.returncode, done.stderr.decode("utf-8", "replace"), result
+class Tool:
+    def __init__(self, program, work):
+        self.program = program
+        self.work = work
+        self.check_alarms = []
+        self.checked = 0
+
+    def prepare(self, data, *options, check=True, name="in.txt"):
+        source = os.path.join(self.work, name)
+        made = os.path.join(self.work, "out.txt")
+        with open(source, "wb") as out:
+            out.write(data)
+        if os.path.exists(made):
+            os.remove(made)
+        done = subprocess.run([self.program, "prepare", *options, source, made],
+                              capture_output=True)
+        result = open(made, "rb").read() if done.returncode == 0 else None
+        if result is not None and check:
+            self.check(made, self.current)
+        return done.returncode, done.stderr.decode("utf-8", "replace"), result
+
+    current = ""
+
+    def check(self, path, name):
+        """`check` on the tool's own output: an alarm is any verdict but a
+        prepared text (a text longer than the reader reads still is one)."""
+        done = subprocess.run([self.program, "check", path], capture_output=True)
+        self.checked += 1
+        looks = re.search(r"^looks like: (.*)$", done.stdout.decode("utf-8", "replace"), re.M)
+        verdict = looks.group(1) if looks else "(none)"
+        if verdict != "a text prepared for the reader":
+            self.check_alarms.append((verdict, name))
+
+
+def share(part, whole):
+    return "%d of %d (%.1f%%)" % (part, whole, 100.0 * part / max(whole, 1))
+
+
+def debian_section(tool, folders, print):
+    counts = collections.Counter()
+    shown_as_question = collections.Counter()
+    named = collections.Counter()
+    others = []
+    unended = []
+    for path, data in corpus(folders):
+        tool.current = path
+        counts["texts"] += 1
+        try:
+            plain = has_ideographs_or_emoji(data.decode("utf-8"))
+            utf8 = True
+        except UnicodeDecodeError:
+            utf8 = False
+        status, err, made = tool.prepare(data)
+        if made is not None and not made.endswith(b"\r\n"):
+            unended.append(path)
+        for point in set(re.findall(r"U\+([0-9A-F]{4,6}) has no code page 437 glyph: shown", err)):
+            shown_as_question[chr(int(point, 16))] += 1
+        if utf8:
+            counts["utf8"] += 1
+            if not plain:
+                counts["utf8 without ideographs"] += 1
+                counts["utf8 without ideographs prepared"] += status == 0
+            counts["utf8 beyond ASCII"] += any(byte >= 0x80 for byte in data)
+            counts["utf8 prepared"] += status == 0
+            counts["utf8 with folds"] += status == 0 and ("folded to" in err or "left out" in err)
+            counts["utf8 with ?"] += status == 0 and "shown as '?'" in err
+            continue
+        counts["not utf8"] += 1
+        converted = re.search(r"it is not UTF-8 but (.*?): converted from it", err)
+        hint = re.search(r"looks like (.*?): try --from (\S+?)\)", err)
+        name = ("converted from " + converted.group(1) if converted else
+                "named " + hint.group(1) if hint else "not named")
+        named[name] += 1
+        counts["not utf8, prepared"] += status == 0 or (
+            hint is not None and tool.prepare(data, "--from", hint.group(2))[0] == 0)
+        others.append((path, name))
+    print("## The texts of this machine\n")
+    print("Every read-me, news file, change list, author list and licence under %s, prepared "
+          "with no option.\n" % ", ".join(folders))
+    print("```")
+    print("texts: %d" % counts["texts"])
+    print("UTF-8 texts prepared with no option: " + share(counts["utf8 prepared"], counts["utf8"]))
+    print("  of those without ideographs, Hangul, Sinhala, Lao or emoji: "
+          + share(counts["utf8 without ideographs prepared"], counts["utf8 without ideographs"]))
+    print("  of them beyond ASCII: %d; prepared with folds: %d; with characters shown as ?: %d"
+          % (counts["utf8 beyond ASCII"], counts["utf8 with folds"], counts["utf8 with ?"]))
+    print("texts that are not UTF-8: %d" % counts["not utf8"])
+    for name, count in named.most_common():
+        print("  %s: %d" % (name, count))
+    print("  prepared, with no option or the --from named: "
+          + share(counts["not utf8, prepared"], counts["not utf8"]))
+    print("prepared texts not ending in CR LF: %d" % len(unended))
+    for path in unended:
+        print("  " + path)
+    print("characters shown as ? (texts that hold them): "
+          + ", ".join("%s U+%04X %d" % (c, ord(c), n) for c, n in
+                      sorted(shown_as_question.items(), key=lambda item: (-item[1], item[0]))[:15]))
+    for path, name in others:
+        print("  not UTF-8: %s: %s" % (name, path))
+    print("```\n")
+
+
+def gathered_section(tool, gathered, print, figures):
+    print("## Read-mes and texts from elsewhere\n")
+    sources = os.path.join(gathered, "SOURCES")
+    if os.path.exists(sources):
+        print("Gathered: " + open(sources, encoding="utf-8").read().strip().replace("\n", "\n\n")
+              + "\n")
+    print("Read-mes of code hosts' projects (as npm packs them), translated documentation, "
+          "manual pages and message catalogues in %d languages, none written here; prepared "
+          "with no option.\n" % len(languages_of(gathered)))
+    print("```")
+    for kind in ("readmes", "texts"):
+        texts = files_of(os.path.join(gathered, kind))
+        accepted = 0
+        unshowable = 0
+        questions = 0
+        refused = []
+        for path, data in texts:
+            tool.current = path
+            status, err, made = tool.prepare(data)
+            accepted += status == 0
+            questions += status == 0 and "shown as '?'" in err
+            try:
+                unshowable += mostly_unshowable(data.decode("utf-8"))
+            except UnicodeDecodeError:
+                pass
+            if status != 0:
+                refused.append((os.path.basename(path), err.strip().splitlines()[-1][:120]))
+        figures[kind] = (accepted, len(texts))
+        print("%s accepted with no option: %s" % (kind, share(accepted, len(texts))))
+        print("  mostly in a script the code page cannot show (accepted, as ?): %d" % unshowable)
+        print("  with characters shown as ?: %d" % questions)
+        for name, why in refused:
+            print("  refused: %s: %s" % (name, why))
+    print("```\n")
+
+
+def languages_of(gathered):
+    found = set()
+    for kind in ("readmes", "texts"):
+        for path, _ in files_of(os.path.join(gathered, kind)):
+            match = re.search(r"[._-](zh[-_](?:cn|tw|CN|TW)|pt_BR|[a-z]{2})\.", os.path.basename(path))
+            if match:
+                found.add(match.group(1).lower().replace("_", "-"))
+    return found | {"en"}
+
+
+def legacy_samples(gathered):
+    """Each legacy text: its name, bytes and true encoding (as iconv names it)."""
+    sources = os.path.join(gathered, "legacy-sources")
+    for language, encodings in LEGACY.items():
+        path = os.path.join(sources, language + ".txt")
+        if not os.path.exists(path):
+            continue
+        text = open(path, encoding="utf-8").read()
+        for encoding in encodings:
+            data = text.encode(encoding, "ignore")
+            yield "%s.%s" % (language, encoding), data, encoding
+        notepad = text.replace("\n", "\r\n").encode(encodings[0], "ignore")
+        yield "%s.%s, CR LF as Notepad saves it" % (language, encodings[0]), notepad, encodings[0]
+    for language in WIDE_LANGUAGES:
+        path = os.path.join(sources, language + ".txt")
+        if os.path.exists(path):
+            text = open(path, encoding="utf-8").read()
+            for encoding in WIDE:
+                yield "%s.%s" % (language, encoding), text.encode(encoding), encoding
+            yield ("%s.utf-16, CR LF as Notepad saves it" % language,
+                   text.replace("\n", "\r\n").encode("utf-16"), "utf-16")
+
+
+def iconv_name(encoding):
+    return {"iso2022_jp": "ISO-2022-JP", "utf-16-le": "UTF-16LE", "utf-16-be": "UTF-16BE",
+            "utf-32-le": "UTF-32LE", "latin-1": "ISO-8859-1"}.get(encoding,
+                                                                 encoding.replace("_", "-"))
+
+
+def decoded(data, name):
+    done = subprocess.run(["iconv", "-f", name, "-t", "UTF-8"], input=data, capture_output=True)
+    return done.stdout if done.returncode == 0 else None
+
+
+def legacy_section(tool, gathered, reader_file, print, figures):
+    outcomes = collections.Counter()
+    rows = []
+    reader = collections.Counter()
+    reader_rows = collections.defaultdict(collections.Counter)
+    for name, data, encoding in legacy_samples(gathered):
+        truth = iconv_name(encoding)
+        _, _, right = tool.prepare(data, "--from", truth, check=False)
+        status, err, made = tool.prepare(data)
+        hint = re.search(r"looks like (.*?): try --from (\S+?)\)", err)
+        converted = re.search(r"it is not UTF-8 but (.*?): converted from it", err)
+        if status == 0 and made == right:
+            outcome = "converted right"
+        elif status != 0 and hint and decoded(data, hint.group(2)) == decoded(data, truth):
+            outcome = "named right"
+        else:
+            outcome = "wrong"
+        outcomes[outcome] += 1
+        said = converted.group(1) if converted else hint.group(1) if hint else "(nothing)"
+        rows.append((name, outcome, said))
+        if reader_file:
+            source = os.path.join(tool.work, "legacy.txt")
+            with open(source, "wb") as out:
+                out.write(data)
+            done = subprocess.run([reader_file, source], capture_output=True)
+            kind = ("UTF-16/UTF-32" if encoding.startswith("utf") else
+                    "Latin-1/CP1252" if encoding in ("latin-1", "cp1252") else "others")
+            if done.stdout == right:
+                result = "equal"
+            elif b"can't tell its encoding" in done.stderr:
+                result = "shown as it stands, told after the exit"
+            elif b"was read as" in done.stderr:
+                result = "read as Latin-1 or CP1252, told after the exit"
+            else:
+                result = "differs, untold"
+            reader[result] += 1
+            reader_rows[kind][result] += 1
+    print("## Legacy encodings\n")
+    print("Texts of %d languages written out by Python's codecs in each legacy encoding of their "
+          "language, in UTF-16 and UTF-32, and as Notepad saves them (CR LF, a byte order mark), "
+          "prepared with no option: converted right (the same bytes as `--from` its true "
+          "encoding), named right (refused with a `--from` that decodes them the same), or "
+          "wrong.\n" % len([l for l in LEGACY if os.path.exists(
+              os.path.join(gathered, "legacy-sources", l + ".txt"))]))
+    print("```")
+    total = sum(outcomes.values())
+    figures["legacy"] = (outcomes["converted right"] + outcomes["named right"], total)
+    if reader_file:
+        figures["reader"] = (reader["equal"], sum(reader.values()))
+        figures["reader kinds"] = {
+            kind: (results["equal"] if kind != "others" else
+                   sum(n for result, n in results.items() if result != "differs, untold"),
+                   sum(results.values()))
+            for kind, results in reader_rows.items()}
+    print("legacy texts: %d" % total)
+    print("converted or named right: " + share(outcomes["converted right"] +
+                                                outcomes["named right"], total))
+    print("  converted right: %d; named right: %d; wrong: %d"
+          % (outcomes["converted right"], outcomes["named right"], outcomes["wrong"]))
+    for name, outcome, said in rows:
+        print("  %-44s %-16s %s" % (name, outcome, said))
+    if reader_file:
+        print("reader FILE against prepare --from its true encoding:")
+        for kind, results in sorted(reader_rows.items()):
+            print("  %s: %s" % (kind, ", ".join("%s %d" % item for item in sorted(results.items()))))
+    print("```\n")
+
+
+def peak_memory(tool, texts):
+    """ru_maxrss of `prepare` on a text of MEMORY_TEXT bytes made of `texts`."""
+    big = os.path.join(tool.work, "big.txt")
+    size = 0
+    with open(big, "wb") as out:
+        while size < MEMORY_TEXT:
+            for data in texts:
+                out.write(data)
+                size += len(data)
+                if size >= MEMORY_TEXT:
+                    break
+    measure = ("import resource, subprocess, sys; subprocess.run(sys.argv[1:], "
+               "capture_output=True); print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+    done = subprocess.run([sys.executable, "-c", measure, tool.program, "prepare", big,
+                           os.path.join(tool.work, "big.out")], capture_output=True, text=True)
+    return size, int(done.stdout.strip()) * 1024
+
+
+def measure(program, folders, gathered, reader_file, work, print):
+    """The sections for `program`, each printed; returns the figures of the
+    summary."""
+    figures = {}
+    tool = Tool(program, work)
+    debian_section(tool, folders, print)
+    if gathered:
+        gathered_section(tool, gathered, print, figures)
+        legacy_section(tool, gathered, reader_file, print, figures)
+    print("## check on the tool's own output\n")
+    print("```")
+    print("prepared texts checked: %d; taken for anything but a prepared text: %d"
+          % (tool.checked, len(tool.check_alarms)))
+    for verdict, count in collections.Counter(v for v, _ in tool.check_alarms).most_common():
+        print("  %s: %d" % (verdict, count))
+    for verdict, name in tool.check_alarms[:20]:
+        print("  %s: %s" % (name, verdict))
+    print("```\n")
+    figures["check"] = (len(tool.check_alarms), tool.checked)
+    texts = [data for _, data in corpus(folders)]
+    size, peak = peak_memory(tool, [t for t in texts if is_utf8(t)])
+    figures["memory"] = (peak, size)
+    print("## Peak memory\n")
+    print("```")
+    print("prepare on a text of %s bytes (the texts above, over and over): peak %.1f MB, "
+          "%.2f times the text" % (format(size, ","), peak / 1e6, peak / size))
+    print("```")
+    return figures
+
+
+def summary(now, before, before_name):
+    rows = [
+        ("read-mes of code hosts accepted with no option", "readmes", "all but those mostly in "
+         "a script the code page cannot show"),
+        ("other gathered texts accepted with no option", "texts", "as above"),
+        ("legacy texts converted or named right", "legacy", "at least 9 in 10"),
+        ("`check` alarms on the tool's own output", "check", "none"),
+        ("`reader FILE` equal to `prepare --from` its true encoding", "reader", "equal"),
+        ("peak memory of `prepare` on a 50 MB text", "memory", "under 2 times"),
+    ]
+    lines = ["| measure | now | %s | goal |" % before_name if before else
+             "| measure | now | goal |",
+             "|---|---|---|---|" if before else "|---|---|---|"]
+
+    def shown(figures, key):
+        if key not in figures:
+            return "-"
+        part, whole = figures[key]
+        if key == "memory":
+            return "%.0f MB, %.2f times" % (part / 1e6, part / whole)
+        if key == "check":
+            return "%d of %d" % (part, whole)
+        return share(part, whole)
+
+    for name, key, goal in rows:
+        if key == "reader":
+            continue  # by kind, below
+        cells = [name, shown(now, key)] + ([shown(before, key)] if before else []) + [goal]
+        lines.append("| " + " | ".join(cells) + " |")
+    for kind, (part, whole) in sorted(now.get("reader kinds", {}).items()):
+        cells = ["`reader FILE`, %s" % ("other legacy kinds, equal or told after the exit"
+                                        if kind == "others" else kind + ", equal"),
+                 share(part, whole)] + (["-"] if before else []) + [
+            "equal" if kind != "others" else "said on standard error"]
+        lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines) + "\n"
 
 
 def main():
     arguments = sys.argv[1:]
     out = sys.stdout
-    if arguments[:1] == ["--out"]:
-        out = open(arguments[1], "w", encoding="utf-8")
-        arguments = arguments[2:]
-    tool = arguments[0]
+    gathered = ""
+    reader_file = ""
+    before_program = ""
+    while arguments[:1] and arguments[0].startswith("--"):
+        option, value, arguments = arguments[0], arguments[1], arguments[2:]
+        if option == "--out":
+            out = open(value, "w", encoding="utf-8")
+        elif option == "--gathered":
+            gathered = value
+        elif option == "--reader-file":
+            reader_file = value
+        elif option == "--before":
+            before_program = value
+    program = arguments[0]
     folders = arguments[1:] or ["/usr/share/doc"]
-    counts = collections.Counter()
-    blockers = collections.Counter()
-    named = collections.Counter()
-    unended = []
-    others = []
+    lines = []
     with tempfile.TemporaryDirectory() as work:
-        for path, data in corpus(folders):
-            counts["texts"] += 1
-            try:
-                plain = has_ideographs_or_emoji(data.decode("utf-8"))
-                utf8 = True
-            except UnicodeDecodeError:
-                utf8 = False
-            status, err, made = prepare(tool, data, work)
-            if made is not None and not made.endswith(b"\r\n"):
-                unended.append(path)
-            if utf8:
-                counts["utf8"] += 1
-                if not plain:
-                    counts["utf8 without ideographs"] += 1
-                    counts["utf8 without ideographs prepared"] += status == 0
-                counts["utf8 beyond ASCII"] += any(byte >= 0x80 for byte in data)
-                if status == 0:
-                    counts["utf8 prepared"] += 1
-                    counts["utf8 with folds"] += "folded to" in err or "left out" in err
-                else:
-                    counts["utf8 refused"] += 1
-                    for point in set(re.findall(r"U\+([0-9A-F]{4,6}) has no", err)):
-                        blockers[chr(int(point, 16))] += 1
-                continue
-            counts["not utf8"] += 1
-            guess = re.search(r"looks? like (Latin-1|CP1252 \(Windows Latin-1\)|code page 437)", err)
-            name = guess.group(1) if guess else "not named"
-            named[name] += 1
-            option = {"Latin-1": "latin1", "CP1252 (Windows Latin-1)": "cp1252",
-                      "code page 437": "cp437"}.get(name)
-            if option:
-                status, _, made = prepare(tool, data, work, "--from", option)
-                counts["not utf8, prepared with the --from named"] += status == 0
-                if made is not None and not made.endswith(b"\r\n"):
-                    unended.append(path)
-            others.append((path, name))
-    print = lambda text: out.write(text + "\n")
-    print("# Texts as they come\n")
-    print("Every read-me, news file, change list, author list and licence under %s, prepared by "
-          "reader-config with no option. Generated by `bench/text_corpus.py` (%s): do not "
-          "edit by hand.\n" % (", ".join(folders), time.strftime("%Y-%m-%d %H:%M")))
-    print("```")
-    share = lambda part, whole: "%d of %d (%.1f%%)" % (part, whole, 100.0 * part / max(whole, 1))
-    print("texts: %d" % counts["texts"])
-    print("UTF-8 texts prepared with no option: " + share(counts["utf8 prepared"], counts["utf8"]))
-    print("  of those without ideographs, Hangul, Sinhala, Lao or emoji: "
-          + share(counts["utf8 without ideographs prepared"], counts["utf8 without ideographs"]))
-    print("  of them beyond ASCII: %d; prepared with folds: %d"
-          % (counts["utf8 beyond ASCII"], counts["utf8 with folds"]))
-    print("texts that are not UTF-8: %d" % counts["not utf8"])
-    for name, count in named.most_common():
-        print("  named %s: %d" % (name, count))
-    print("  prepared with the --from named: "
-          + share(counts["not utf8, prepared with the --from named"], counts["not utf8"]))
-    print("prepared texts not ending in CR LF: %d" % len(unended))
-    for path in unended:
-        print("  " + path)
-    print("characters that still stop a job (texts hit): "
-          + ", ".join("%s U+%04X %d" % (c, ord(c), n) for c, n in
-                      sorted(blockers.items(), key=lambda item: (-item[1], item[0]))[:15]))
-    for path, name in others:
-        print("  not UTF-8: %s: %s" % (name, path))
-    print("```")
+        now = measure(program, folders, gathered, reader_file, work, lines.append)
+        before = (measure(before_program, folders, gathered, "", work, lambda text: None)
+                  if before_program else None)
+    out.write("# Texts as they come\n\n")
+    out.write("How reader-config prepares texts nobody here wrote. Generated by "
+              "`bench/text_corpus.py` (%s): do not edit by hand.\n\n"
+              % time.strftime("%Y-%m-%d %H:%M"))
+    out.write(summary(now, before, "before (`--before`)") + "\n")
+    out.write("\n".join(lines) + "\n")
+
+
+def is_utf8(data):
+    try:
+        data.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
 
 
 if __name__ == "__main__":

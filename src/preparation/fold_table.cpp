@@ -5,7 +5,7 @@
 
 namespace preparation {
 
-const uint16_t foldPoints[] = {
+const char32_t foldPoints[] = {
     0x00A9, // (C)
     0x00AD, // (left out)
     0x00AE, // (R)
@@ -30,7 +30,7 @@ const uint16_t foldPoints[] = {
     0x00D3, // O
     0x00D4, // O
     0x00D5, // O
-    0x00D7, // *
+    0x00D7, // x
     0x00D8, // O
     0x00D9, // U
     0x00DA, // U
@@ -383,6 +383,7 @@ const uint16_t foldPoints[] = {
     0x02AA, // ls
     0x02AB, // lz
     0x02B0, // h
+    0x02B1, // h
     0x02B2, // j
     0x02B3, // r
     0x02B7, // w
@@ -714,6 +715,18 @@ const uint16_t foldPoints[] = {
     0x0495, // g
     0x0498, // Z
     0x0499, // z
+    0x049A, // Q
+    0x049B, // q
+    0x04A2, // <0xA5>
+    0x04A3, // <0xA4>
+    0x04AE, // <0x9A>
+    0x04AF, // <0x81>
+    0x04B0, // U
+    0x04B1, // u
+    0x04B2, // H
+    0x04B3, // h
+    0x04BA, // H
+    0x04BB, // h
     0x04C1, // Z
     0x04C2, // z
     0x04D0, // A
@@ -724,6 +737,8 @@ const uint16_t foldPoints[] = {
     0x04D5, // ae
     0x04D6, // E
     0x04D7, // e
+    0x04D8, // <0x8E>
+    0x04D9, // <0x84>
     0x04DC, // Z
     0x04DD, // z
     0x04DE, // Z
@@ -734,6 +749,8 @@ const uint16_t foldPoints[] = {
     0x04E5, // i
     0x04E6, // O
     0x04E7, // o
+    0x04E8, // <0x99>
+    0x04E9, // <0x94>
     0x04EC, // E
     0x04ED, // e
     0x04EE, // U
@@ -920,6 +937,7 @@ const uint16_t foldPoints[] = {
     0x0619, // (left out)
     0x061A, // (left out)
     0x061C, // (left out)
+    0x0621, // '
     0x0622, // a
     0x0623, // a
     0x0624, // w
@@ -943,6 +961,7 @@ const uint16_t foldPoints[] = {
     0x0636, // d
     0x0637, // t
     0x0638, // z
+    0x0639, // '
     0x063A, // gh
     0x0641, // f
     0x0642, // q
@@ -986,16 +1005,33 @@ const uint16_t foldPoints[] = {
     0x0668, // 8
     0x0669, // 9
     0x066A, // %
+    0x066B, // ,
+    0x066C, // .
     0x0670, // (left out)
+    0x0679, // t
     0x067E, // p
     0x0686, // ch
+    0x0688, // d
+    0x0691, // r
+    0x0695, // r
     0x0698, // zh
     0x06A4, // v
     0x06A9, // k
     0x06AD, // ng
     0x06AF, // g
+    0x06B5, // l
+    0x06BA, // n
+    0x06BE, // h
+    0x06C1, // h
+    0x06C3, // t
+    0x06C6, // o
+    0x06C7, // u
     0x06CB, // v
     0x06CC, // y
+    0x06CE, // e
+    0x06D2, // e
+    0x06D3, // e
+    0x06D5, // e
     0x06D6, // (left out)
     0x06D7, // (left out)
     0x06D8, // (left out)
@@ -1026,6 +1062,60 @@ const uint16_t foldPoints[] = {
     0x06F7, // 7
     0x06F8, // 8
     0x06F9, // 9
+    0x08CA, // (left out)
+    0x08CB, // (left out)
+    0x08CC, // (left out)
+    0x08CD, // (left out)
+    0x08CE, // (left out)
+    0x08CF, // (left out)
+    0x08D0, // (left out)
+    0x08D1, // (left out)
+    0x08D2, // (left out)
+    0x08D3, // (left out)
+    0x08D4, // (left out)
+    0x08D5, // (left out)
+    0x08D6, // (left out)
+    0x08D7, // (left out)
+    0x08D8, // (left out)
+    0x08D9, // (left out)
+    0x08DA, // (left out)
+    0x08DB, // (left out)
+    0x08DC, // (left out)
+    0x08DD, // (left out)
+    0x08DE, // (left out)
+    0x08DF, // (left out)
+    0x08E0, // (left out)
+    0x08E1, // (left out)
+    0x08E2, // (left out)
+    0x08E3, // (left out)
+    0x08E4, // (left out)
+    0x08E5, // (left out)
+    0x08E6, // (left out)
+    0x08E7, // (left out)
+    0x08E8, // (left out)
+    0x08E9, // (left out)
+    0x08EA, // (left out)
+    0x08EB, // (left out)
+    0x08EC, // (left out)
+    0x08ED, // (left out)
+    0x08EE, // (left out)
+    0x08EF, // (left out)
+    0x08F0, // (left out)
+    0x08F1, // (left out)
+    0x08F2, // (left out)
+    0x08F3, // (left out)
+    0x08F4, // (left out)
+    0x08F5, // (left out)
+    0x08F6, // (left out)
+    0x08F7, // (left out)
+    0x08F8, // (left out)
+    0x08F9, // (left out)
+    0x08FA, // (left out)
+    0x08FB, // (left out)
+    0x08FC, // (left out)
+    0x08FD, // (left out)
+    0x08FE, // (left out)
+    0x08FF, // (left out)
     0x0900, // (left out)
     0x0901, // m
     0x0902, // m
@@ -1123,6 +1213,8 @@ const uint16_t foldPoints[] = {
     0x0961, // l
     0x0962, // l
     0x0963, // l
+    0x0964, // .
+    0x0965, // .
     0x0966, // 0
     0x0967, // 1
     0x0968, // 2
@@ -1919,6 +2011,7 @@ const uint16_t foldPoints[] = {
     0x10F0, // h
     0x10F3, // ui
     0x10F4, // q
+    0x10FC, // n
     0x1D00, // A
     0x1D01, // AE
     0x1D03, // B
@@ -1961,21 +2054,31 @@ const uint16_t foldPoints[] = {
     0x1D47, // b
     0x1D48, // d
     0x1D49, // e
+    0x1D4A, // e
+    0x1D4B, // <0xEE>
     0x1D4D, // g
     0x1D4F, // k
     0x1D50, // m
+    0x1D51, // n
     0x1D52, // <0xA7>
     0x1D56, // p
     0x1D57, // t
     0x1D58, // u
     0x1D5B, // v
+    0x1D5D, // <0xE1>
+    0x1D5E, // g
     0x1D5F, // <0xEB>
     0x1D60, // <0xED>
+    0x1D61, // ch
     0x1D62, // i
     0x1D63, // r
     0x1D64, // u
     0x1D65, // v
+    0x1D66, // <0xE1>
+    0x1D67, // g
+    0x1D68, // r
     0x1D69, // <0xED>
+    0x1D6A, // ch
     0x1D6B, // ue
     0x1D6C, // b
     0x1D6D, // d
@@ -1988,6 +2091,7 @@ const uint16_t foldPoints[] = {
     0x1D74, // s
     0x1D75, // t
     0x1D76, // z
+    0x1D78, // n
     0x1D7A, // th
     0x1D7B, // I
     0x1D7D, // p
@@ -2013,8 +2117,32 @@ const uint16_t foldPoints[] = {
     0x1D96, // i
     0x1D99, // u
     0x1D9C, // c
+    0x1D9D, // c
+    0x1D9E, // d
     0x1DA0, // f
+    0x1DA1, // j
+    0x1DA2, // g
+    0x1DA4, // i
+    0x1DA6, // I
+    0x1DA7, // I
+    0x1DA8, // j
+    0x1DA9, // l
+    0x1DAA, // l
+    0x1DAB, // L
+    0x1DAC, // m
+    0x1DAE, // n
+    0x1DAF, // n
+    0x1DB0, // N
+    0x1DB2, // <0xED>
+    0x1DB3, // s
+    0x1DB5, // t
+    0x1DB6, // u
+    0x1DB8, // U
+    0x1DB9, // v
     0x1DBB, // z
+    0x1DBC, // z
+    0x1DBD, // z
+    0x1DBF, // <0xE9>
     0x1E00, // A
     0x1E01, // a
     0x1E02, // B
@@ -2446,6 +2574,7 @@ const uint16_t foldPoints[] = {
     0x1FBB, // A
     0x1FBC, // AI
     0x1FBE, // i
+    0x1FC1, // (left out)
     0x1FC2, // ei
     0x1FC3, // ei
     0x1FC4, // ei
@@ -2456,6 +2585,7 @@ const uint16_t foldPoints[] = {
     0x1FCA, // E
     0x1FCB, // E
     0x1FCC, // EI
+    0x1FCF, // (left out)
     0x1FD0, // i
     0x1FD1, // i
     0x1FD2, // i
@@ -2466,6 +2596,7 @@ const uint16_t foldPoints[] = {
     0x1FD9, // I
     0x1FDA, // I
     0x1FDB, // I
+    0x1FDF, // (left out)
     0x1FE0, // y
     0x1FE1, // y
     0x1FE2, // y
@@ -2535,8 +2666,10 @@ const uint16_t foldPoints[] = {
     0x202F, // <0x20>
     0x2032, // '
     0x2033, // "
+    0x2034, // '''
     0x2035, // '
-    0x2036, // "
+    0x2036, // ''
+    0x2037, // '''
     0x2039, // <
     0x203A, // >
     0x2041, // /
@@ -2550,6 +2683,7 @@ const uint16_t foldPoints[] = {
     0x204E, // *
     0x2052, // %
     0x2053, // ~
+    0x2057, // ''''
     0x205A, // :
     0x205F, // <0x20>
     0x2060, // (left out)
@@ -2576,6 +2710,7 @@ const uint16_t foldPoints[] = {
     0x2078, // 8
     0x2079, // 9
     0x207A, // +
+    0x207B, // -
     0x207C, // =
     0x207D, // (
     0x207E, // )
@@ -2590,6 +2725,7 @@ const uint16_t foldPoints[] = {
     0x2088, // 8
     0x2089, // 9
     0x208A, // +
+    0x208B, // -
     0x208C, // =
     0x208D, // (
     0x208E, // )
@@ -2597,6 +2733,7 @@ const uint16_t foldPoints[] = {
     0x2091, // e
     0x2092, // o
     0x2093, // x
+    0x2094, // e
     0x2095, // h
     0x2096, // k
     0x2097, // l
@@ -2627,6 +2764,7 @@ const uint16_t foldPoints[] = {
     0x20DB, // (left out)
     0x20DC, // (left out)
     0x20E1, // (left out)
+    0x20E3, // (left out)
     0x20E5, // (left out)
     0x20E6, // (left out)
     0x20E7, // (left out)
@@ -2645,12 +2783,14 @@ const uint16_t foldPoints[] = {
     0x2103, // <0xF8>C
     0x2105, // c/o
     0x2106, // c/u
+    0x2107, // E
     0x2109, // <0xF8>F
     0x210A, // g
     0x210B, // H
     0x210C, // x
     0x210D, // H
     0x210E, // h
+    0x210F, // h
     0x2110, // I
     0x2111, // I
     0x2112, // L
@@ -2681,11 +2821,16 @@ const uint16_t foldPoints[] = {
     0x2131, // F
     0x2133, // M
     0x2134, // o
+    0x2135, // '
+    0x2136, // b
+    0x2137, // g
+    0x2138, // d
     0x2139, // i
     0x213B, // FAX
     0x213C, // <0xE3>
-    0x213D, // y
+    0x213D, // g
     0x213E, // <0xE2>
+    0x213F, // P
     0x2140, // <0xE4>
     0x2145, // D
     0x2146, // d
@@ -2741,8 +2886,72 @@ const uint16_t foldPoints[] = {
     0x217E, // d
     0x217F, // m
     0x2189, // <0x20>0/3
+    0x219A, // <-
+    0x219B, // ->
+    0x219C, // <-
+    0x219D, // ->
+    0x219E, // <-
+    0x219F, // ^
+    0x21A0, // ->
+    0x21A1, // v
+    0x21A2, // <-
+    0x21A3, // ->
+    0x21A4, // <-
+    0x21A5, // ^
+    0x21A6, // ->
+    0x21A7, // v
+    0x21A9, // <-
+    0x21AA, // ->
+    0x21AB, // <-
+    0x21AC, // ->
+    0x21AD, // <->
+    0x21AE, // <->
+    0x21AF, // v
+    0x21C7, // <-
+    0x21C8, // ^
+    0x21C9, // ->
+    0x21CA, // v
+    0x21CD, // <=
+    0x21CE, // <=>
+    0x21CF, // =>
+    0x21D0, // <=
+    0x21D1, // ^
     0x21D2, // =>
+    0x21D3, // v
     0x21D4, // <=>
+    0x21DA, // <-
+    0x21DB, // ->
+    0x21DC, // <-
+    0x21DD, // ->
+    0x21DE, // ^
+    0x21DF, // v
+    0x21E0, // <-
+    0x21E1, // ^
+    0x21E2, // ->
+    0x21E3, // v
+    0x21E4, // <-
+    0x21E5, // ->
+    0x21E6, // <-
+    0x21E7, // ^
+    0x21E8, // ->
+    0x21E9, // v
+    0x21EA, // ^
+    0x21EB, // ^
+    0x21EC, // ^
+    0x21ED, // ^
+    0x21EE, // ^
+    0x21EF, // ^
+    0x21F0, // ->
+    0x21F6, // ->
+    0x21F7, // <-
+    0x21F8, // ->
+    0x21F9, // <->
+    0x21FA, // <-
+    0x21FB, // ->
+    0x21FC, // <->
+    0x21FD, // <-
+    0x21FE, // ->
+    0x21FF, // <->
     0x220E, // <0xDB>
     0x2211, // <0xE4>
     0x2212, // -
@@ -2771,10 +2980,15 @@ const uint16_t foldPoints[] = {
     0x22FF, // E
     0x2329, // <
     0x232A, // >
+    0x2347, // <-
+    0x2348, // ->
+    0x2350, // ^
+    0x2357, // v
     0x236C, // <0xE9>
     0x2373, // i
     0x2374, // p
     0x237A, // a
+    0x237C, // v
     0x23FD, // 1
     0x2460, // 1
     0x2461, // 2
@@ -2917,12 +3131,97 @@ const uint16_t foldPoints[] = {
     0x24EA, // 0
     0x2501, // <0xC4>
     0x2503, // <0xB3>
+    0x2504, // <0xC4>
+    0x2505, // <0xC4>
+    0x2506, // <0xB3>
+    0x2507, // <0xB3>
+    0x2508, // <0xC4>
+    0x2509, // <0xC4>
+    0x250A, // <0xB3>
+    0x250B, // <0xB3>
+    0x250D, // <0xDA>
+    0x250E, // <0xDA>
     0x250F, // <0xDA>
+    0x2511, // <0xBF>
+    0x2512, // <0xBF>
+    0x2513, // <0xBF>
+    0x2515, // <0xC0>
+    0x2516, // <0xC0>
+    0x2517, // <0xC0>
+    0x2519, // <0xD9>
+    0x251A, // <0xD9>
+    0x251B, // <0xD9>
+    0x251D, // <0xC3>
+    0x251E, // <0xC3>
+    0x251F, // <0xC3>
+    0x2520, // <0xC3>
+    0x2521, // <0xC3>
+    0x2522, // <0xC3>
     0x2523, // <0xC3>
+    0x2525, // <0xB4>
+    0x2526, // <0xB4>
+    0x2527, // <0xB4>
+    0x2528, // <0xB4>
+    0x2529, // <0xB4>
+    0x252A, // <0xB4>
+    0x252B, // <0xB4>
+    0x252D, // <0xC2>
+    0x252E, // <0xC2>
+    0x252F, // <0xC2>
+    0x2530, // <0xC2>
+    0x2531, // <0xC2>
+    0x2532, // <0xC2>
+    0x2533, // <0xC2>
+    0x2535, // <0xC1>
+    0x2536, // <0xC1>
+    0x2537, // <0xC1>
+    0x2538, // <0xC1>
+    0x2539, // <0xC1>
+    0x253A, // <0xC1>
+    0x253B, // <0xC1>
+    0x253D, // <0xC5>
+    0x253E, // <0xC5>
+    0x253F, // <0xC5>
+    0x2540, // <0xC5>
+    0x2541, // <0xC5>
+    0x2542, // <0xC5>
+    0x2543, // <0xC5>
+    0x2544, // <0xC5>
+    0x2545, // <0xC5>
+    0x2546, // <0xC5>
+    0x2547, // <0xC5>
+    0x2548, // <0xC5>
+    0x2549, // <0xC5>
+    0x254A, // <0xC5>
+    0x254B, // <0xC5>
+    0x256D, // <0xDA>
+    0x256E, // <0xBF>
+    0x256F, // <0xD9>
+    0x2570, // <0xC0>
     0x2571, // /
     0x2573, // X
+    0x2574, // <0xC4>
+    0x2575, // <0xB3>
+    0x2576, // <0xC4>
+    0x2577, // <0xB3>
+    0x2578, // <0xC4>
+    0x2579, // <0xB3>
+    0x257A, // <0xC4>
+    0x257B, // <0xB3>
+    0x257C, // <0xC4>
+    0x257D, // <0xB3>
+    0x257E, // <0xC4>
+    0x257F, // <0xB3>
     0x25CF, // <0xF9>
     0x25E6, // <0xF8>
+    0x2605, // *
+    0x2606, // *
+    0x2705, // <0xFB>
+    0x2713, // <0xFB>
+    0x2714, // <0xFB>
+    0x2717, // x
+    0x2718, // x
+    0x274C, // x
     0x2768, // (
     0x2769, // )
     0x276E, // <
@@ -2931,23 +3230,190 @@ const uint16_t foldPoints[] = {
     0x2773, // )
     0x2774, // {
     0x2775, // }
+    0x2794, // ->
     0x2795, // +
     0x2796, // -
     0x2797, // <0xF6>
+    0x2799, // ->
+    0x279B, // ->
+    0x279C, // ->
+    0x279D, // ->
+    0x279E, // ->
+    0x279F, // ->
+    0x27A0, // ->
+    0x27A1, // ->
+    0x27A2, // ->
+    0x27A3, // ->
+    0x27A4, // ->
+    0x27A7, // ->
+    0x27A8, // ->
+    0x27A9, // ->
+    0x27AA, // ->
+    0x27AB, // ->
+    0x27AC, // ->
+    0x27AD, // ->
+    0x27AE, // ->
+    0x27AF, // ->
+    0x27B1, // ->
+    0x27B2, // ->
+    0x27B3, // ->
+    0x27B5, // ->
+    0x27B8, // ->
+    0x27BA, // ->
+    0x27BB, // ->
+    0x27BC, // ->
+    0x27BD, // ->
+    0x27BE, // ->
     0x27CB, // /
     0x27CD, // <0x5C>
     0x27D9, // T
+    0x27F0, // ^
+    0x27F1, // v
+    0x27F5, // <-
+    0x27F6, // ->
+    0x27F7, // <->
+    0x27F8, // <=
+    0x27F9, // =>
+    0x27FA, // <=>
+    0x27FB, // <-
+    0x27FC, // ->
+    0x27FD, // <=
+    0x27FE, // =>
+    0x27FF, // ->
+    0x2900, // ->
+    0x2901, // ->
+    0x2902, // <=
+    0x2903, // =>
+    0x2904, // <=>
+    0x2905, // ->
+    0x2906, // <=
+    0x2907, // =>
+    0x2908, // v
+    0x2909, // ^
+    0x290A, // ^
+    0x290B, // v
+    0x290C, // <-
+    0x290D, // ->
+    0x290E, // <-
+    0x290F, // ->
+    0x2910, // ->
+    0x2911, // ->
+    0x2912, // ^
+    0x2913, // v
+    0x2914, // ->
+    0x2915, // ->
+    0x2916, // ->
+    0x2917, // ->
+    0x2918, // ->
+    0x2919, // <-
+    0x291A, // ->
+    0x291B, // <=
+    0x291C, // =>
+    0x291D, // <-
+    0x291E, // ->
+    0x291F, // <-
+    0x2920, // ->
     0x292B, // x
     0x292C, // x
+    0x2945, // ->
+    0x2946, // <-
+    0x2947, // ->
+    0x2948, // <->
+    0x2949, // ^
+    0x2971, // ->
+    0x2972, // ->
+    0x2973, // <-
+    0x2974, // ->
+    0x2975, // ->
+    0x2976, // <-
+    0x2977, // <-
+    0x2978, // ->
+    0x2979, // ->
+    0x297A, // <-
+    0x297B, // <-
     0x2985, // ((
     0x2986, // ))
     0x29F5, // <0x5C>
     0x29F8, // /
     0x29F9, // <0x5C>
+    0x2A17, // <-
     0x2A2F, // x
     0x2A74, // ::=
     0x2A75, // ==
     0x2A76, // ===
+    0x2B04, // <->
+    0x2B05, // <-
+    0x2B06, // ^
+    0x2B07, // v
+    0x2B0C, // <->
+    0x2B31, // <-
+    0x2B33, // <-
+    0x2B34, // <-
+    0x2B35, // <-
+    0x2B36, // <-
+    0x2B37, // <-
+    0x2B38, // <-
+    0x2B39, // <-
+    0x2B3A, // <-
+    0x2B3B, // <-
+    0x2B3C, // <-
+    0x2B3D, // <-
+    0x2B3E, // <-
+    0x2B40, // <-
+    0x2B41, // <-
+    0x2B42, // <-
+    0x2B43, // ->
+    0x2B44, // ->
+    0x2B45, // <-
+    0x2B46, // ->
+    0x2B47, // ->
+    0x2B48, // ->
+    0x2B49, // <-
+    0x2B4A, // <-
+    0x2B4B, // <-
+    0x2B4C, // ->
+    0x2B4D, // v
+    0x2B5E, // v
+    0x2B5F, // v
+    0x2B60, // <-
+    0x2B61, // ^
+    0x2B62, // ->
+    0x2B63, // v
+    0x2B64, // <->
+    0x2B6A, // <-
+    0x2B6B, // ^
+    0x2B6C, // ->
+    0x2B6D, // v
+    0x2B70, // <-
+    0x2B71, // ^
+    0x2B72, // ->
+    0x2B73, // v
+    0x2B7A, // <-
+    0x2B7B, // ^
+    0x2B7C, // ->
+    0x2B7D, // v
+    0x2B84, // <-
+    0x2B85, // ^
+    0x2B86, // ->
+    0x2B87, // v
+    0x2B88, // <-
+    0x2B89, // ^
+    0x2B8A, // ->
+    0x2B8B, // v
+    0x2B95, // ->
+    0x2B98, // <-
+    0x2B99, // ^
+    0x2B9A, // ->
+    0x2B9B, // v
+    0x2B9C, // <-
+    0x2B9D, // ^
+    0x2B9E, // ->
+    0x2B9F, // v
+    0x2BB8, // ^
+    0x2BEC, // <-
+    0x2BED, // ^
+    0x2BEE, // ->
+    0x2BEF, // v
     0x2C60, // L
     0x2C61, // l
     0x2C62, // L
@@ -2976,6 +3442,37 @@ const uint16_t foldPoints[] = {
     0x2E31, // <0xFA>
     0x2E39, // <0xEB>
     0x2E40, // =
+    0x3000, // <0x20>
+    0x3001, // ,
+    0x3002, // .
+    0x3003, // "
+    0x3007, // ling
+    0x3008, // <
+    0x3009, // >
+    0x300A, // <<
+    0x300B, // >>
+    0x300C, // "
+    0x300D, // "
+    0x300E, // "
+    0x300F, // "
+    0x3010, // [
+    0x3011, // ]
+    0x3014, // [
+    0x3015, // ]
+    0x3018, // [
+    0x3019, // ]
+    0x301A, // [
+    0x301B, // ]
+    0x301D, // "
+    0x301E, // "
+    0x302A, // (left out)
+    0x302B, // (left out)
+    0x302C, // (left out)
+    0x302D, // (left out)
+    0x3033, // /
+    0x3038, // shi
+    0x3039, // nian
+    0x303A, // sa
     0xA66F, // (left out)
     0xA674, // (left out)
     0xA675, // (left out)
@@ -2987,6 +3484,8 @@ const uint16_t foldPoints[] = {
     0xA67B, // (left out)
     0xA67C, // (left out)
     0xA67D, // (left out)
+    0xA69C, // "
+    0xA69D, // '
     0xA69E, // (left out)
     0xA69F, // (left out)
     0xA730, // F
@@ -3072,6 +3571,8 @@ const uint16_t foldPoints[] = {
     0xA7F3, // F
     0xA7F4, // Q
     0xA7F7, // <0xC4>
+    0xA7F8, // H
+    0xA7F9, // oe
     0xFB00, // ff
     0xFB01, // fi
     0xFB02, // fl
@@ -3079,6 +3580,580 @@ const uint16_t foldPoints[] = {
     0xFB04, // ffl
     0xFB05, // st
     0xFB06, // st
+    0xFB56, // p
+    0xFB57, // p
+    0xFB58, // p
+    0xFB59, // p
+    0xFB66, // t
+    0xFB67, // t
+    0xFB68, // t
+    0xFB69, // t
+    0xFB6A, // v
+    0xFB6B, // v
+    0xFB6C, // v
+    0xFB6D, // v
+    0xFB7A, // ch
+    0xFB7B, // ch
+    0xFB7C, // ch
+    0xFB7D, // ch
+    0xFB88, // d
+    0xFB89, // d
+    0xFB8A, // zh
+    0xFB8B, // zh
+    0xFB8C, // r
+    0xFB8D, // r
+    0xFB8E, // k
+    0xFB8F, // k
+    0xFB90, // k
+    0xFB91, // k
+    0xFB92, // g
+    0xFB93, // g
+    0xFB94, // g
+    0xFB95, // g
+    0xFB9E, // n
+    0xFB9F, // n
+    0xFBA6, // h
+    0xFBA7, // h
+    0xFBA8, // h
+    0xFBA9, // h
+    0xFBAA, // h
+    0xFBAB, // h
+    0xFBAC, // h
+    0xFBAD, // h
+    0xFBAE, // e
+    0xFBAF, // e
+    0xFBB0, // e
+    0xFBB1, // e
+    0xFBD3, // ng
+    0xFBD4, // ng
+    0xFBD5, // ng
+    0xFBD6, // ng
+    0xFBD7, // u
+    0xFBD8, // u
+    0xFBD9, // o
+    0xFBDA, // o
+    0xFBDE, // v
+    0xFBDF, // v
+    0xFBE8, // y
+    0xFBE9, // y
+    0xFBEA, // ya
+    0xFBEB, // ya
+    0xFBEC, // ye
+    0xFBED, // ye
+    0xFBEE, // yw
+    0xFBEF, // yw
+    0xFBF0, // yu
+    0xFBF1, // yu
+    0xFBF2, // yo
+    0xFBF3, // yo
+    0xFBF9, // yy
+    0xFBFA, // yy
+    0xFBFB, // yy
+    0xFBFC, // y
+    0xFBFD, // y
+    0xFBFE, // y
+    0xFBFF, // y
+    0xFC00, // yj
+    0xFC01, // yh
+    0xFC02, // ym
+    0xFC03, // yy
+    0xFC04, // yy
+    0xFC05, // bj
+    0xFC06, // bh
+    0xFC07, // bkh
+    0xFC08, // bm
+    0xFC09, // by
+    0xFC0A, // by
+    0xFC0B, // tj
+    0xFC0C, // th
+    0xFC0D, // tkh
+    0xFC0E, // tm
+    0xFC0F, // ty
+    0xFC10, // ty
+    0xFC11, // thj
+    0xFC12, // thm
+    0xFC13, // thy
+    0xFC14, // thy
+    0xFC15, // jh
+    0xFC16, // jm
+    0xFC17, // hj
+    0xFC18, // hm
+    0xFC19, // khj
+    0xFC1A, // khh
+    0xFC1B, // khm
+    0xFC1C, // sj
+    0xFC1D, // sh
+    0xFC1E, // skh
+    0xFC1F, // sm
+    0xFC20, // sh
+    0xFC21, // sm
+    0xFC22, // dj
+    0xFC23, // dh
+    0xFC24, // dkh
+    0xFC25, // dm
+    0xFC26, // th
+    0xFC27, // tm
+    0xFC28, // zm
+    0xFC29, // 'j
+    0xFC2A, // 'm
+    0xFC2B, // ghj
+    0xFC2C, // ghm
+    0xFC2D, // fj
+    0xFC2E, // fh
+    0xFC2F, // fkh
+    0xFC30, // fm
+    0xFC31, // fy
+    0xFC32, // fy
+    0xFC33, // qh
+    0xFC34, // qm
+    0xFC35, // qy
+    0xFC36, // qy
+    0xFC37, // ka
+    0xFC38, // kj
+    0xFC39, // kh
+    0xFC3A, // kkh
+    0xFC3B, // kl
+    0xFC3C, // km
+    0xFC3D, // ky
+    0xFC3E, // ky
+    0xFC3F, // lj
+    0xFC40, // lh
+    0xFC41, // lkh
+    0xFC42, // lm
+    0xFC43, // ly
+    0xFC44, // ly
+    0xFC45, // mj
+    0xFC46, // mh
+    0xFC47, // mkh
+    0xFC48, // mm
+    0xFC49, // my
+    0xFC4A, // my
+    0xFC4B, // nj
+    0xFC4C, // nh
+    0xFC4D, // nkh
+    0xFC4E, // nm
+    0xFC4F, // ny
+    0xFC50, // ny
+    0xFC51, // hj
+    0xFC52, // hm
+    0xFC53, // hy
+    0xFC54, // hy
+    0xFC55, // yj
+    0xFC56, // yh
+    0xFC57, // ykh
+    0xFC58, // ym
+    0xFC59, // yy
+    0xFC5A, // yy
+    0xFC5B, // dh
+    0xFC5C, // r
+    0xFC5D, // y
+    0xFC5E, // <0x20>u<0xFC>
+    0xFC5F, // <0x20>i<0xFC>
+    0xFC60, // <0x20>a
+    0xFC61, // <0x20>u
+    0xFC62, // <0x20>i
+    0xFC63, // <0x20>
+    0xFC64, // yr
+    0xFC65, // yz
+    0xFC66, // ym
+    0xFC67, // yn
+    0xFC68, // yy
+    0xFC69, // yy
+    0xFC6A, // br
+    0xFC6B, // bz
+    0xFC6C, // bm
+    0xFC6D, // bn
+    0xFC6E, // by
+    0xFC6F, // by
+    0xFC70, // tr
+    0xFC71, // tz
+    0xFC72, // tm
+    0xFC73, // tn
+    0xFC74, // ty
+    0xFC75, // ty
+    0xFC76, // thr
+    0xFC77, // thz
+    0xFC78, // thm
+    0xFC79, // thn
+    0xFC7A, // thy
+    0xFC7B, // thy
+    0xFC7C, // fy
+    0xFC7D, // fy
+    0xFC7E, // qy
+    0xFC7F, // qy
+    0xFC80, // ka
+    0xFC81, // kl
+    0xFC82, // km
+    0xFC83, // ky
+    0xFC84, // ky
+    0xFC85, // lm
+    0xFC86, // ly
+    0xFC87, // ly
+    0xFC88, // ma
+    0xFC89, // mm
+    0xFC8A, // nr
+    0xFC8B, // nz
+    0xFC8C, // nm
+    0xFC8D, // nn
+    0xFC8E, // ny
+    0xFC8F, // ny
+    0xFC90, // y
+    0xFC91, // yr
+    0xFC92, // yz
+    0xFC93, // ym
+    0xFC94, // yn
+    0xFC95, // yy
+    0xFC96, // yy
+    0xFC97, // yj
+    0xFC98, // yh
+    0xFC99, // ykh
+    0xFC9A, // ym
+    0xFC9B, // yh
+    0xFC9C, // bj
+    0xFC9D, // bh
+    0xFC9E, // bkh
+    0xFC9F, // bm
+    0xFCA0, // bh
+    0xFCA1, // tj
+    0xFCA2, // th
+    0xFCA3, // tkh
+    0xFCA4, // tm
+    0xFCA5, // th
+    0xFCA6, // thm
+    0xFCA7, // jh
+    0xFCA8, // jm
+    0xFCA9, // hj
+    0xFCAA, // hm
+    0xFCAB, // khj
+    0xFCAC, // khm
+    0xFCAD, // sj
+    0xFCAE, // sh
+    0xFCAF, // skh
+    0xFCB0, // sm
+    0xFCB1, // sh
+    0xFCB2, // skh
+    0xFCB3, // sm
+    0xFCB4, // dj
+    0xFCB5, // dh
+    0xFCB6, // dkh
+    0xFCB7, // dm
+    0xFCB8, // th
+    0xFCB9, // zm
+    0xFCBA, // 'j
+    0xFCBB, // 'm
+    0xFCBC, // ghj
+    0xFCBD, // ghm
+    0xFCBE, // fj
+    0xFCBF, // fh
+    0xFCC0, // fkh
+    0xFCC1, // fm
+    0xFCC2, // qh
+    0xFCC3, // qm
+    0xFCC4, // kj
+    0xFCC5, // kh
+    0xFCC6, // kkh
+    0xFCC7, // kl
+    0xFCC8, // km
+    0xFCC9, // lj
+    0xFCCA, // lh
+    0xFCCB, // lkh
+    0xFCCC, // lm
+    0xFCCD, // lh
+    0xFCCE, // mj
+    0xFCCF, // mh
+    0xFCD0, // mkh
+    0xFCD1, // mm
+    0xFCD2, // nj
+    0xFCD3, // nh
+    0xFCD4, // nkh
+    0xFCD5, // nm
+    0xFCD6, // nh
+    0xFCD7, // hj
+    0xFCD8, // hm
+    0xFCD9, // h
+    0xFCDA, // yj
+    0xFCDB, // yh
+    0xFCDC, // ykh
+    0xFCDD, // ym
+    0xFCDE, // yh
+    0xFCDF, // ym
+    0xFCE0, // yh
+    0xFCE1, // bm
+    0xFCE2, // bh
+    0xFCE3, // tm
+    0xFCE4, // th
+    0xFCE5, // thm
+    0xFCE6, // thh
+    0xFCE7, // sm
+    0xFCE8, // sh
+    0xFCE9, // shm
+    0xFCEA, // shh
+    0xFCEB, // kl
+    0xFCEC, // km
+    0xFCED, // lm
+    0xFCEE, // nm
+    0xFCEF, // nh
+    0xFCF0, // ym
+    0xFCF1, // yh
+    0xFCF2, // a
+    0xFCF3, // u
+    0xFCF4, // i
+    0xFCF5, // ty
+    0xFCF6, // ty
+    0xFCF7, // 'y
+    0xFCF8, // 'y
+    0xFCF9, // ghy
+    0xFCFA, // ghy
+    0xFCFB, // sy
+    0xFCFC, // sy
+    0xFCFD, // shy
+    0xFCFE, // shy
+    0xFCFF, // hy
+    0xFD00, // hy
+    0xFD01, // jy
+    0xFD02, // jy
+    0xFD03, // khy
+    0xFD04, // khy
+    0xFD05, // sy
+    0xFD06, // sy
+    0xFD07, // dy
+    0xFD08, // dy
+    0xFD09, // shj
+    0xFD0A, // shh
+    0xFD0B, // shkh
+    0xFD0C, // shm
+    0xFD0D, // shr
+    0xFD0E, // sr
+    0xFD0F, // sr
+    0xFD10, // dr
+    0xFD11, // ty
+    0xFD12, // ty
+    0xFD13, // 'y
+    0xFD14, // 'y
+    0xFD15, // ghy
+    0xFD16, // ghy
+    0xFD17, // sy
+    0xFD18, // sy
+    0xFD19, // shy
+    0xFD1A, // shy
+    0xFD1B, // hy
+    0xFD1C, // hy
+    0xFD1D, // jy
+    0xFD1E, // jy
+    0xFD1F, // khy
+    0xFD20, // khy
+    0xFD21, // sy
+    0xFD22, // sy
+    0xFD23, // dy
+    0xFD24, // dy
+    0xFD25, // shj
+    0xFD26, // shh
+    0xFD27, // shkh
+    0xFD28, // shm
+    0xFD29, // shr
+    0xFD2A, // sr
+    0xFD2B, // sr
+    0xFD2C, // dr
+    0xFD2D, // shj
+    0xFD2E, // shh
+    0xFD2F, // shkh
+    0xFD30, // shm
+    0xFD31, // sh
+    0xFD32, // shh
+    0xFD33, // tm
+    0xFD34, // sj
+    0xFD35, // sh
+    0xFD36, // skh
+    0xFD37, // shj
+    0xFD38, // shh
+    0xFD39, // shkh
+    0xFD3A, // tm
+    0xFD3B, // zm
+    0xFD3C, // aa<0xFC>
+    0xFD3D, // aa<0xFC>
+    0xFD3E, // (
+    0xFD3F, // )
+    0xFD50, // tjm
+    0xFD51, // thj
+    0xFD52, // thj
+    0xFD53, // thm
+    0xFD54, // tkhm
+    0xFD55, // tmj
+    0xFD56, // tmh
+    0xFD57, // tmkh
+    0xFD58, // jmh
+    0xFD59, // jmh
+    0xFD5A, // hmy
+    0xFD5B, // hmy
+    0xFD5C, // shj
+    0xFD5D, // sjh
+    0xFD5E, // sjy
+    0xFD5F, // smh
+    0xFD60, // smh
+    0xFD61, // smj
+    0xFD62, // smm
+    0xFD63, // smm
+    0xFD64, // shh
+    0xFD65, // shh
+    0xFD66, // smm
+    0xFD67, // shhm
+    0xFD68, // shhm
+    0xFD69, // shjy
+    0xFD6A, // shmkh
+    0xFD6B, // shmkh
+    0xFD6C, // shmm
+    0xFD6D, // shmm
+    0xFD6E, // dhy
+    0xFD6F, // dkhm
+    0xFD70, // dkhm
+    0xFD71, // tmh
+    0xFD72, // tmh
+    0xFD73, // tmm
+    0xFD74, // tmy
+    0xFD75, // 'jm
+    0xFD76, // 'mm
+    0xFD77, // 'mm
+    0xFD78, // 'my
+    0xFD79, // ghmm
+    0xFD7A, // ghmy
+    0xFD7B, // ghmy
+    0xFD7C, // fkhm
+    0xFD7D, // fkhm
+    0xFD7E, // qmh
+    0xFD7F, // qmm
+    0xFD80, // lhm
+    0xFD81, // lhy
+    0xFD82, // lhy
+    0xFD83, // ljj
+    0xFD84, // ljj
+    0xFD85, // lkhm
+    0xFD86, // lkhm
+    0xFD87, // lmh
+    0xFD88, // lmh
+    0xFD89, // mhj
+    0xFD8A, // mhm
+    0xFD8B, // mhy
+    0xFD8C, // mjh
+    0xFD8D, // mjm
+    0xFD8E, // mkhj
+    0xFD8F, // mkhm
+    0xFD92, // mjkh
+    0xFD93, // hmj
+    0xFD94, // hmm
+    0xFD95, // nhm
+    0xFD96, // nhy
+    0xFD97, // njm
+    0xFD98, // njm
+    0xFD99, // njy
+    0xFD9A, // nmy
+    0xFD9B, // nmy
+    0xFD9C, // ymm
+    0xFD9D, // ymm
+    0xFD9E, // bkhy
+    0xFD9F, // tjy
+    0xFDA0, // tjy
+    0xFDA1, // tkhy
+    0xFDA2, // tkhy
+    0xFDA3, // tmy
+    0xFDA4, // tmy
+    0xFDA5, // jmy
+    0xFDA6, // jhy
+    0xFDA7, // jmy
+    0xFDA8, // skhy
+    0xFDA9, // shy
+    0xFDAA, // shhy
+    0xFDAB, // dhy
+    0xFDAC, // ljy
+    0xFDAD, // lmy
+    0xFDAE, // yhy
+    0xFDAF, // yjy
+    0xFDB0, // ymy
+    0xFDB1, // mmy
+    0xFDB2, // qmy
+    0xFDB3, // nhy
+    0xFDB4, // qmh
+    0xFDB5, // lhm
+    0xFDB6, // 'my
+    0xFDB7, // kmy
+    0xFDB8, // njh
+    0xFDB9, // mkhy
+    0xFDBA, // ljm
+    0xFDBB, // kmm
+    0xFDBC, // ljm
+    0xFDBD, // njh
+    0xFDBE, // jhy
+    0xFDBF, // hjy
+    0xFDC0, // mjy
+    0xFDC1, // fmy
+    0xFDC2, // bhy
+    0xFDC3, // kmm
+    0xFDC4, // 'jm
+    0xFDC5, // smm
+    0xFDC6, // skhy
+    0xFDC7, // njy
+    0xFDF0, // sle
+    0xFDF1, // qle
+    0xFDF2, // allh
+    0xFDF3, // akbr
+    0xFDF4, // mhmd
+    0xFDF5, // sl'm
+    0xFDF6, // rswl
+    0xFDF7, // 'lyh
+    0xFDF8, // wslm
+    0xFDF9, // sly
+    0xFDFA, // sly<0x20>allh<0x20>'lyh<0x20>wslm
+    0xFDFB, // jl<0x20>jlalh
+    0xFDFC, // ryal
+    0xFE00, // (left out)
+    0xFE01, // (left out)
+    0xFE02, // (left out)
+    0xFE03, // (left out)
+    0xFE04, // (left out)
+    0xFE05, // (left out)
+    0xFE06, // (left out)
+    0xFE07, // (left out)
+    0xFE08, // (left out)
+    0xFE09, // (left out)
+    0xFE0A, // (left out)
+    0xFE0B, // (left out)
+    0xFE0C, // (left out)
+    0xFE0D, // (left out)
+    0xFE0E, // (left out)
+    0xFE0F, // (left out)
+    0xFE10, // ,
+    0xFE11, // ,
+    0xFE12, // .
+    0xFE13, // :
+    0xFE14, // ;
+    0xFE15, // !
+    0xFE16, // ?
+    0xFE19, // ...
+    0xFE30, // ..
+    0xFE31, // <0xB3>
+    0xFE32, // -
+    0xFE33, // _
+    0xFE34, // _
+    0xFE35, // (
+    0xFE36, // )
+    0xFE37, // {
+    0xFE38, // }
+    0xFE39, // [
+    0xFE3A, // ]
+    0xFE3B, // [
+    0xFE3C, // ]
+    0xFE3D, // <<
+    0xFE3E, // >>
+    0xFE3F, // <
+    0xFE40, // >
+    0xFE41, // "
+    0xFE42, // "
+    0xFE43, // "
+    0xFE44, // "
+    0xFE47, // [
+    0xFE48, // ]
+    0xFE4D, // _
+    0xFE4E, // _
+    0xFE4F, // _
     0xFE50, // ,
     0xFE51, // ,
     0xFE52, // .
@@ -3105,6 +4180,145 @@ const uint16_t foldPoints[] = {
     0xFE69, // $
     0xFE6A, // %
     0xFE6B, // @
+    0xFE70, // <0x20>a<0xFC>
+    0xFE71, // a<0xFC>
+    0xFE72, // <0x20>u<0xFC>
+    0xFE74, // <0x20>i<0xFC>
+    0xFE76, // <0x20>a
+    0xFE77, // a
+    0xFE78, // <0x20>u
+    0xFE79, // u
+    0xFE7A, // <0x20>i
+    0xFE7B, // i
+    0xFE7C, // <0x20>
+    0xFE7D, // (left out)
+    0xFE7E, // <0x20>
+    0xFE7F, // (left out)
+    0xFE80, // '
+    0xFE81, // a
+    0xFE82, // a
+    0xFE83, // a
+    0xFE84, // a
+    0xFE85, // w
+    0xFE86, // w
+    0xFE87, // a
+    0xFE88, // a
+    0xFE89, // y
+    0xFE8A, // y
+    0xFE8B, // y
+    0xFE8C, // y
+    0xFE8D, // a
+    0xFE8E, // a
+    0xFE8F, // b
+    0xFE90, // b
+    0xFE91, // b
+    0xFE92, // b
+    0xFE93, // t
+    0xFE94, // t
+    0xFE95, // t
+    0xFE96, // t
+    0xFE97, // t
+    0xFE98, // t
+    0xFE99, // th
+    0xFE9A, // th
+    0xFE9B, // th
+    0xFE9C, // th
+    0xFE9D, // j
+    0xFE9E, // j
+    0xFE9F, // j
+    0xFEA0, // j
+    0xFEA1, // h
+    0xFEA2, // h
+    0xFEA3, // h
+    0xFEA4, // h
+    0xFEA5, // kh
+    0xFEA6, // kh
+    0xFEA7, // kh
+    0xFEA8, // kh
+    0xFEA9, // d
+    0xFEAA, // d
+    0xFEAB, // dh
+    0xFEAC, // dh
+    0xFEAD, // r
+    0xFEAE, // r
+    0xFEAF, // z
+    0xFEB0, // z
+    0xFEB1, // s
+    0xFEB2, // s
+    0xFEB3, // s
+    0xFEB4, // s
+    0xFEB5, // sh
+    0xFEB6, // sh
+    0xFEB7, // sh
+    0xFEB8, // sh
+    0xFEB9, // s
+    0xFEBA, // s
+    0xFEBB, // s
+    0xFEBC, // s
+    0xFEBD, // d
+    0xFEBE, // d
+    0xFEBF, // d
+    0xFEC0, // d
+    0xFEC1, // t
+    0xFEC2, // t
+    0xFEC3, // t
+    0xFEC4, // t
+    0xFEC5, // z
+    0xFEC6, // z
+    0xFEC7, // z
+    0xFEC8, // z
+    0xFEC9, // '
+    0xFECA, // '
+    0xFECB, // '
+    0xFECC, // '
+    0xFECD, // gh
+    0xFECE, // gh
+    0xFECF, // gh
+    0xFED0, // gh
+    0xFED1, // f
+    0xFED2, // f
+    0xFED3, // f
+    0xFED4, // f
+    0xFED5, // q
+    0xFED6, // q
+    0xFED7, // q
+    0xFED8, // q
+    0xFED9, // k
+    0xFEDA, // k
+    0xFEDB, // k
+    0xFEDC, // k
+    0xFEDD, // l
+    0xFEDE, // l
+    0xFEDF, // l
+    0xFEE0, // l
+    0xFEE1, // m
+    0xFEE2, // m
+    0xFEE3, // m
+    0xFEE4, // m
+    0xFEE5, // n
+    0xFEE6, // n
+    0xFEE7, // n
+    0xFEE8, // n
+    0xFEE9, // h
+    0xFEEA, // h
+    0xFEEB, // h
+    0xFEEC, // h
+    0xFEED, // w
+    0xFEEE, // w
+    0xFEEF, // y
+    0xFEF0, // y
+    0xFEF1, // y
+    0xFEF2, // y
+    0xFEF3, // y
+    0xFEF4, // y
+    0xFEF5, // la
+    0xFEF6, // la
+    0xFEF7, // la
+    0xFEF8, // la
+    0xFEF9, // la
+    0xFEFA, // la
+    0xFEFB, // la
+    0xFEFC, // la
     0xFEFF, // (left out)
     0xFF01, // !
     0xFF02, // "
@@ -3200,7 +4414,1678 @@ const uint16_t foldPoints[] = {
     0xFF5C, // <0xB3>
     0xFF5D, // }
     0xFF5E, // ~
+    0xFF5F, // ((
+    0xFF60, // ))
+    0xFF61, // .
+    0xFF62, // "
+    0xFF63, // "
+    0xFF64, // ,
+    0xFF65, // <0xFA>
+    0xFF66, // wo
+    0xFF67, // ~a
+    0xFF68, // ~i
+    0xFF69, // ~u
+    0xFF6A, // ~e
+    0xFF6B, // ~o
+    0xFF6C, // ~ya
+    0xFF6D, // ~yu
+    0xFF6E, // ~yo
+    0xFF6F, // ~tsu
+    0xFF70, // <0xC4>
+    0xFF71, // a
+    0xFF72, // i
+    0xFF73, // u
+    0xFF74, // e
+    0xFF75, // o
+    0xFF76, // ka
+    0xFF77, // ki
+    0xFF78, // ku
+    0xFF79, // ke
+    0xFF7A, // ko
+    0xFF7B, // sa
+    0xFF7C, // shi
+    0xFF7D, // su
+    0xFF7E, // se
+    0xFF7F, // so
+    0xFF80, // ta
+    0xFF81, // chi
+    0xFF82, // tsu
+    0xFF83, // te
+    0xFF84, // to
+    0xFF85, // na
+    0xFF86, // ni
+    0xFF87, // nu
+    0xFF88, // ne
+    0xFF89, // no
+    0xFF8A, // ha
+    0xFF8B, // hi
+    0xFF8C, // fu
+    0xFF8D, // he
+    0xFF8E, // ho
+    0xFF8F, // ma
+    0xFF90, // mi
+    0xFF91, // mu
+    0xFF92, // me
+    0xFF93, // mo
+    0xFF94, // ya
+    0xFF95, // yu
+    0xFF96, // yo
+    0xFF97, // ra
+    0xFF98, // ri
+    0xFF99, // ru
+    0xFF9A, // re
+    0xFF9B, // ro
+    0xFF9C, // wa
+    0xFF9D, // n
+    0xFFA1, // g
+    0xFFA2, // kk
+    0xFFA3, // gs
+    0xFFA4, // n
+    0xFFA5, // nj
+    0xFFA6, // nh
+    0xFFA7, // d
+    0xFFA8, // tt
+    0xFFA9, // l
+    0xFFAA, // lg
+    0xFFAB, // lm
+    0xFFAC, // lb
+    0xFFAD, // ls
+    0xFFAE, // lt
+    0xFFAF, // lp
+    0xFFB1, // m
+    0xFFB2, // b
+    0xFFB3, // pp
+    0xFFB5, // s
+    0xFFB6, // ss
+    0xFFB7, // (left out)
+    0xFFB8, // j
+    0xFFB9, // jj
+    0xFFBA, // ch
+    0xFFBB, // k
+    0xFFBC, // t
+    0xFFBD, // p
+    0xFFBE, // h
+    0xFFC2, // a
+    0xFFC3, // ae
+    0xFFC4, // ya
+    0xFFC5, // yae
+    0xFFC6, // eo
+    0xFFC7, // e
+    0xFFCA, // yeo
+    0xFFCB, // ye
+    0xFFCC, // o
+    0xFFCD, // wa
+    0xFFCE, // wae
+    0xFFCF, // oe
+    0xFFD2, // yo
+    0xFFD3, // u
+    0xFFD4, // wo
+    0xFFD5, // we
+    0xFFD6, // wi
+    0xFFD7, // yu
+    0xFFDA, // eu
+    0xFFDB, // ui
+    0xFFDC, // i
+    0xFFE0, // <0x9B>
+    0xFFE1, // <0x9C>
+    0xFFE2, // <0xAA>
+    0xFFE5, // <0x9D>
+    0xFFE8, // <0xB3>
+    0xFFE9, // <-
+    0xFFEA, // ^
+    0xFFEB, // ->
+    0xFFEC, // v
+    0xFFED, // <0xFE>
     0xFFFD, // ?
+    0x1D400, // A
+    0x1D401, // B
+    0x1D402, // C
+    0x1D403, // D
+    0x1D404, // E
+    0x1D405, // F
+    0x1D406, // G
+    0x1D407, // H
+    0x1D408, // I
+    0x1D409, // J
+    0x1D40A, // K
+    0x1D40B, // L
+    0x1D40C, // M
+    0x1D40D, // N
+    0x1D40E, // O
+    0x1D40F, // P
+    0x1D410, // Q
+    0x1D411, // R
+    0x1D412, // S
+    0x1D413, // T
+    0x1D414, // U
+    0x1D415, // V
+    0x1D416, // W
+    0x1D417, // X
+    0x1D418, // Y
+    0x1D419, // Z
+    0x1D41A, // a
+    0x1D41B, // b
+    0x1D41C, // c
+    0x1D41D, // d
+    0x1D41E, // e
+    0x1D41F, // f
+    0x1D420, // g
+    0x1D421, // h
+    0x1D422, // i
+    0x1D423, // j
+    0x1D424, // k
+    0x1D425, // l
+    0x1D426, // m
+    0x1D427, // n
+    0x1D428, // o
+    0x1D429, // p
+    0x1D42A, // q
+    0x1D42B, // r
+    0x1D42C, // s
+    0x1D42D, // t
+    0x1D42E, // u
+    0x1D42F, // v
+    0x1D430, // w
+    0x1D431, // x
+    0x1D432, // y
+    0x1D433, // z
+    0x1D434, // A
+    0x1D435, // B
+    0x1D436, // C
+    0x1D437, // D
+    0x1D438, // E
+    0x1D439, // F
+    0x1D43A, // G
+    0x1D43B, // H
+    0x1D43C, // I
+    0x1D43D, // J
+    0x1D43E, // K
+    0x1D43F, // L
+    0x1D440, // M
+    0x1D441, // N
+    0x1D442, // O
+    0x1D443, // P
+    0x1D444, // Q
+    0x1D445, // R
+    0x1D446, // S
+    0x1D447, // T
+    0x1D448, // U
+    0x1D449, // V
+    0x1D44A, // W
+    0x1D44B, // X
+    0x1D44C, // Y
+    0x1D44D, // Z
+    0x1D44E, // a
+    0x1D44F, // b
+    0x1D450, // c
+    0x1D451, // d
+    0x1D452, // e
+    0x1D453, // f
+    0x1D454, // g
+    0x1D456, // i
+    0x1D457, // j
+    0x1D458, // k
+    0x1D459, // l
+    0x1D45A, // m
+    0x1D45B, // n
+    0x1D45C, // o
+    0x1D45D, // p
+    0x1D45E, // q
+    0x1D45F, // r
+    0x1D460, // s
+    0x1D461, // t
+    0x1D462, // u
+    0x1D463, // v
+    0x1D464, // w
+    0x1D465, // x
+    0x1D466, // y
+    0x1D467, // z
+    0x1D468, // A
+    0x1D469, // B
+    0x1D46A, // C
+    0x1D46B, // D
+    0x1D46C, // E
+    0x1D46D, // F
+    0x1D46E, // G
+    0x1D46F, // H
+    0x1D470, // I
+    0x1D471, // J
+    0x1D472, // K
+    0x1D473, // L
+    0x1D474, // M
+    0x1D475, // N
+    0x1D476, // O
+    0x1D477, // P
+    0x1D478, // Q
+    0x1D479, // R
+    0x1D47A, // S
+    0x1D47B, // T
+    0x1D47C, // U
+    0x1D47D, // V
+    0x1D47E, // W
+    0x1D47F, // X
+    0x1D480, // Y
+    0x1D481, // Z
+    0x1D482, // a
+    0x1D483, // b
+    0x1D484, // c
+    0x1D485, // d
+    0x1D486, // e
+    0x1D487, // f
+    0x1D488, // g
+    0x1D489, // h
+    0x1D48A, // i
+    0x1D48B, // j
+    0x1D48C, // k
+    0x1D48D, // l
+    0x1D48E, // m
+    0x1D48F, // n
+    0x1D490, // o
+    0x1D491, // p
+    0x1D492, // q
+    0x1D493, // r
+    0x1D494, // s
+    0x1D495, // t
+    0x1D496, // u
+    0x1D497, // v
+    0x1D498, // w
+    0x1D499, // x
+    0x1D49A, // y
+    0x1D49B, // z
+    0x1D49C, // A
+    0x1D49E, // C
+    0x1D49F, // D
+    0x1D4A2, // G
+    0x1D4A5, // J
+    0x1D4A6, // K
+    0x1D4A9, // N
+    0x1D4AA, // O
+    0x1D4AB, // P
+    0x1D4AC, // Q
+    0x1D4AE, // S
+    0x1D4AF, // T
+    0x1D4B0, // U
+    0x1D4B1, // V
+    0x1D4B2, // W
+    0x1D4B3, // X
+    0x1D4B4, // Y
+    0x1D4B5, // Z
+    0x1D4B6, // a
+    0x1D4B7, // b
+    0x1D4B8, // c
+    0x1D4B9, // d
+    0x1D4BB, // f
+    0x1D4BD, // h
+    0x1D4BE, // i
+    0x1D4BF, // j
+    0x1D4C0, // k
+    0x1D4C1, // l
+    0x1D4C2, // m
+    0x1D4C3, // n
+    0x1D4C5, // p
+    0x1D4C6, // q
+    0x1D4C7, // r
+    0x1D4C8, // s
+    0x1D4C9, // t
+    0x1D4CA, // u
+    0x1D4CB, // v
+    0x1D4CC, // w
+    0x1D4CD, // x
+    0x1D4CE, // y
+    0x1D4CF, // z
+    0x1D4D0, // A
+    0x1D4D1, // B
+    0x1D4D2, // C
+    0x1D4D3, // D
+    0x1D4D4, // E
+    0x1D4D5, // F
+    0x1D4D6, // G
+    0x1D4D7, // H
+    0x1D4D8, // I
+    0x1D4D9, // J
+    0x1D4DA, // K
+    0x1D4DB, // L
+    0x1D4DC, // M
+    0x1D4DD, // N
+    0x1D4DE, // O
+    0x1D4DF, // P
+    0x1D4E0, // Q
+    0x1D4E1, // R
+    0x1D4E2, // S
+    0x1D4E3, // T
+    0x1D4E4, // U
+    0x1D4E5, // V
+    0x1D4E6, // W
+    0x1D4E7, // X
+    0x1D4E8, // Y
+    0x1D4E9, // Z
+    0x1D4EA, // a
+    0x1D4EB, // b
+    0x1D4EC, // c
+    0x1D4ED, // d
+    0x1D4EE, // e
+    0x1D4EF, // f
+    0x1D4F0, // g
+    0x1D4F1, // h
+    0x1D4F2, // i
+    0x1D4F3, // j
+    0x1D4F4, // k
+    0x1D4F5, // l
+    0x1D4F6, // m
+    0x1D4F7, // n
+    0x1D4F8, // o
+    0x1D4F9, // p
+    0x1D4FA, // q
+    0x1D4FB, // r
+    0x1D4FC, // s
+    0x1D4FD, // t
+    0x1D4FE, // u
+    0x1D4FF, // v
+    0x1D500, // w
+    0x1D501, // x
+    0x1D502, // y
+    0x1D503, // z
+    0x1D504, // A
+    0x1D505, // B
+    0x1D507, // D
+    0x1D508, // E
+    0x1D509, // F
+    0x1D50A, // G
+    0x1D50D, // J
+    0x1D50E, // K
+    0x1D50F, // L
+    0x1D510, // M
+    0x1D511, // N
+    0x1D512, // O
+    0x1D513, // P
+    0x1D514, // Q
+    0x1D516, // S
+    0x1D517, // T
+    0x1D518, // U
+    0x1D519, // V
+    0x1D51A, // W
+    0x1D51B, // X
+    0x1D51C, // Y
+    0x1D51E, // a
+    0x1D51F, // b
+    0x1D520, // c
+    0x1D521, // d
+    0x1D522, // e
+    0x1D523, // f
+    0x1D524, // g
+    0x1D525, // h
+    0x1D526, // i
+    0x1D527, // j
+    0x1D528, // k
+    0x1D529, // l
+    0x1D52A, // m
+    0x1D52B, // n
+    0x1D52C, // o
+    0x1D52D, // p
+    0x1D52E, // q
+    0x1D52F, // r
+    0x1D530, // s
+    0x1D531, // t
+    0x1D532, // u
+    0x1D533, // v
+    0x1D534, // w
+    0x1D535, // x
+    0x1D536, // y
+    0x1D537, // z
+    0x1D538, // A
+    0x1D539, // B
+    0x1D53B, // D
+    0x1D53C, // E
+    0x1D53D, // F
+    0x1D53E, // G
+    0x1D540, // I
+    0x1D541, // J
+    0x1D542, // K
+    0x1D543, // L
+    0x1D544, // M
+    0x1D546, // O
+    0x1D54A, // S
+    0x1D54B, // T
+    0x1D54C, // U
+    0x1D54D, // V
+    0x1D54E, // W
+    0x1D54F, // X
+    0x1D550, // Y
+    0x1D552, // a
+    0x1D553, // b
+    0x1D554, // c
+    0x1D555, // d
+    0x1D556, // e
+    0x1D557, // f
+    0x1D558, // g
+    0x1D559, // h
+    0x1D55A, // i
+    0x1D55B, // j
+    0x1D55C, // k
+    0x1D55D, // l
+    0x1D55E, // m
+    0x1D55F, // n
+    0x1D560, // o
+    0x1D561, // p
+    0x1D562, // q
+    0x1D563, // r
+    0x1D564, // s
+    0x1D565, // t
+    0x1D566, // u
+    0x1D567, // v
+    0x1D568, // w
+    0x1D569, // x
+    0x1D56A, // y
+    0x1D56B, // z
+    0x1D56C, // A
+    0x1D56D, // B
+    0x1D56E, // C
+    0x1D56F, // D
+    0x1D570, // E
+    0x1D571, // F
+    0x1D572, // G
+    0x1D573, // H
+    0x1D574, // I
+    0x1D575, // J
+    0x1D576, // K
+    0x1D577, // L
+    0x1D578, // M
+    0x1D579, // N
+    0x1D57A, // O
+    0x1D57B, // P
+    0x1D57C, // Q
+    0x1D57D, // R
+    0x1D57E, // S
+    0x1D57F, // T
+    0x1D580, // U
+    0x1D581, // V
+    0x1D582, // W
+    0x1D583, // X
+    0x1D584, // Y
+    0x1D585, // Z
+    0x1D586, // a
+    0x1D587, // b
+    0x1D588, // c
+    0x1D589, // d
+    0x1D58A, // e
+    0x1D58B, // f
+    0x1D58C, // g
+    0x1D58D, // h
+    0x1D58E, // i
+    0x1D58F, // j
+    0x1D590, // k
+    0x1D591, // l
+    0x1D592, // m
+    0x1D593, // n
+    0x1D594, // o
+    0x1D595, // p
+    0x1D596, // q
+    0x1D597, // r
+    0x1D598, // s
+    0x1D599, // t
+    0x1D59A, // u
+    0x1D59B, // v
+    0x1D59C, // w
+    0x1D59D, // x
+    0x1D59E, // y
+    0x1D59F, // z
+    0x1D5A0, // A
+    0x1D5A1, // B
+    0x1D5A2, // C
+    0x1D5A3, // D
+    0x1D5A4, // E
+    0x1D5A5, // F
+    0x1D5A6, // G
+    0x1D5A7, // H
+    0x1D5A8, // I
+    0x1D5A9, // J
+    0x1D5AA, // K
+    0x1D5AB, // L
+    0x1D5AC, // M
+    0x1D5AD, // N
+    0x1D5AE, // O
+    0x1D5AF, // P
+    0x1D5B0, // Q
+    0x1D5B1, // R
+    0x1D5B2, // S
+    0x1D5B3, // T
+    0x1D5B4, // U
+    0x1D5B5, // V
+    0x1D5B6, // W
+    0x1D5B7, // X
+    0x1D5B8, // Y
+    0x1D5B9, // Z
+    0x1D5BA, // a
+    0x1D5BB, // b
+    0x1D5BC, // c
+    0x1D5BD, // d
+    0x1D5BE, // e
+    0x1D5BF, // f
+    0x1D5C0, // g
+    0x1D5C1, // h
+    0x1D5C2, // i
+    0x1D5C3, // j
+    0x1D5C4, // k
+    0x1D5C5, // l
+    0x1D5C6, // m
+    0x1D5C7, // n
+    0x1D5C8, // o
+    0x1D5C9, // p
+    0x1D5CA, // q
+    0x1D5CB, // r
+    0x1D5CC, // s
+    0x1D5CD, // t
+    0x1D5CE, // u
+    0x1D5CF, // v
+    0x1D5D0, // w
+    0x1D5D1, // x
+    0x1D5D2, // y
+    0x1D5D3, // z
+    0x1D5D4, // A
+    0x1D5D5, // B
+    0x1D5D6, // C
+    0x1D5D7, // D
+    0x1D5D8, // E
+    0x1D5D9, // F
+    0x1D5DA, // G
+    0x1D5DB, // H
+    0x1D5DC, // I
+    0x1D5DD, // J
+    0x1D5DE, // K
+    0x1D5DF, // L
+    0x1D5E0, // M
+    0x1D5E1, // N
+    0x1D5E2, // O
+    0x1D5E3, // P
+    0x1D5E4, // Q
+    0x1D5E5, // R
+    0x1D5E6, // S
+    0x1D5E7, // T
+    0x1D5E8, // U
+    0x1D5E9, // V
+    0x1D5EA, // W
+    0x1D5EB, // X
+    0x1D5EC, // Y
+    0x1D5ED, // Z
+    0x1D5EE, // a
+    0x1D5EF, // b
+    0x1D5F0, // c
+    0x1D5F1, // d
+    0x1D5F2, // e
+    0x1D5F3, // f
+    0x1D5F4, // g
+    0x1D5F5, // h
+    0x1D5F6, // i
+    0x1D5F7, // j
+    0x1D5F8, // k
+    0x1D5F9, // l
+    0x1D5FA, // m
+    0x1D5FB, // n
+    0x1D5FC, // o
+    0x1D5FD, // p
+    0x1D5FE, // q
+    0x1D5FF, // r
+    0x1D600, // s
+    0x1D601, // t
+    0x1D602, // u
+    0x1D603, // v
+    0x1D604, // w
+    0x1D605, // x
+    0x1D606, // y
+    0x1D607, // z
+    0x1D608, // A
+    0x1D609, // B
+    0x1D60A, // C
+    0x1D60B, // D
+    0x1D60C, // E
+    0x1D60D, // F
+    0x1D60E, // G
+    0x1D60F, // H
+    0x1D610, // I
+    0x1D611, // J
+    0x1D612, // K
+    0x1D613, // L
+    0x1D614, // M
+    0x1D615, // N
+    0x1D616, // O
+    0x1D617, // P
+    0x1D618, // Q
+    0x1D619, // R
+    0x1D61A, // S
+    0x1D61B, // T
+    0x1D61C, // U
+    0x1D61D, // V
+    0x1D61E, // W
+    0x1D61F, // X
+    0x1D620, // Y
+    0x1D621, // Z
+    0x1D622, // a
+    0x1D623, // b
+    0x1D624, // c
+    0x1D625, // d
+    0x1D626, // e
+    0x1D627, // f
+    0x1D628, // g
+    0x1D629, // h
+    0x1D62A, // i
+    0x1D62B, // j
+    0x1D62C, // k
+    0x1D62D, // l
+    0x1D62E, // m
+    0x1D62F, // n
+    0x1D630, // o
+    0x1D631, // p
+    0x1D632, // q
+    0x1D633, // r
+    0x1D634, // s
+    0x1D635, // t
+    0x1D636, // u
+    0x1D637, // v
+    0x1D638, // w
+    0x1D639, // x
+    0x1D63A, // y
+    0x1D63B, // z
+    0x1D63C, // A
+    0x1D63D, // B
+    0x1D63E, // C
+    0x1D63F, // D
+    0x1D640, // E
+    0x1D641, // F
+    0x1D642, // G
+    0x1D643, // H
+    0x1D644, // I
+    0x1D645, // J
+    0x1D646, // K
+    0x1D647, // L
+    0x1D648, // M
+    0x1D649, // N
+    0x1D64A, // O
+    0x1D64B, // P
+    0x1D64C, // Q
+    0x1D64D, // R
+    0x1D64E, // S
+    0x1D64F, // T
+    0x1D650, // U
+    0x1D651, // V
+    0x1D652, // W
+    0x1D653, // X
+    0x1D654, // Y
+    0x1D655, // Z
+    0x1D656, // a
+    0x1D657, // b
+    0x1D658, // c
+    0x1D659, // d
+    0x1D65A, // e
+    0x1D65B, // f
+    0x1D65C, // g
+    0x1D65D, // h
+    0x1D65E, // i
+    0x1D65F, // j
+    0x1D660, // k
+    0x1D661, // l
+    0x1D662, // m
+    0x1D663, // n
+    0x1D664, // o
+    0x1D665, // p
+    0x1D666, // q
+    0x1D667, // r
+    0x1D668, // s
+    0x1D669, // t
+    0x1D66A, // u
+    0x1D66B, // v
+    0x1D66C, // w
+    0x1D66D, // x
+    0x1D66E, // y
+    0x1D66F, // z
+    0x1D670, // A
+    0x1D671, // B
+    0x1D672, // C
+    0x1D673, // D
+    0x1D674, // E
+    0x1D675, // F
+    0x1D676, // G
+    0x1D677, // H
+    0x1D678, // I
+    0x1D679, // J
+    0x1D67A, // K
+    0x1D67B, // L
+    0x1D67C, // M
+    0x1D67D, // N
+    0x1D67E, // O
+    0x1D67F, // P
+    0x1D680, // Q
+    0x1D681, // R
+    0x1D682, // S
+    0x1D683, // T
+    0x1D684, // U
+    0x1D685, // V
+    0x1D686, // W
+    0x1D687, // X
+    0x1D688, // Y
+    0x1D689, // Z
+    0x1D68A, // a
+    0x1D68B, // b
+    0x1D68C, // c
+    0x1D68D, // d
+    0x1D68E, // e
+    0x1D68F, // f
+    0x1D690, // g
+    0x1D691, // h
+    0x1D692, // i
+    0x1D693, // j
+    0x1D694, // k
+    0x1D695, // l
+    0x1D696, // m
+    0x1D697, // n
+    0x1D698, // o
+    0x1D699, // p
+    0x1D69A, // q
+    0x1D69B, // r
+    0x1D69C, // s
+    0x1D69D, // t
+    0x1D69E, // u
+    0x1D69F, // v
+    0x1D6A0, // w
+    0x1D6A1, // x
+    0x1D6A2, // y
+    0x1D6A3, // z
+    0x1D6A4, // i
+    0x1D6A5, // j
+    0x1D6A8, // A
+    0x1D6A9, // B
+    0x1D6AA, // <0xE2>
+    0x1D6AB, // D
+    0x1D6AC, // E
+    0x1D6AD, // Z
+    0x1D6AE, // E
+    0x1D6AF, // <0xE9>
+    0x1D6B0, // I
+    0x1D6B1, // K
+    0x1D6B2, // L
+    0x1D6B3, // M
+    0x1D6B4, // N
+    0x1D6B5, // X
+    0x1D6B6, // O
+    0x1D6B7, // P
+    0x1D6B8, // R
+    0x1D6B9, // <0xE9>
+    0x1D6BA, // <0xE4>
+    0x1D6BB, // T
+    0x1D6BC, // Y
+    0x1D6BD, // <0xE8>
+    0x1D6BE, // CH
+    0x1D6BF, // PS
+    0x1D6C0, // <0xEA>
+    0x1D6C2, // <0xE0>
+    0x1D6C3, // <0xE1>
+    0x1D6C4, // g
+    0x1D6C5, // <0xEB>
+    0x1D6C6, // <0xEE>
+    0x1D6C7, // z
+    0x1D6C8, // e
+    0x1D6C9, // <0xE9>
+    0x1D6CA, // i
+    0x1D6CB, // k
+    0x1D6CC, // l
+    0x1D6CD, // <0xE6>
+    0x1D6CE, // n
+    0x1D6CF, // x
+    0x1D6D0, // o
+    0x1D6D1, // <0xE3>
+    0x1D6D2, // r
+    0x1D6D3, // s
+    0x1D6D4, // <0xE5>
+    0x1D6D5, // <0xE7>
+    0x1D6D6, // y
+    0x1D6D7, // <0xED>
+    0x1D6D8, // ch
+    0x1D6D9, // ps
+    0x1D6DA, // o
+    0x1D6DC, // <0xEE>
+    0x1D6DD, // <0xE9>
+    0x1D6DE, // k
+    0x1D6DF, // <0xED>
+    0x1D6E0, // r
+    0x1D6E1, // <0xE3>
+    0x1D6E2, // A
+    0x1D6E3, // B
+    0x1D6E4, // <0xE2>
+    0x1D6E5, // D
+    0x1D6E6, // E
+    0x1D6E7, // Z
+    0x1D6E8, // E
+    0x1D6E9, // <0xE9>
+    0x1D6EA, // I
+    0x1D6EB, // K
+    0x1D6EC, // L
+    0x1D6ED, // M
+    0x1D6EE, // N
+    0x1D6EF, // X
+    0x1D6F0, // O
+    0x1D6F1, // P
+    0x1D6F2, // R
+    0x1D6F3, // <0xE9>
+    0x1D6F4, // <0xE4>
+    0x1D6F5, // T
+    0x1D6F6, // Y
+    0x1D6F7, // <0xE8>
+    0x1D6F8, // CH
+    0x1D6F9, // PS
+    0x1D6FA, // <0xEA>
+    0x1D6FC, // <0xE0>
+    0x1D6FD, // <0xE1>
+    0x1D6FE, // g
+    0x1D6FF, // <0xEB>
+    0x1D700, // <0xEE>
+    0x1D701, // z
+    0x1D702, // e
+    0x1D703, // <0xE9>
+    0x1D704, // i
+    0x1D705, // k
+    0x1D706, // l
+    0x1D707, // <0xE6>
+    0x1D708, // n
+    0x1D709, // x
+    0x1D70A, // o
+    0x1D70B, // <0xE3>
+    0x1D70C, // r
+    0x1D70D, // s
+    0x1D70E, // <0xE5>
+    0x1D70F, // <0xE7>
+    0x1D710, // y
+    0x1D711, // <0xED>
+    0x1D712, // ch
+    0x1D713, // ps
+    0x1D714, // o
+    0x1D716, // <0xEE>
+    0x1D717, // <0xE9>
+    0x1D718, // k
+    0x1D719, // <0xED>
+    0x1D71A, // r
+    0x1D71B, // <0xE3>
+    0x1D71C, // A
+    0x1D71D, // B
+    0x1D71E, // <0xE2>
+    0x1D71F, // D
+    0x1D720, // E
+    0x1D721, // Z
+    0x1D722, // E
+    0x1D723, // <0xE9>
+    0x1D724, // I
+    0x1D725, // K
+    0x1D726, // L
+    0x1D727, // M
+    0x1D728, // N
+    0x1D729, // X
+    0x1D72A, // O
+    0x1D72B, // P
+    0x1D72C, // R
+    0x1D72D, // <0xE9>
+    0x1D72E, // <0xE4>
+    0x1D72F, // T
+    0x1D730, // Y
+    0x1D731, // <0xE8>
+    0x1D732, // CH
+    0x1D733, // PS
+    0x1D734, // <0xEA>
+    0x1D736, // <0xE0>
+    0x1D737, // <0xE1>
+    0x1D738, // g
+    0x1D739, // <0xEB>
+    0x1D73A, // <0xEE>
+    0x1D73B, // z
+    0x1D73C, // e
+    0x1D73D, // <0xE9>
+    0x1D73E, // i
+    0x1D73F, // k
+    0x1D740, // l
+    0x1D741, // <0xE6>
+    0x1D742, // n
+    0x1D743, // x
+    0x1D744, // o
+    0x1D745, // <0xE3>
+    0x1D746, // r
+    0x1D747, // s
+    0x1D748, // <0xE5>
+    0x1D749, // <0xE7>
+    0x1D74A, // y
+    0x1D74B, // <0xED>
+    0x1D74C, // ch
+    0x1D74D, // ps
+    0x1D74E, // o
+    0x1D750, // <0xEE>
+    0x1D751, // <0xE9>
+    0x1D752, // k
+    0x1D753, // <0xED>
+    0x1D754, // r
+    0x1D755, // <0xE3>
+    0x1D756, // A
+    0x1D757, // B
+    0x1D758, // <0xE2>
+    0x1D759, // D
+    0x1D75A, // E
+    0x1D75B, // Z
+    0x1D75C, // E
+    0x1D75D, // <0xE9>
+    0x1D75E, // I
+    0x1D75F, // K
+    0x1D760, // L
+    0x1D761, // M
+    0x1D762, // N
+    0x1D763, // X
+    0x1D764, // O
+    0x1D765, // P
+    0x1D766, // R
+    0x1D767, // <0xE9>
+    0x1D768, // <0xE4>
+    0x1D769, // T
+    0x1D76A, // Y
+    0x1D76B, // <0xE8>
+    0x1D76C, // CH
+    0x1D76D, // PS
+    0x1D76E, // <0xEA>
+    0x1D770, // <0xE0>
+    0x1D771, // <0xE1>
+    0x1D772, // g
+    0x1D773, // <0xEB>
+    0x1D774, // <0xEE>
+    0x1D775, // z
+    0x1D776, // e
+    0x1D777, // <0xE9>
+    0x1D778, // i
+    0x1D779, // k
+    0x1D77A, // l
+    0x1D77B, // <0xE6>
+    0x1D77C, // n
+    0x1D77D, // x
+    0x1D77E, // o
+    0x1D77F, // <0xE3>
+    0x1D780, // r
+    0x1D781, // s
+    0x1D782, // <0xE5>
+    0x1D783, // <0xE7>
+    0x1D784, // y
+    0x1D785, // <0xED>
+    0x1D786, // ch
+    0x1D787, // ps
+    0x1D788, // o
+    0x1D78A, // <0xEE>
+    0x1D78B, // <0xE9>
+    0x1D78C, // k
+    0x1D78D, // <0xED>
+    0x1D78E, // r
+    0x1D78F, // <0xE3>
+    0x1D790, // A
+    0x1D791, // B
+    0x1D792, // <0xE2>
+    0x1D793, // D
+    0x1D794, // E
+    0x1D795, // Z
+    0x1D796, // E
+    0x1D797, // <0xE9>
+    0x1D798, // I
+    0x1D799, // K
+    0x1D79A, // L
+    0x1D79B, // M
+    0x1D79C, // N
+    0x1D79D, // X
+    0x1D79E, // O
+    0x1D79F, // P
+    0x1D7A0, // R
+    0x1D7A1, // <0xE9>
+    0x1D7A2, // <0xE4>
+    0x1D7A3, // T
+    0x1D7A4, // Y
+    0x1D7A5, // <0xE8>
+    0x1D7A6, // CH
+    0x1D7A7, // PS
+    0x1D7A8, // <0xEA>
+    0x1D7AA, // <0xE0>
+    0x1D7AB, // <0xE1>
+    0x1D7AC, // g
+    0x1D7AD, // <0xEB>
+    0x1D7AE, // <0xEE>
+    0x1D7AF, // z
+    0x1D7B0, // e
+    0x1D7B1, // <0xE9>
+    0x1D7B2, // i
+    0x1D7B3, // k
+    0x1D7B4, // l
+    0x1D7B5, // <0xE6>
+    0x1D7B6, // n
+    0x1D7B7, // x
+    0x1D7B8, // o
+    0x1D7B9, // <0xE3>
+    0x1D7BA, // r
+    0x1D7BB, // s
+    0x1D7BC, // <0xE5>
+    0x1D7BD, // <0xE7>
+    0x1D7BE, // y
+    0x1D7BF, // <0xED>
+    0x1D7C0, // ch
+    0x1D7C1, // ps
+    0x1D7C2, // o
+    0x1D7C4, // <0xEE>
+    0x1D7C5, // <0xE9>
+    0x1D7C6, // k
+    0x1D7C7, // <0xED>
+    0x1D7C8, // r
+    0x1D7C9, // <0xE3>
+    0x1D7CA, // F
+    0x1D7CE, // 0
+    0x1D7CF, // 1
+    0x1D7D0, // 2
+    0x1D7D1, // 3
+    0x1D7D2, // 4
+    0x1D7D3, // 5
+    0x1D7D4, // 6
+    0x1D7D5, // 7
+    0x1D7D6, // 8
+    0x1D7D7, // 9
+    0x1D7D8, // 0
+    0x1D7D9, // 1
+    0x1D7DA, // 2
+    0x1D7DB, // 3
+    0x1D7DC, // 4
+    0x1D7DD, // 5
+    0x1D7DE, // 6
+    0x1D7DF, // 7
+    0x1D7E0, // 8
+    0x1D7E1, // 9
+    0x1D7E2, // 0
+    0x1D7E3, // 1
+    0x1D7E4, // 2
+    0x1D7E5, // 3
+    0x1D7E6, // 4
+    0x1D7E7, // 5
+    0x1D7E8, // 6
+    0x1D7E9, // 7
+    0x1D7EA, // 8
+    0x1D7EB, // 9
+    0x1D7EC, // 0
+    0x1D7ED, // 1
+    0x1D7EE, // 2
+    0x1D7EF, // 3
+    0x1D7F0, // 4
+    0x1D7F1, // 5
+    0x1D7F2, // 6
+    0x1D7F3, // 7
+    0x1D7F4, // 8
+    0x1D7F5, // 9
+    0x1D7F6, // 0
+    0x1D7F7, // 1
+    0x1D7F8, // 2
+    0x1D7F9, // 3
+    0x1D7FA, // 4
+    0x1D7FB, // 5
+    0x1D7FC, // 6
+    0x1D7FD, // 7
+    0x1D7FE, // 8
+    0x1D7FF, // 9
+    0x1F100, // 0.
+    0x1F101, // 0,
+    0x1F102, // 1,
+    0x1F103, // 2,
+    0x1F104, // 3,
+    0x1F105, // 4,
+    0x1F106, // 5,
+    0x1F107, // 6,
+    0x1F108, // 7,
+    0x1F109, // 8,
+    0x1F10A, // 9,
+    0x1F110, // (A)
+    0x1F111, // (B)
+    0x1F112, // (C)
+    0x1F113, // (D)
+    0x1F114, // (E)
+    0x1F115, // (F)
+    0x1F116, // (G)
+    0x1F117, // (H)
+    0x1F118, // (I)
+    0x1F119, // (J)
+    0x1F11A, // (K)
+    0x1F11B, // (L)
+    0x1F11C, // (M)
+    0x1F11D, // (N)
+    0x1F11E, // (O)
+    0x1F11F, // (P)
+    0x1F120, // (Q)
+    0x1F121, // (R)
+    0x1F122, // (S)
+    0x1F123, // (T)
+    0x1F124, // (U)
+    0x1F125, // (V)
+    0x1F126, // (W)
+    0x1F127, // (X)
+    0x1F128, // (Y)
+    0x1F129, // (Z)
+    0x1F12A, // [S]
+    0x1F12B, // C
+    0x1F12C, // R
+    0x1F12D, // CD
+    0x1F12E, // WZ
+    0x1F130, // A
+    0x1F131, // B
+    0x1F132, // C
+    0x1F133, // D
+    0x1F134, // E
+    0x1F135, // F
+    0x1F136, // G
+    0x1F137, // H
+    0x1F138, // I
+    0x1F139, // J
+    0x1F13A, // K
+    0x1F13B, // L
+    0x1F13C, // M
+    0x1F13D, // N
+    0x1F13E, // O
+    0x1F13F, // P
+    0x1F140, // Q
+    0x1F141, // R
+    0x1F142, // S
+    0x1F143, // T
+    0x1F144, // U
+    0x1F145, // V
+    0x1F146, // W
+    0x1F147, // X
+    0x1F148, // Y
+    0x1F149, // Z
+    0x1F14A, // HV
+    0x1F14B, // MV
+    0x1F14C, // SD
+    0x1F14D, // SS
+    0x1F14E, // PPV
+    0x1F14F, // WC
+    0x1F16A, // MC
+    0x1F16B, // MD
+    0x1F16C, // MR
+    0x1F190, // DJ
+    0x1F1E6, // A
+    0x1F1E7, // B
+    0x1F1E8, // C
+    0x1F1E9, // D
+    0x1F1EA, // E
+    0x1F1EB, // F
+    0x1F1EC, // G
+    0x1F1ED, // H
+    0x1F1EE, // I
+    0x1F1EF, // J
+    0x1F1F0, // K
+    0x1F1F1, // L
+    0x1F1F2, // M
+    0x1F1F3, // N
+    0x1F1F4, // O
+    0x1F1F5, // P
+    0x1F1F6, // Q
+    0x1F1F7, // R
+    0x1F1F8, // S
+    0x1F1F9, // T
+    0x1F1FA, // U
+    0x1F1FB, // V
+    0x1F1FC, // W
+    0x1F1FD, // X
+    0x1F1FE, // Y
+    0x1F1FF, // Z
+    0x1F3FB, // (left out)
+    0x1F3FC, // (left out)
+    0x1F3FD, // (left out)
+    0x1F3FE, // (left out)
+    0x1F3FF, // (left out)
+    0x1F800, // <-
+    0x1F801, // ^
+    0x1F802, // ->
+    0x1F803, // v
+    0x1F804, // <-
+    0x1F805, // ^
+    0x1F806, // ->
+    0x1F807, // v
+    0x1F808, // <-
+    0x1F809, // ^
+    0x1F80A, // ->
+    0x1F80B, // v
+    0x1F810, // <-
+    0x1F811, // ^
+    0x1F812, // ->
+    0x1F813, // v
+    0x1F814, // <-
+    0x1F815, // ^
+    0x1F816, // ->
+    0x1F817, // v
+    0x1F818, // <-
+    0x1F819, // ^
+    0x1F81A, // ->
+    0x1F81B, // v
+    0x1F81C, // <-
+    0x1F81D, // ^
+    0x1F81E, // ->
+    0x1F81F, // v
+    0x1F820, // <-
+    0x1F821, // ^
+    0x1F822, // ->
+    0x1F823, // v
+    0x1F824, // <-
+    0x1F825, // ^
+    0x1F826, // ->
+    0x1F827, // v
+    0x1F828, // <-
+    0x1F829, // ^
+    0x1F82A, // ->
+    0x1F82B, // v
+    0x1F82C, // <-
+    0x1F82D, // ^
+    0x1F82E, // ->
+    0x1F82F, // v
+    0x1F830, // <-
+    0x1F831, // ^
+    0x1F832, // ->
+    0x1F833, // v
+    0x1F834, // <-
+    0x1F835, // ^
+    0x1F836, // ->
+    0x1F837, // v
+    0x1F838, // <-
+    0x1F839, // ^
+    0x1F83A, // ->
+    0x1F83B, // v
+    0x1F83C, // <-
+    0x1F83D, // ^
+    0x1F83E, // ->
+    0x1F83F, // v
+    0x1F840, // <-
+    0x1F841, // ^
+    0x1F842, // ->
+    0x1F843, // v
+    0x1F844, // <-
+    0x1F845, // ^
+    0x1F846, // ->
+    0x1F847, // v
+    0x1F850, // <-
+    0x1F851, // ^
+    0x1F852, // ->
+    0x1F853, // v
+    0x1F858, // <->
+    0x1F860, // <-
+    0x1F861, // ^
+    0x1F862, // ->
+    0x1F863, // v
+    0x1F868, // <-
+    0x1F869, // ^
+    0x1F86A, // ->
+    0x1F86B, // v
+    0x1F870, // <-
+    0x1F871, // ^
+    0x1F872, // ->
+    0x1F873, // v
+    0x1F878, // <-
+    0x1F879, // ^
+    0x1F87A, // ->
+    0x1F87B, // v
+    0x1F880, // <-
+    0x1F881, // ^
+    0x1F882, // ->
+    0x1F883, // v
+    0x1F890, // <-
+    0x1F891, // ^
+    0x1F892, // ->
+    0x1F893, // v
+    0x1F894, // <-
+    0x1F895, // ^
+    0x1F896, // ->
+    0x1F897, // v
+    0x1F898, // <-
+    0x1F899, // ^
+    0x1F89A, // ->
+    0x1F89B, // v
+    0x1F8A0, // <-
+    0x1F8A1, // ->
+    0x1F8A2, // <-
+    0x1F8A3, // ->
+    0x1F8A4, // <-
+    0x1F8A5, // ->
+    0x1F8A6, // <-
+    0x1F8A7, // ->
+    0x1F8A8, // <-
+    0x1F8A9, // ->
+    0x1F8AA, // <-
+    0x1F8AB, // ->
+    0x1F8B0, // ^
+    0x1F8B1, // ->
+    0xE0020, // (left out)
+    0xE0021, // (left out)
+    0xE0022, // (left out)
+    0xE0023, // (left out)
+    0xE0024, // (left out)
+    0xE0025, // (left out)
+    0xE0026, // (left out)
+    0xE0027, // (left out)
+    0xE0028, // (left out)
+    0xE0029, // (left out)
+    0xE002A, // (left out)
+    0xE002B, // (left out)
+    0xE002C, // (left out)
+    0xE002D, // (left out)
+    0xE002E, // (left out)
+    0xE002F, // (left out)
+    0xE0030, // (left out)
+    0xE0031, // (left out)
+    0xE0032, // (left out)
+    0xE0033, // (left out)
+    0xE0034, // (left out)
+    0xE0035, // (left out)
+    0xE0036, // (left out)
+    0xE0037, // (left out)
+    0xE0038, // (left out)
+    0xE0039, // (left out)
+    0xE003A, // (left out)
+    0xE003B, // (left out)
+    0xE003C, // (left out)
+    0xE003D, // (left out)
+    0xE003E, // (left out)
+    0xE003F, // (left out)
+    0xE0040, // (left out)
+    0xE0041, // (left out)
+    0xE0042, // (left out)
+    0xE0043, // (left out)
+    0xE0044, // (left out)
+    0xE0045, // (left out)
+    0xE0046, // (left out)
+    0xE0047, // (left out)
+    0xE0048, // (left out)
+    0xE0049, // (left out)
+    0xE004A, // (left out)
+    0xE004B, // (left out)
+    0xE004C, // (left out)
+    0xE004D, // (left out)
+    0xE004E, // (left out)
+    0xE004F, // (left out)
+    0xE0050, // (left out)
+    0xE0051, // (left out)
+    0xE0052, // (left out)
+    0xE0053, // (left out)
+    0xE0054, // (left out)
+    0xE0055, // (left out)
+    0xE0056, // (left out)
+    0xE0057, // (left out)
+    0xE0058, // (left out)
+    0xE0059, // (left out)
+    0xE005A, // (left out)
+    0xE005B, // (left out)
+    0xE005C, // (left out)
+    0xE005D, // (left out)
+    0xE005E, // (left out)
+    0xE005F, // (left out)
+    0xE0060, // (left out)
+    0xE0061, // (left out)
+    0xE0062, // (left out)
+    0xE0063, // (left out)
+    0xE0064, // (left out)
+    0xE0065, // (left out)
+    0xE0066, // (left out)
+    0xE0067, // (left out)
+    0xE0068, // (left out)
+    0xE0069, // (left out)
+    0xE006A, // (left out)
+    0xE006B, // (left out)
+    0xE006C, // (left out)
+    0xE006D, // (left out)
+    0xE006E, // (left out)
+    0xE006F, // (left out)
+    0xE0070, // (left out)
+    0xE0071, // (left out)
+    0xE0072, // (left out)
+    0xE0073, // (left out)
+    0xE0074, // (left out)
+    0xE0075, // (left out)
+    0xE0076, // (left out)
+    0xE0077, // (left out)
+    0xE0078, // (left out)
+    0xE0079, // (left out)
+    0xE007A, // (left out)
+    0xE007B, // (left out)
+    0xE007C, // (left out)
+    0xE007D, // (left out)
+    0xE007E, // (left out)
+    0xE007F, // (left out)
+    0xE0100, // (left out)
+    0xE0101, // (left out)
+    0xE0102, // (left out)
+    0xE0103, // (left out)
+    0xE0104, // (left out)
+    0xE0105, // (left out)
+    0xE0106, // (left out)
+    0xE0107, // (left out)
+    0xE0108, // (left out)
+    0xE0109, // (left out)
+    0xE010A, // (left out)
+    0xE010B, // (left out)
+    0xE010C, // (left out)
+    0xE010D, // (left out)
+    0xE010E, // (left out)
+    0xE010F, // (left out)
+    0xE0110, // (left out)
+    0xE0111, // (left out)
+    0xE0112, // (left out)
+    0xE0113, // (left out)
+    0xE0114, // (left out)
+    0xE0115, // (left out)
+    0xE0116, // (left out)
+    0xE0117, // (left out)
+    0xE0118, // (left out)
+    0xE0119, // (left out)
+    0xE011A, // (left out)
+    0xE011B, // (left out)
+    0xE011C, // (left out)
+    0xE011D, // (left out)
+    0xE011E, // (left out)
+    0xE011F, // (left out)
+    0xE0120, // (left out)
+    0xE0121, // (left out)
+    0xE0122, // (left out)
+    0xE0123, // (left out)
+    0xE0124, // (left out)
+    0xE0125, // (left out)
+    0xE0126, // (left out)
+    0xE0127, // (left out)
+    0xE0128, // (left out)
+    0xE0129, // (left out)
+    0xE012A, // (left out)
+    0xE012B, // (left out)
+    0xE012C, // (left out)
+    0xE012D, // (left out)
+    0xE012E, // (left out)
+    0xE012F, // (left out)
+    0xE0130, // (left out)
+    0xE0131, // (left out)
+    0xE0132, // (left out)
+    0xE0133, // (left out)
+    0xE0134, // (left out)
+    0xE0135, // (left out)
+    0xE0136, // (left out)
+    0xE0137, // (left out)
+    0xE0138, // (left out)
+    0xE0139, // (left out)
+    0xE013A, // (left out)
+    0xE013B, // (left out)
+    0xE013C, // (left out)
+    0xE013D, // (left out)
+    0xE013E, // (left out)
+    0xE013F, // (left out)
+    0xE0140, // (left out)
+    0xE0141, // (left out)
+    0xE0142, // (left out)
+    0xE0143, // (left out)
+    0xE0144, // (left out)
+    0xE0145, // (left out)
+    0xE0146, // (left out)
+    0xE0147, // (left out)
+    0xE0148, // (left out)
+    0xE0149, // (left out)
+    0xE014A, // (left out)
+    0xE014B, // (left out)
+    0xE014C, // (left out)
+    0xE014D, // (left out)
+    0xE014E, // (left out)
+    0xE014F, // (left out)
+    0xE0150, // (left out)
+    0xE0151, // (left out)
+    0xE0152, // (left out)
+    0xE0153, // (left out)
+    0xE0154, // (left out)
+    0xE0155, // (left out)
+    0xE0156, // (left out)
+    0xE0157, // (left out)
+    0xE0158, // (left out)
+    0xE0159, // (left out)
+    0xE015A, // (left out)
+    0xE015B, // (left out)
+    0xE015C, // (left out)
+    0xE015D, // (left out)
+    0xE015E, // (left out)
+    0xE015F, // (left out)
+    0xE0160, // (left out)
+    0xE0161, // (left out)
+    0xE0162, // (left out)
+    0xE0163, // (left out)
+    0xE0164, // (left out)
+    0xE0165, // (left out)
+    0xE0166, // (left out)
+    0xE0167, // (left out)
+    0xE0168, // (left out)
+    0xE0169, // (left out)
+    0xE016A, // (left out)
+    0xE016B, // (left out)
+    0xE016C, // (left out)
+    0xE016D, // (left out)
+    0xE016E, // (left out)
+    0xE016F, // (left out)
+    0xE0170, // (left out)
+    0xE0171, // (left out)
+    0xE0172, // (left out)
+    0xE0173, // (left out)
+    0xE0174, // (left out)
+    0xE0175, // (left out)
+    0xE0176, // (left out)
+    0xE0177, // (left out)
+    0xE0178, // (left out)
+    0xE0179, // (left out)
+    0xE017A, // (left out)
+    0xE017B, // (left out)
+    0xE017C, // (left out)
+    0xE017D, // (left out)
+    0xE017E, // (left out)
+    0xE017F, // (left out)
+    0xE0180, // (left out)
+    0xE0181, // (left out)
+    0xE0182, // (left out)
+    0xE0183, // (left out)
+    0xE0184, // (left out)
+    0xE0185, // (left out)
+    0xE0186, // (left out)
+    0xE0187, // (left out)
+    0xE0188, // (left out)
+    0xE0189, // (left out)
+    0xE018A, // (left out)
+    0xE018B, // (left out)
+    0xE018C, // (left out)
+    0xE018D, // (left out)
+    0xE018E, // (left out)
+    0xE018F, // (left out)
+    0xE0190, // (left out)
+    0xE0191, // (left out)
+    0xE0192, // (left out)
+    0xE0193, // (left out)
+    0xE0194, // (left out)
+    0xE0195, // (left out)
+    0xE0196, // (left out)
+    0xE0197, // (left out)
+    0xE0198, // (left out)
+    0xE0199, // (left out)
+    0xE019A, // (left out)
+    0xE019B, // (left out)
+    0xE019C, // (left out)
+    0xE019D, // (left out)
+    0xE019E, // (left out)
+    0xE019F, // (left out)
+    0xE01A0, // (left out)
+    0xE01A1, // (left out)
+    0xE01A2, // (left out)
+    0xE01A3, // (left out)
+    0xE01A4, // (left out)
+    0xE01A5, // (left out)
+    0xE01A6, // (left out)
+    0xE01A7, // (left out)
+    0xE01A8, // (left out)
+    0xE01A9, // (left out)
+    0xE01AA, // (left out)
+    0xE01AB, // (left out)
+    0xE01AC, // (left out)
+    0xE01AD, // (left out)
+    0xE01AE, // (left out)
+    0xE01AF, // (left out)
+    0xE01B0, // (left out)
+    0xE01B1, // (left out)
+    0xE01B2, // (left out)
+    0xE01B3, // (left out)
+    0xE01B4, // (left out)
+    0xE01B5, // (left out)
+    0xE01B6, // (left out)
+    0xE01B7, // (left out)
+    0xE01B8, // (left out)
+    0xE01B9, // (left out)
+    0xE01BA, // (left out)
+    0xE01BB, // (left out)
+    0xE01BC, // (left out)
+    0xE01BD, // (left out)
+    0xE01BE, // (left out)
+    0xE01BF, // (left out)
+    0xE01C0, // (left out)
+    0xE01C1, // (left out)
+    0xE01C2, // (left out)
+    0xE01C3, // (left out)
+    0xE01C4, // (left out)
+    0xE01C5, // (left out)
+    0xE01C6, // (left out)
+    0xE01C7, // (left out)
+    0xE01C8, // (left out)
+    0xE01C9, // (left out)
+    0xE01CA, // (left out)
+    0xE01CB, // (left out)
+    0xE01CC, // (left out)
+    0xE01CD, // (left out)
+    0xE01CE, // (left out)
+    0xE01CF, // (left out)
+    0xE01D0, // (left out)
+    0xE01D1, // (left out)
+    0xE01D2, // (left out)
+    0xE01D3, // (left out)
+    0xE01D4, // (left out)
+    0xE01D5, // (left out)
+    0xE01D6, // (left out)
+    0xE01D7, // (left out)
+    0xE01D8, // (left out)
+    0xE01D9, // (left out)
+    0xE01DA, // (left out)
+    0xE01DB, // (left out)
+    0xE01DC, // (left out)
+    0xE01DD, // (left out)
+    0xE01DE, // (left out)
+    0xE01DF, // (left out)
+    0xE01E0, // (left out)
+    0xE01E1, // (left out)
+    0xE01E2, // (left out)
+    0xE01E3, // (left out)
+    0xE01E4, // (left out)
+    0xE01E5, // (left out)
+    0xE01E6, // (left out)
+    0xE01E7, // (left out)
+    0xE01E8, // (left out)
+    0xE01E9, // (left out)
+    0xE01EA, // (left out)
+    0xE01EB, // (left out)
+    0xE01EC, // (left out)
+    0xE01ED, // (left out)
+    0xE01EE, // (left out)
+    0xE01EF, // (left out)
 };
 
 // Where each fold's bytes start in foldBytes; the last is the end.
@@ -3614,118 +6499,118 @@ const uint16_t foldStarts[] = {
     442,
     443,
     444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
-    444,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
+    445,
     445,
     446,
     447,
@@ -3755,8 +6640,8 @@ const uint16_t foldStarts[] = {
     471,
     472,
     473,
-    475,
-    477,
+    474,
+    476,
     478,
     479,
     480,
@@ -3779,8 +6664,8 @@ const uint16_t foldStarts[] = {
     497,
     498,
     499,
-    501,
-    503,
+    500,
+    502,
     504,
     505,
     506,
@@ -3827,7 +6712,7 @@ const uint16_t foldStarts[] = {
     547,
     548,
     549,
-    551,
+    550,
     552,
     553,
     554,
@@ -3842,24 +6727,24 @@ const uint16_t foldStarts[] = {
     563,
     564,
     565,
-    567,
-    569,
-    571,
-    573,
-    577,
+    566,
+    568,
+    570,
+    572,
+    574,
     578,
     579,
     580,
     581,
-    583,
-    585,
+    582,
+    584,
     586,
     587,
     588,
     589,
     590,
     591,
-    593,
+    592,
     594,
     595,
     596,
@@ -3874,17 +6759,17 @@ const uint16_t foldStarts[] = {
     605,
     606,
     607,
-    609,
-    611,
-    613,
-    615,
-    619,
+    608,
+    610,
+    612,
+    614,
+    616,
     620,
     621,
     622,
     623,
-    625,
-    627,
+    624,
+    626,
     628,
     629,
     630,
@@ -3901,11 +6786,11 @@ const uint16_t foldStarts[] = {
     641,
     642,
     643,
-    643,
-    643,
-    643,
-    643,
-    643,
+    644,
+    644,
+    644,
+    644,
+    644,
     644,
     645,
     646,
@@ -3920,7 +6805,9 @@ const uint16_t foldStarts[] = {
     655,
     656,
     657,
+    658,
     659,
+    660,
     661,
     662,
     663,
@@ -3931,9 +6818,7 @@ const uint16_t foldStarts[] = {
     668,
     669,
     670,
-    671,
     672,
-    673,
     674,
     675,
     676,
@@ -3953,6 +6838,7 @@ const uint16_t foldStarts[] = {
     690,
     691,
     692,
+    693,
     694,
     695,
     696,
@@ -3977,12 +6863,14 @@ const uint16_t foldStarts[] = {
     716,
     717,
     718,
+    719,
     720,
     721,
+    722,
     723,
+    724,
     725,
     726,
-    727,
     728,
     729,
     730,
@@ -3990,12 +6878,10 @@ const uint16_t foldStarts[] = {
     732,
     733,
     734,
-    736,
+    735,
     737,
     738,
-    739,
     740,
-    741,
     742,
     743,
     744,
@@ -4014,43 +6900,15 @@ const uint16_t foldStarts[] = {
     758,
     759,
     760,
+    761,
     762,
     763,
+    764,
     765,
+    766,
     767,
     768,
-    769,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
-    771,
+    770,
     771,
     772,
     773,
@@ -4058,25 +6916,43 @@ const uint16_t foldStarts[] = {
     775,
     776,
     777,
-    778,
     779,
     780,
-    781,
-    781,
     782,
-    782,
-    782,
-    782,
-    782,
-    782,
-    782,
-    782,
-    782,
-    783,
     784,
     785,
     786,
-    787,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
+    788,
     788,
     789,
     790,
@@ -4088,6 +6964,15 @@ const uint16_t foldStarts[] = {
     796,
     797,
     798,
+    798,
+    799,
+    799,
+    799,
+    799,
+    799,
+    799,
+    799,
+    799,
     799,
     800,
     801,
@@ -4099,26 +6984,11 @@ const uint16_t foldStarts[] = {
     807,
     808,
     809,
+    810,
     811,
+    812,
     813,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
-    815,
+    814,
     815,
     816,
     817,
@@ -4129,15 +6999,34 @@ const uint16_t foldStarts[] = {
     822,
     823,
     824,
+    825,
     826,
-    827,
     828,
     830,
-    831,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
+    832,
     833,
     834,
     835,
     836,
+    837,
     838,
     839,
     840,
@@ -4146,75 +7035,53 @@ const uint16_t foldStarts[] = {
     844,
     845,
     846,
-    847,
     848,
     849,
-    850,
     851,
     852,
     853,
     854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    854,
-    855,
     856,
     857,
     858,
     859,
     860,
     861,
-    862,
     863,
     864,
     865,
-    865,
     866,
+    867,
     868,
+    869,
     870,
     871,
     872,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
+    873,
     874,
     875,
     876,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
-    877,
     877,
     878,
     879,
@@ -4225,97 +7092,163 @@ const uint16_t foldStarts[] = {
     884,
     885,
     886,
-    887,
+    886,
     887,
     888,
-    889,
-    890,
     890,
     891,
     892,
     893,
-    894,
     895,
     896,
     897,
-    898,
     899,
     900,
     901,
+    902,
     903,
     904,
     905,
     906,
+    907,
     908,
     909,
+    910,
     911,
     912,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
+    913,
     914,
     915,
     916,
+    917,
     918,
     919,
+    920,
     921,
     922,
     923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    923,
+    924,
     925,
     926,
+    926,
+    927,
     928,
     929,
     930,
+    931,
     932,
     933,
+    934,
     935,
     936,
     937,
-    938,
+    939,
     940,
     941,
-    943,
+    942,
     944,
     945,
-    946,
     947,
     948,
-    949,
     950,
     951,
     952,
-    953,
     954,
     955,
-    955,
-    955,
-    955,
-    956,
     957,
     958,
     959,
-    960,
     961,
     962,
-    963,
     964,
     965,
-    967,
+    966,
     968,
     969,
-    970,
+    971,
     972,
-    972,
+    973,
     974,
-    974,
-    974,
-    974,
-    974,
-    974,
-    974,
-    974,
-    975,
+    976,
     977,
-    978,
     979,
     980,
+    981,
     982,
     983,
     984,
@@ -4325,6 +7258,9 @@ const uint16_t foldStarts[] = {
     988,
     989,
     990,
+    991,
+    991,
+    991,
     991,
     992,
     993,
@@ -4336,174 +7272,171 @@ const uint16_t foldStarts[] = {
     999,
     1000,
     1001,
-    1002,
     1003,
     1004,
     1005,
     1006,
-    1007,
     1008,
-    1009,
+    1008,
     1010,
-    1012,
+    1010,
+    1010,
+    1010,
+    1010,
+    1010,
+    1010,
+    1010,
+    1011,
     1013,
+    1014,
     1015,
     1016,
     1018,
     1019,
+    1020,
     1021,
     1022,
     1023,
+    1024,
     1025,
     1026,
+    1027,
     1028,
     1029,
     1030,
+    1031,
     1032,
     1033,
+    1034,
     1035,
     1036,
     1037,
+    1038,
     1039,
     1040,
+    1041,
     1042,
     1043,
     1044,
+    1045,
     1046,
     1047,
-    1049,
+    1048,
     1050,
     1051,
-    1052,
     1053,
     1054,
-    1055,
     1056,
     1057,
-    1057,
-    1057,
-    1058,
     1059,
     1060,
     1061,
-    1062,
     1063,
     1064,
-    1065,
+    1066,
     1067,
     1068,
     1070,
-    1070,
     1071,
-    1071,
-    1072,
+    1073,
     1074,
     1075,
-    1076,
     1077,
     1078,
-    1079,
     1080,
     1081,
     1082,
-    1083,
     1084,
     1085,
-    1086,
     1087,
     1088,
     1089,
     1090,
     1091,
-    1091,
-    1091,
-    1091,
-    1091,
-    1091,
-    1091,
-    1091,
-    1091,
-    1091,
-    1091,
     1092,
     1093,
     1094,
+    1095,
+    1095,
     1095,
     1096,
     1097,
     1098,
     1099,
     1100,
+    1101,
     1102,
     1103,
     1105,
     1106,
     1108,
+    1108,
     1109,
-    1111,
+    1109,
+    1110,
     1112,
     1113,
+    1114,
     1115,
     1116,
+    1117,
     1118,
     1119,
     1120,
+    1121,
     1122,
     1123,
+    1124,
     1125,
     1126,
     1127,
+    1128,
+    1129,
+    1129,
+    1129,
+    1129,
+    1129,
+    1129,
+    1129,
+    1129,
+    1129,
+    1129,
     1129,
     1130,
+    1131,
     1132,
     1133,
     1134,
+    1135,
     1136,
     1137,
-    1139,
+    1138,
     1140,
     1141,
-    1142,
     1143,
     1144,
-    1145,
     1146,
     1147,
-    1148,
-    1148,
     1149,
     1150,
     1151,
-    1152,
     1153,
     1154,
     1156,
     1157,
-    1159,
-    1159,
-    1159,
+    1158,
+    1160,
     1161,
-    1162,
     1163,
     1164,
     1165,
-    1166,
     1167,
     1168,
-    1169,
     1170,
     1171,
     1172,
-    1173,
     1174,
     1175,
-    1175,
-    1175,
-    1175,
-    1175,
-    1175,
-    1175,
-    1176,
     1177,
     1178,
     1179,
@@ -4514,82 +7447,82 @@ const uint16_t foldStarts[] = {
     1184,
     1185,
     1186,
+    1186,
     1187,
     1188,
+    1189,
     1190,
     1191,
     1192,
     1194,
     1195,
     1197,
-    1198,
+    1197,
+    1197,
+    1199,
     1200,
     1201,
     1202,
+    1203,
     1204,
     1205,
+    1206,
     1207,
     1208,
     1209,
+    1210,
     1211,
     1212,
+    1213,
+    1213,
+    1213,
+    1213,
+    1213,
+    1213,
+    1213,
     1214,
     1215,
     1216,
+    1217,
     1218,
     1219,
+    1220,
     1221,
     1222,
     1223,
+    1224,
     1225,
     1226,
     1228,
     1229,
     1230,
-    1231,
     1232,
     1233,
-    1234,
     1235,
     1236,
-    1237,
-    1238,
-    1238,
     1238,
     1239,
     1240,
-    1241,
     1242,
     1243,
-    1244,
     1245,
     1246,
     1247,
     1249,
     1250,
-    1251,
+    1252,
     1253,
-    1253,
-    1255,
+    1254,
     1256,
     1257,
-    1258,
     1259,
     1260,
     1261,
-    1262,
     1263,
     1264,
-    1265,
     1266,
     1267,
     1268,
-    1269,
-    1269,
-    1269,
-    1269,
-    1269,
-    1269,
     1269,
     1270,
     1271,
@@ -4598,82 +7531,84 @@ const uint16_t foldStarts[] = {
     1274,
     1275,
     1276,
+    1276,
+    1276,
     1277,
     1278,
     1279,
     1280,
     1281,
+    1282,
     1283,
     1284,
-    1286,
+    1285,
     1287,
+    1288,
     1289,
-    1290,
-    1292,
+    1291,
+    1291,
     1293,
     1294,
+    1295,
     1296,
     1297,
+    1298,
     1299,
     1300,
     1301,
+    1302,
     1303,
     1304,
+    1305,
     1306,
     1307,
+    1307,
+    1307,
+    1307,
+    1307,
+    1307,
+    1307,
     1308,
+    1309,
     1310,
     1311,
+    1312,
     1313,
     1314,
     1315,
+    1316,
     1317,
     1318,
-    1320,
+    1319,
     1321,
     1322,
-    1323,
     1324,
     1325,
-    1326,
     1327,
     1328,
-    1329,
-    1330,
-    1330,
     1330,
     1331,
     1332,
-    1333,
     1334,
     1335,
-    1336,
     1337,
     1338,
-    1340,
+    1339,
     1341,
-    1343,
-    1343,
-    1343,
-    1343,
-    1343,
+    1342,
     1344,
+    1345,
     1346,
-    1347,
     1348,
     1349,
-    1350,
     1351,
     1352,
     1353,
-    1354,
     1355,
     1356,
-    1357,
     1358,
     1359,
     1360,
-    1361,
     1361,
     1362,
     1363,
@@ -4682,19 +7617,24 @@ const uint16_t foldStarts[] = {
     1366,
     1367,
     1368,
+    1368,
+    1368,
     1369,
     1370,
     1371,
     1372,
+    1373,
     1374,
     1375,
     1376,
     1378,
     1379,
-    1380,
+    1381,
+    1381,
+    1381,
+    1381,
     1381,
     1382,
-    1383,
     1384,
     1385,
     1386,
@@ -4711,6 +7651,7 @@ const uint16_t foldStarts[] = {
     1397,
     1398,
     1399,
+    1399,
     1400,
     1401,
     1402,
@@ -4720,13 +7661,11 @@ const uint16_t foldStarts[] = {
     1406,
     1407,
     1408,
+    1409,
     1410,
-    1411,
     1412,
+    1413,
     1414,
-    1414,
-    1414,
-    1415,
     1416,
     1417,
     1418,
@@ -4736,13 +7675,17 @@ const uint16_t foldStarts[] = {
     1422,
     1423,
     1424,
+    1425,
     1426,
+    1427,
+    1428,
     1429,
-    1433,
+    1430,
+    1431,
+    1432,
     1433,
     1434,
     1435,
-    1436,
     1436,
     1437,
     1438,
@@ -4758,72 +7701,65 @@ const uint16_t foldStarts[] = {
     1449,
     1450,
     1452,
+    1452,
+    1452,
     1453,
+    1454,
     1455,
     1456,
+    1457,
     1458,
     1459,
     1460,
+    1461,
     1462,
-    1463,
-    1465,
-    1466,
+    1464,
     1467,
-    1469,
-    1470,
+    1471,
+    1471,
     1472,
     1473,
     1474,
+    1474,
+    1475,
     1476,
     1477,
+    1478,
     1479,
     1480,
     1481,
+    1482,
     1483,
     1484,
     1486,
     1487,
     1488,
-    1489,
     1490,
     1491,
-    1492,
     1493,
     1494,
-    1495,
     1496,
     1497,
-    1497,
     1498,
-    1499,
     1500,
     1501,
-    1502,
     1503,
     1504,
     1505,
-    1506,
+    1507,
     1508,
-    1509,
     1510,
+    1511,
     1512,
-    1512,
-    1512,
-    1512,
-    1513,
     1514,
     1515,
-    1516,
     1517,
     1518,
     1519,
-    1520,
     1521,
     1522,
-    1523,
     1524,
     1525,
-    1526,
     1526,
     1527,
     1528,
@@ -4834,82 +7770,80 @@ const uint16_t foldStarts[] = {
     1533,
     1534,
     1535,
+    1535,
     1536,
     1537,
     1538,
+    1539,
     1540,
     1541,
     1542,
+    1543,
     1544,
-    1545,
+    1546,
     1547,
     1548,
     1550,
+    1550,
+    1550,
+    1550,
     1551,
     1552,
+    1553,
     1554,
     1555,
+    1556,
     1557,
     1558,
     1559,
+    1560,
     1561,
     1562,
+    1563,
+    1564,
     1564,
     1565,
     1566,
+    1567,
     1568,
     1569,
+    1570,
     1571,
     1572,
     1573,
+    1574,
     1575,
     1576,
     1578,
     1579,
     1580,
-    1581,
     1582,
     1583,
-    1584,
     1585,
     1586,
-    1587,
     1588,
     1589,
-    1589,
-    1589,
     1590,
-    1591,
     1592,
     1593,
-    1594,
     1595,
     1596,
     1597,
-    1598,
+    1599,
     1600,
-    1601,
     1602,
+    1603,
     1604,
-    1604,
-    1604,
-    1604,
-    1605,
     1606,
     1607,
-    1608,
     1609,
     1610,
     1611,
-    1612,
     1613,
     1614,
-    1615,
     1616,
     1617,
     1618,
-    1619,
-    1619,
     1619,
     1620,
     1621,
@@ -4919,77 +7853,80 @@ const uint16_t foldStarts[] = {
     1625,
     1626,
     1627,
+    1627,
+    1627,
     1628,
     1629,
     1630,
     1631,
+    1632,
     1633,
     1634,
     1635,
-    1637,
+    1636,
     1638,
+    1639,
     1640,
-    1641,
+    1642,
+    1642,
+    1642,
+    1642,
     1643,
     1644,
     1645,
+    1646,
     1647,
     1648,
+    1649,
     1650,
     1651,
     1652,
+    1653,
     1654,
     1655,
+    1656,
+    1657,
+    1657,
     1657,
     1658,
     1659,
+    1660,
     1661,
     1662,
+    1663,
     1664,
     1665,
     1666,
+    1667,
     1668,
     1669,
     1671,
     1672,
     1673,
-    1674,
     1675,
     1676,
-    1677,
     1678,
     1679,
-    1680,
     1681,
     1682,
     1683,
-    1683,
-    1683,
-    1684,
     1685,
     1686,
-    1687,
     1688,
     1689,
     1690,
-    1691,
     1692,
-    1694,
+    1693,
     1695,
     1696,
-    1698,
-    1698,
+    1697,
     1699,
     1700,
-    1701,
-    1701,
     1702,
     1703,
     1704,
-    1705,
     1706,
     1707,
-    1708,
     1709,
     1710,
     1711,
@@ -5003,83 +7940,77 @@ const uint16_t foldStarts[] = {
     1719,
     1720,
     1721,
+    1721,
+    1721,
     1722,
+    1723,
     1724,
+    1725,
     1726,
+    1727,
     1728,
+    1729,
     1730,
     1732,
+    1733,
     1734,
-    1735,
+    1736,
+    1736,
     1737,
+    1738,
+    1739,
     1739,
     1740,
+    1741,
     1742,
     1743,
     1744,
     1745,
+    1746,
     1747,
+    1748,
     1749,
+    1750,
     1751,
     1752,
     1753,
     1754,
+    1755,
     1756,
+    1757,
     1758,
+    1759,
     1760,
-    1761,
     1762,
-    1763,
-    1765,
+    1764,
     1766,
     1768,
-    1769,
-    1771,
+    1770,
     1772,
     1773,
-    1774,
     1775,
-    1776,
     1777,
     1778,
-    1779,
     1780,
     1781,
     1782,
     1783,
-    1784,
     1785,
-    1786,
     1787,
-    1788,
     1789,
     1790,
     1791,
     1792,
-    1793,
     1794,
-    1795,
-    1795,
     1796,
     1798,
     1799,
     1800,
     1801,
-    1802,
-    1802,
-    1802,
-    1802,
-    1802,
-    1802,
-    1802,
-    1802,
-    1802,
     1803,
     1804,
-    1805,
     1806,
     1807,
-    1808,
     1809,
     1810,
     1811,
@@ -5093,72 +8024,80 @@ const uint16_t foldStarts[] = {
     1819,
     1820,
     1821,
+    1822,
     1823,
     1824,
     1825,
     1826,
     1827,
+    1828,
     1829,
+    1830,
     1831,
     1832,
     1833,
-    1835,
+    1833,
+    1834,
     1836,
     1837,
     1838,
+    1839,
     1840,
+    1840,
+    1840,
+    1840,
+    1840,
+    1840,
+    1840,
+    1840,
+    1840,
+    1841,
     1842,
+    1843,
     1844,
+    1845,
     1846,
+    1847,
     1848,
+    1849,
     1850,
+    1851,
+    1852,
     1853,
+    1854,
+    1855,
     1856,
+    1857,
     1858,
     1859,
-    1860,
+    1861,
     1862,
     1863,
     1864,
-    1866,
+    1865,
     1867,
-    1868,
     1869,
     1870,
     1871,
-    1872,
     1873,
     1874,
     1875,
     1876,
-    1877,
     1878,
-    1879,
     1880,
-    1881,
     1882,
-    1883,
     1884,
-    1885,
     1886,
-    1887,
     1888,
-    1889,
-    1890,
     1891,
-    1892,
-    1893,
     1894,
-    1895,
     1896,
     1897,
     1898,
-    1899,
     1900,
     1901,
     1902,
     1903,
-    1904,
     1905,
     1906,
     1907,
@@ -5176,6 +8115,7 @@ const uint16_t foldStarts[] = {
     1919,
     1920,
     1921,
+    1922,
     1923,
     1924,
     1925,
@@ -5188,6 +8128,7 @@ const uint16_t foldStarts[] = {
     1932,
     1933,
     1934,
+    1935,
     1936,
     1937,
     1938,
@@ -5213,7 +8154,6 @@ const uint16_t foldStarts[] = {
     1958,
     1959,
     1960,
-    1961,
     1962,
     1963,
     1964,
@@ -5223,9 +8163,7 @@ const uint16_t foldStarts[] = {
     1968,
     1969,
     1970,
-    1971,
     1972,
-    1973,
     1974,
     1975,
     1976,
@@ -5239,7 +8177,6 @@ const uint16_t foldStarts[] = {
     1984,
     1985,
     1986,
-    1987,
     1988,
     1989,
     1990,
@@ -5373,6 +8310,7 @@ const uint16_t foldStarts[] = {
     2118,
     2119,
     2120,
+    2121,
     2122,
     2123,
     2124,
@@ -5448,7 +8386,6 @@ const uint16_t foldStarts[] = {
     2194,
     2195,
     2196,
-    2197,
     2198,
     2199,
     2200,
@@ -5465,7 +8402,9 @@ const uint16_t foldStarts[] = {
     2211,
     2212,
     2213,
+    2214,
     2215,
+    2216,
     2217,
     2218,
     2219,
@@ -5480,12 +8419,16 @@ const uint16_t foldStarts[] = {
     2228,
     2229,
     2230,
+    2231,
     2232,
     2233,
+    2234,
     2235,
     2236,
+    2237,
     2238,
     2239,
+    2240,
     2241,
     2242,
     2243,
@@ -5494,200 +8437,206 @@ const uint16_t foldStarts[] = {
     2246,
     2247,
     2248,
+    2249,
     2250,
     2251,
+    2252,
     2253,
     2254,
+    2255,
     2256,
     2257,
+    2258,
     2259,
     2260,
+    2261,
     2262,
     2263,
+    2264,
     2265,
     2266,
+    2267,
     2268,
     2269,
+    2270,
     2271,
     2272,
+    2273,
     2274,
     2275,
+    2276,
     2277,
     2278,
+    2279,
     2280,
     2281,
+    2282,
     2283,
     2284,
+    2285,
     2286,
     2287,
+    2288,
     2289,
-    2290,
-    2292,
+    2291,
     2293,
+    2294,
     2295,
     2296,
+    2297,
     2298,
     2299,
+    2300,
     2301,
     2302,
+    2303,
     2304,
     2305,
-    2307,
+    2306,
     2308,
-    2310,
+    2309,
     2311,
-    2313,
+    2312,
     2314,
-    2316,
+    2315,
     2317,
+    2318,
     2319,
     2320,
+    2321,
     2322,
     2323,
-    2325,
+    2324,
     2326,
-    2328,
+    2327,
     2329,
-    2331,
+    2330,
     2332,
-    2334,
+    2333,
+    2335,
     2336,
     2338,
-    2340,
+    2339,
+    2341,
     2342,
-    2343,
+    2344,
     2345,
-    2346,
+    2347,
     2348,
-    2349,
+    2350,
     2351,
-    2352,
+    2353,
     2354,
-    2355,
     2356,
     2357,
-    2358,
     2359,
     2360,
-    2361,
     2362,
     2363,
-    2364,
     2365,
     2366,
-    2367,
     2368,
     2369,
-    2370,
     2371,
     2372,
-    2373,
     2374,
     2375,
-    2376,
     2377,
     2378,
-    2379,
     2380,
     2381,
-    2382,
     2383,
     2384,
     2386,
+    2387,
     2389,
-    2391,
-    2394,
+    2390,
+    2392,
+    2393,
+    2395,
     2396,
+    2398,
     2399,
     2401,
+    2402,
     2404,
-    2406,
-    2409,
-    2411,
+    2405,
+    2407,
+    2408,
+    2410,
+    2412,
     2414,
     2416,
+    2418,
     2419,
     2421,
+    2422,
     2424,
-    2426,
-    2429,
+    2425,
+    2427,
+    2428,
+    2430,
     2431,
+    2432,
+    2433,
     2434,
+    2435,
     2436,
+    2437,
+    2438,
     2439,
+    2440,
     2441,
+    2442,
+    2443,
     2444,
+    2445,
     2446,
+    2447,
+    2448,
     2449,
+    2450,
     2451,
+    2452,
+    2453,
     2454,
+    2455,
     2456,
+    2457,
+    2458,
     2459,
-    2461,
-    2464,
+    2460,
+    2462,
     2465,
-    2466,
     2467,
-    2468,
-    2469,
     2470,
-    2471,
     2472,
-    2473,
-    2474,
     2475,
-    2476,
     2477,
-    2478,
-    2479,
     2480,
-    2481,
     2482,
-    2483,
     2485,
-    2486,
-    2488,
+    2487,
     2490,
     2492,
-    2493,
     2495,
-    2496,
     2497,
-    2498,
-    2499,
-    2501,
+    2500,
     2502,
-    2503,
-    2504,
     2505,
-    2506,
     2507,
-    2508,
-    2509,
     2510,
-    2511,
     2512,
-    2513,
-    2514,
     2515,
-    2516,
-    2518,
-    2519,
+    2517,
     2520,
-    2521,
     2522,
-    2523,
-    2524,
-    2526,
+    2525,
     2527,
-    2529,
-    2531,
-    2533,
-    2534,
-    2536,
+    2530,
+    2532,
+    2535,
     2537,
-    2538,
-    2539,
     2540,
     2541,
     2542,
@@ -5701,36 +8650,29 @@ const uint16_t foldStarts[] = {
     2550,
     2551,
     2552,
-    2552,
-    2552,
-    2552,
-    2552,
-    2552,
     2553,
     2554,
     2555,
     2556,
+    2557,
     2558,
-    2560,
+    2559,
+    2561,
     2562,
-    2563,
+    2562,
     2564,
-    2565,
     2566,
-    2567,
     2568,
-    2570,
+    2569,
     2571,
     2572,
+    2573,
     2574,
+    2575,
+    2577,
     2577,
     2578,
     2579,
-    2580,
-    2580,
-    2580,
-    2580,
-    2580,
     2580,
     2581,
     2582,
@@ -5739,42 +8681,25 @@ const uint16_t foldStarts[] = {
     2585,
     2586,
     2587,
+    2587,
     2588,
     2589,
     2590,
     2591,
     2592,
     2594,
+    2595,
     2596,
+    2597,
     2598,
     2599,
     2600,
-    2601,
     2602,
     2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2603,
-    2604,
     2605,
-    2606,
     2607,
-    2608,
     2609,
     2610,
-    2611,
     2612,
     2613,
     2614,
@@ -5792,71 +8717,74 @@ const uint16_t foldStarts[] = {
     2626,
     2627,
     2628,
+    2628,
+    2628,
+    2628,
+    2628,
+    2628,
     2629,
     2630,
     2631,
     2632,
-    2633,
     2634,
-    2635,
     2636,
-    2637,
     2638,
     2639,
     2640,
     2641,
+    2642,
     2643,
-    2645,
+    2644,
+    2646,
+    2647,
     2648,
-    2649,
-    2651,
+    2650,
+    2653,
     2654,
+    2655,
     2656,
+    2656,
+    2656,
+    2656,
+    2656,
+    2656,
+    2657,
     2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2658,
-    2661,
-    2664,
+    2659,
+    2662,
+    2663,
     2665,
-    2667,
+    2668,
+    2669,
     2670,
+    2671,
+    2672,
     2673,
+    2674,
     2675,
-    2676,
     2677,
-    2678,
     2679,
-    2680,
     2681,
     2682,
     2683,
     2684,
-    2685,
-    2687,
+    2688,
+    2689,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
+    2690,
     2690,
     2691,
     2692,
@@ -5864,9 +8792,16 @@ const uint16_t foldStarts[] = {
     2694,
     2695,
     2696,
+    2697,
     2698,
+    2699,
     2700,
+    2701,
+    2702,
     2703,
+    2704,
+    2705,
+    2706,
     2707,
     2708,
     2709,
@@ -5882,6 +8817,8 @@ const uint16_t foldStarts[] = {
     2719,
     2720,
     2721,
+    2722,
+    2723,
     2724,
     2725,
     2726,
@@ -5890,381 +8827,339 @@ const uint16_t foldStarts[] = {
     2729,
     2730,
     2731,
-    2732,
     2733,
-    2737,
+    2735,
+    2738,
+    2739,
     2741,
+    2744,
     2746,
-    2750,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2748,
+    2751,
     2754,
-    2758,
-    2762,
+    2755,
+    2757,
+    2760,
+    2763,
+    2764,
     2766,
+    2767,
+    2768,
+    2769,
     2770,
+    2771,
+    2772,
+    2773,
     2774,
-    2778,
+    2775,
+    2776,
+    2777,
+    2779,
     2782,
+    2783,
+    2784,
+    2785,
     2786,
+    2787,
+    2788,
     2790,
-    2794,
-    2797,
-    2798,
+    2792,
+    2795,
+    2799,
     2800,
+    2801,
+    2802,
     2803,
+    2804,
     2805,
     2806,
+    2807,
     2808,
+    2809,
+    2810,
     2811,
+    2812,
+    2813,
+    2814,
     2815,
+    2816,
     2817,
-    2818,
     2820,
+    2821,
+    2822,
     2823,
     2824,
     2825,
     2826,
     2827,
     2828,
+    2829,
     2830,
-    2833,
-    2835,
-    2836,
+    2834,
     2838,
-    2841,
-    2845,
+    2843,
     2847,
-    2848,
-    2850,
-    2853,
-    2854,
+    2851,
     2855,
-    2856,
-    2857,
-    2861,
+    2859,
     2863,
-    2866,
     2867,
-    2868,
-    2869,
-    2870,
     2871,
-    2872,
-    2873,
-    2874,
-    2876,
-    2877,
-    2878,
+    2875,
     2879,
-    2880,
-    2882,
     2883,
-    2885,
     2887,
-    2888,
-    2889,
-    2890,
     2891,
-    2892,
-    2893,
     2894,
     2895,
-    2896,
     2897,
-    2898,
-    2899,
     2900,
-    2901,
     2902,
     2903,
-    2904,
     2905,
-    2906,
-    2907,
     2908,
-    2909,
-    2910,
-    2911,
     2912,
     2914,
-    2916,
-    2918,
+    2915,
+    2917,
     2920,
+    2921,
     2922,
+    2923,
     2924,
-    2926,
-    2928,
+    2925,
+    2927,
     2930,
     2932,
-    2934,
-    2937,
-    2940,
-    2943,
-    2946,
-    2949,
+    2933,
+    2935,
+    2938,
+    2942,
+    2944,
+    2945,
+    2947,
+    2950,
+    2951,
     2952,
-    2955,
+    2953,
+    2954,
     2958,
-    2961,
-    2965,
+    2960,
+    2962,
+    2964,
+    2966,
+    2968,
     2969,
-    2973,
-    2977,
+    2971,
+    2972,
+    2974,
+    2976,
+    2978,
+    2979,
     2981,
-    2985,
-    2989,
+    2982,
+    2984,
+    2986,
+    2988,
+    2990,
     2993,
+    2996,
     2997,
-    3001,
+    2999,
+    3000,
+    3002,
+    3003,
     3005,
-    3007,
-    3009,
-    3011,
+    3008,
+    3010,
+    3012,
     3013,
     3015,
-    3017,
+    3016,
     3019,
     3021,
     3023,
-    3026,
+    3025,
+    3027,
+    3028,
     3029,
+    3031,
     3032,
+    3034,
     3035,
-    3038,
+    3037,
+    3039,
     3041,
+    3042,
     3044,
+    3045,
+    3046,
     3047,
+    3048,
+    3049,
     3050,
+    3051,
     3053,
-    3056,
+    3055,
+    3057,
     3059,
     3062,
-    3065,
-    3068,
+    3064,
+    3066,
+    3069,
     3071,
-    3074,
+    3073,
+    3076,
     3077,
+    3078,
+    3079,
     3080,
+    3081,
+    3082,
     3083,
+    3084,
     3086,
+    3087,
+    3088,
     3089,
+    3090,
     3092,
+    3093,
     3095,
+    3097,
     3098,
+    3099,
+    3100,
     3101,
+    3102,
+    3103,
     3104,
+    3105,
+    3106,
     3107,
+    3108,
     3110,
+    3112,
     3113,
+    3114,
+    3115,
     3116,
+    3117,
+    3118,
     3119,
+    3120,
+    3121,
     3122,
+    3123,
+    3124,
     3125,
+    3126,
+    3127,
     3128,
+    3129,
     3131,
-    3134,
+    3133,
     3135,
-    3136,
     3137,
-    3138,
     3139,
-    3140,
     3141,
-    3142,
     3143,
-    3144,
     3145,
-    3146,
     3147,
-    3148,
     3149,
-    3150,
     3151,
-    3152,
-    3153,
     3154,
-    3155,
-    3156,
     3157,
-    3158,
-    3159,
     3160,
-    3161,
-    3162,
     3163,
-    3164,
-    3165,
     3166,
-    3167,
-    3168,
     3169,
-    3170,
-    3171,
     3172,
-    3173,
-    3174,
     3175,
-    3176,
-    3177,
     3178,
-    3179,
-    3180,
-    3181,
     3182,
-    3183,
-    3184,
-    3185,
     3186,
-    3187,
-    3188,
-    3189,
     3190,
-    3191,
-    3192,
-    3193,
     3194,
-    3195,
-    3196,
-    3197,
     3198,
-    3199,
-    3200,
-    3201,
     3202,
-    3203,
-    3204,
-    3205,
     3206,
-    3207,
-    3208,
-    3209,
     3210,
-    3211,
-    3213,
-    3215,
-    3216,
-    3217,
+    3214,
     3218,
-    3219,
     3222,
     3224,
-    3227,
+    3226,
     3228,
-    3229,
     3230,
-    3231,
     3232,
-    3233,
     3234,
-    3235,
     3236,
-    3237,
     3238,
-    3239,
     3240,
-    3241,
-    3242,
     3243,
-    3244,
-    3245,
     3246,
-    3247,
-    3248,
     3249,
-    3250,
-    3251,
     3252,
-    3253,
-    3254,
     3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3255,
-    3256,
-    3257,
-    3259,
+    3258,
     3261,
-    3263,
-    3265,
+    3264,
     3267,
-    3269,
-    3271,
+    3270,
     3273,
-    3275,
-    3277,
+    3276,
     3279,
-    3281,
     3282,
-    3283,
-    3284,
     3285,
-    3286,
-    3287,
     3288,
-    3289,
-    3290,
     3291,
-    3292,
-    3293,
     3294,
-    3295,
     3297,
-    3298,
-    3299,
     3300,
-    3301,
-    3302,
     3303,
-    3304,
-    3305,
     3306,
-    3307,
-    3308,
     3309,
-    3310,
     3312,
-    3314,
-    3316,
+    3315,
     3318,
-    3320,
-    3322,
-    3323,
+    3321,
     3324,
-    3325,
-    3326,
     3327,
-    3328,
-    3329,
     3330,
-    3331,
-    3332,
     3333,
-    3334,
-    3335,
     3336,
-    3337,
-    3338,
     3339,
-    3340,
-    3341,
     3342,
-    3343,
-    3344,
     3345,
-    3346,
-    3347,
     3348,
-    3349,
-    3350,
     3351,
     3352,
     3353,
@@ -6272,12 +9167,21 @@ const uint16_t foldStarts[] = {
     3355,
     3356,
     3357,
+    3358,
     3359,
+    3360,
     3361,
+    3362,
     3363,
+    3364,
+    3365,
     3366,
+    3367,
+    3368,
     3369,
+    3370,
     3371,
+    3372,
     3373,
     3374,
     3375,
@@ -6304,7 +9208,6 @@ const uint16_t foldStarts[] = {
     3396,
     3397,
     3398,
-    3399,
     3399,
     3400,
     3401,
@@ -6401,6 +9304,2873 @@ const uint16_t foldStarts[] = {
     3492,
     3493,
     3494,
+    3495,
+    3496,
+    3497,
+    3498,
+    3499,
+    3500,
+    3501,
+    3502,
+    3503,
+    3504,
+    3505,
+    3507,
+    3508,
+    3509,
+    3510,
+    3512,
+    3514,
+    3516,
+    3518,
+    3520,
+    3522,
+    3524,
+    3526,
+    3528,
+    3530,
+    3532,
+    3534,
+    3536,
+    3538,
+    3540,
+    3542,
+    3544,
+    3546,
+    3548,
+    3550,
+    3552,
+    3554,
+    3556,
+    3558,
+    3560,
+    3562,
+    3564,
+    3566,
+    3568,
+    3570,
+    3571,
+    3572,
+    3573,
+    3574,
+    3575,
+    3577,
+    3579,
+    3582,
+    3584,
+    3586,
+    3589,
+    3591,
+    3593,
+    3595,
+    3597,
+    3599,
+    3601,
+    3603,
+    3605,
+    3607,
+    3610,
+    3612,
+    3614,
+    3616,
+    3617,
+    3618,
+    3619,
+    3620,
+    3622,
+    3624,
+    3626,
+    3628,
+    3630,
+    3632,
+    3633,
+    3634,
+    3636,
+    3638,
+    3640,
+    3642,
+    3644,
+    3646,
+    3648,
+    3650,
+    3652,
+    3654,
+    3656,
+    3658,
+    3660,
+    3661,
+    3662,
+    3664,
+    3666,
+    3668,
+    3671,
+    3672,
+    3674,
+    3676,
+    3678,
+    3680,
+    3682,
+    3684,
+    3686,
+    3688,
+    3690,
+    3692,
+    3694,
+    3696,
+    3698,
+    3699,
+    3700,
+    3701,
+    3703,
+    3704,
+    3707,
+    3709,
+    3712,
+    3715,
+    3717,
+    3718,
+    3719,
+    3722,
+    3724,
+    3726,
+    3728,
+    3730,
+    3732,
+    3734,
+    3736,
+    3738,
+    3740,
+    3742,
+    3744,
+    3746,
+    3748,
+    3750,
+    3752,
+    3754,
+    3756,
+    3758,
+    3760,
+    3762,
+    3764,
+    3766,
+    3768,
+    3770,
+    3772,
+    3774,
+    3775,
+    3776,
+    3777,
+    3779,
+    3780,
+    3782,
+    3783,
+    3786,
+    3788,
+    3789,
+    3791,
+    3792,
+    3794,
+    3795,
+    3797,
+    3798,
+    3800,
+    3801,
+    3803,
+    3804,
+    3806,
+    3807,
+    3809,
+    3810,
+    3812,
+    3813,
+    3815,
+    3816,
+    3818,
+    3820,
+    3821,
+    3823,
+    3824,
+    3826,
+    3827,
+    3829,
+    3830,
+    3831,
+    3833,
+    3834,
+    3836,
+    3837,
+    3838,
+    3839,
+    3840,
+    3841,
+    3842,
+    3843,
+    3844,
+    3845,
+    3846,
+    3847,
+    3848,
+    3849,
+    3850,
+    3851,
+    3852,
+    3853,
+    3854,
+    3855,
+    3856,
+    3857,
+    3858,
+    3859,
+    3860,
+    3861,
+    3862,
+    3863,
+    3864,
+    3865,
+    3866,
+    3867,
+    3868,
+    3869,
+    3873,
+    3874,
+    3875,
+    3877,
+    3879,
+    3880,
+    3881,
+    3882,
+    3883,
+    3884,
+    3885,
+    3886,
+    3887,
+    3888,
+    3889,
+    3890,
+    3891,
+    3892,
+    3893,
+    3893,
+    3893,
+    3893,
+    3893,
+    3894,
+    3897,
+    3901,
+    3903,
+    3903,
+    3903,
+    3903,
+    3903,
+    3903,
+    3903,
+    3903,
+    3903,
+    3903,
+    3903,
+    3903,
+    3904,
+    3905,
+    3905,
+    3905,
+    3906,
+    3907,
+    3909,
+    3911,
+    3913,
+    3915,
+    3917,
+    3919,
+    3921,
+    3923,
+    3925,
+    3927,
+    3929,
+    3931,
+    3932,
+    3933,
+    3934,
+    3935,
+    3936,
+    3937,
+    3938,
+    3939,
+    3940,
+    3941,
+    3942,
+    3943,
+    3944,
+    3945,
+    3947,
+    3948,
+    3949,
+    3950,
+    3951,
+    3952,
+    3953,
+    3954,
+    3955,
+    3956,
+    3957,
+    3958,
+    3959,
+    3960,
+    3962,
+    3964,
+    3966,
+    3968,
+    3970,
+    3972,
+    3973,
+    3974,
+    3975,
+    3976,
+    3977,
+    3978,
+    3979,
+    3980,
+    3981,
+    3982,
+    3983,
+    3984,
+    3985,
+    3986,
+    3987,
+    3988,
+    3989,
+    3990,
+    3991,
+    3992,
+    3993,
+    3994,
+    3995,
+    3996,
+    3997,
+    3998,
+    3999,
+    4000,
+    4001,
+    4002,
+    4003,
+    4004,
+    4005,
+    4006,
+    4007,
+    4008,
+    4010,
+    4012,
+    4014,
+    4016,
+    4019,
+    4022,
+    4024,
+    4026,
+    4027,
+    4028,
+    4029,
+    4030,
+    4031,
+    4032,
+    4033,
+    4034,
+    4035,
+    4036,
+    4037,
+    4038,
+    4040,
+    4042,
+    4044,
+    4046,
+    4047,
+    4048,
+    4050,
+    4052,
+    4053,
+    4054,
+    4055,
+    4056,
+    4057,
+    4058,
+    4059,
+    4060,
+    4061,
+    4062,
+    4063,
+    4064,
+    4065,
+    4066,
+    4067,
+    4068,
+    4069,
+    4070,
+    4071,
+    4072,
+    4073,
+    4074,
+    4075,
+    4076,
+    4078,
+    4080,
+    4082,
+    4084,
+    4085,
+    4086,
+    4087,
+    4088,
+    4089,
+    4090,
+    4091,
+    4092,
+    4094,
+    4096,
+    4098,
+    4100,
+    4102,
+    4104,
+    4106,
+    4108,
+    4110,
+    4112,
+    4114,
+    4116,
+    4118,
+    4119,
+    4120,
+    4121,
+    4122,
+    4124,
+    4126,
+    4128,
+    4130,
+    4132,
+    4134,
+    4136,
+    4139,
+    4141,
+    4143,
+    4145,
+    4147,
+    4149,
+    4152,
+    4154,
+    4156,
+    4158,
+    4161,
+    4164,
+    4167,
+    4170,
+    4172,
+    4174,
+    4176,
+    4178,
+    4181,
+    4184,
+    4187,
+    4189,
+    4191,
+    4194,
+    4196,
+    4198,
+    4200,
+    4202,
+    4204,
+    4207,
+    4209,
+    4211,
+    4213,
+    4215,
+    4217,
+    4219,
+    4222,
+    4225,
+    4227,
+    4229,
+    4232,
+    4234,
+    4236,
+    4238,
+    4240,
+    4242,
+    4244,
+    4246,
+    4248,
+    4250,
+    4252,
+    4255,
+    4257,
+    4259,
+    4261,
+    4263,
+    4265,
+    4267,
+    4270,
+    4272,
+    4274,
+    4276,
+    4278,
+    4280,
+    4283,
+    4285,
+    4287,
+    4289,
+    4291,
+    4293,
+    4296,
+    4298,
+    4300,
+    4302,
+    4304,
+    4306,
+    4308,
+    4310,
+    4312,
+    4314,
+    4317,
+    4319,
+    4321,
+    4323,
+    4325,
+    4326,
+    4327,
+    4330,
+    4333,
+    4335,
+    4337,
+    4339,
+    4340,
+    4342,
+    4344,
+    4346,
+    4348,
+    4350,
+    4352,
+    4354,
+    4356,
+    4358,
+    4360,
+    4362,
+    4364,
+    4366,
+    4368,
+    4370,
+    4372,
+    4374,
+    4376,
+    4379,
+    4382,
+    4385,
+    4388,
+    4391,
+    4394,
+    4396,
+    4398,
+    4400,
+    4402,
+    4404,
+    4406,
+    4408,
+    4410,
+    4412,
+    4414,
+    4416,
+    4418,
+    4420,
+    4422,
+    4424,
+    4426,
+    4428,
+    4430,
+    4432,
+    4434,
+    4435,
+    4437,
+    4439,
+    4441,
+    4443,
+    4445,
+    4447,
+    4449,
+    4451,
+    4454,
+    4456,
+    4458,
+    4460,
+    4462,
+    4465,
+    4467,
+    4469,
+    4471,
+    4473,
+    4476,
+    4478,
+    4480,
+    4483,
+    4485,
+    4487,
+    4489,
+    4491,
+    4494,
+    4497,
+    4499,
+    4501,
+    4504,
+    4506,
+    4508,
+    4511,
+    4513,
+    4515,
+    4517,
+    4520,
+    4522,
+    4524,
+    4526,
+    4528,
+    4530,
+    4533,
+    4536,
+    4538,
+    4540,
+    4543,
+    4545,
+    4547,
+    4549,
+    4551,
+    4553,
+    4556,
+    4558,
+    4560,
+    4562,
+    4564,
+    4567,
+    4569,
+    4571,
+    4573,
+    4575,
+    4578,
+    4580,
+    4582,
+    4584,
+    4587,
+    4589,
+    4591,
+    4593,
+    4595,
+    4596,
+    4598,
+    4600,
+    4603,
+    4605,
+    4607,
+    4609,
+    4611,
+    4613,
+    4615,
+    4617,
+    4619,
+    4622,
+    4625,
+    4627,
+    4629,
+    4632,
+    4635,
+    4637,
+    4639,
+    4641,
+    4643,
+    4645,
+    4647,
+    4649,
+    4650,
+    4651,
+    4652,
+    4654,
+    4656,
+    4658,
+    4660,
+    4663,
+    4666,
+    4668,
+    4670,
+    4673,
+    4676,
+    4678,
+    4680,
+    4682,
+    4684,
+    4687,
+    4690,
+    4692,
+    4694,
+    4696,
+    4698,
+    4701,
+    4704,
+    4708,
+    4711,
+    4714,
+    4716,
+    4718,
+    4720,
+    4722,
+    4724,
+    4726,
+    4728,
+    4731,
+    4734,
+    4736,
+    4738,
+    4741,
+    4744,
+    4746,
+    4748,
+    4750,
+    4752,
+    4755,
+    4758,
+    4760,
+    4762,
+    4764,
+    4766,
+    4769,
+    4772,
+    4776,
+    4779,
+    4782,
+    4784,
+    4786,
+    4788,
+    4791,
+    4794,
+    4798,
+    4801,
+    4803,
+    4806,
+    4808,
+    4810,
+    4812,
+    4815,
+    4818,
+    4821,
+    4825,
+    4827,
+    4829,
+    4832,
+    4835,
+    4836,
+    4837,
+    4840,
+    4843,
+    4846,
+    4849,
+    4853,
+    4856,
+    4859,
+    4863,
+    4866,
+    4869,
+    4872,
+    4875,
+    4878,
+    4881,
+    4884,
+    4887,
+    4890,
+    4893,
+    4896,
+    4899,
+    4902,
+    4905,
+    4908,
+    4912,
+    4916,
+    4920,
+    4925,
+    4930,
+    4934,
+    4938,
+    4941,
+    4945,
+    4949,
+    4952,
+    4955,
+    4958,
+    4961,
+    4964,
+    4967,
+    4970,
+    4973,
+    4977,
+    4981,
+    4985,
+    4989,
+    4993,
+    4996,
+    4999,
+    5002,
+    5005,
+    5008,
+    5011,
+    5014,
+    5018,
+    5022,
+    5025,
+    5028,
+    5031,
+    5034,
+    5037,
+    5040,
+    5043,
+    5047,
+    5051,
+    5055,
+    5058,
+    5061,
+    5064,
+    5067,
+    5070,
+    5073,
+    5076,
+    5079,
+    5082,
+    5085,
+    5088,
+    5092,
+    5095,
+    5098,
+    5102,
+    5106,
+    5109,
+    5112,
+    5115,
+    5118,
+    5121,
+    5125,
+    5128,
+    5132,
+    5135,
+    5138,
+    5141,
+    5144,
+    5147,
+    5150,
+    5153,
+    5156,
+    5159,
+    5162,
+    5165,
+    5168,
+    5171,
+    5174,
+    5178,
+    5181,
+    5184,
+    5187,
+    5190,
+    5193,
+    5196,
+    5199,
+    5202,
+    5205,
+    5208,
+    5211,
+    5214,
+    5218,
+    5221,
+    5224,
+    5227,
+    5231,
+    5235,
+    5239,
+    5243,
+    5247,
+    5251,
+    5255,
+    5258,
+    5276,
+    5284,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5288,
+    5289,
+    5290,
+    5291,
+    5292,
+    5293,
+    5294,
+    5295,
+    5298,
+    5300,
+    5301,
+    5302,
+    5303,
+    5304,
+    5305,
+    5306,
+    5307,
+    5308,
+    5309,
+    5310,
+    5311,
+    5312,
+    5314,
+    5316,
+    5317,
+    5318,
+    5319,
+    5320,
+    5321,
+    5322,
+    5323,
+    5324,
+    5325,
+    5326,
+    5327,
+    5328,
+    5329,
+    5330,
+    5331,
+    5332,
+    5333,
+    5334,
+    5335,
+    5336,
+    5337,
+    5338,
+    5339,
+    5340,
+    5341,
+    5342,
+    5343,
+    5344,
+    5345,
+    5346,
+    5347,
+    5348,
+    5349,
+    5350,
+    5351,
+    5352,
+    5353,
+    5356,
+    5358,
+    5361,
+    5364,
+    5366,
+    5367,
+    5369,
+    5370,
+    5372,
+    5373,
+    5374,
+    5374,
+    5375,
+    5375,
+    5376,
+    5377,
+    5378,
+    5379,
+    5380,
+    5381,
+    5382,
+    5383,
+    5384,
+    5385,
+    5386,
+    5387,
+    5388,
+    5389,
+    5390,
+    5391,
+    5392,
+    5393,
+    5394,
+    5395,
+    5396,
+    5397,
+    5398,
+    5399,
+    5400,
+    5402,
+    5404,
+    5406,
+    5408,
+    5409,
+    5410,
+    5411,
+    5412,
+    5413,
+    5414,
+    5415,
+    5416,
+    5418,
+    5420,
+    5422,
+    5424,
+    5425,
+    5426,
+    5428,
+    5430,
+    5431,
+    5432,
+    5433,
+    5434,
+    5435,
+    5436,
+    5437,
+    5438,
+    5440,
+    5442,
+    5444,
+    5446,
+    5447,
+    5448,
+    5449,
+    5450,
+    5451,
+    5452,
+    5453,
+    5454,
+    5455,
+    5456,
+    5457,
+    5458,
+    5459,
+    5460,
+    5461,
+    5462,
+    5463,
+    5464,
+    5465,
+    5466,
+    5468,
+    5470,
+    5472,
+    5474,
+    5475,
+    5476,
+    5477,
+    5478,
+    5479,
+    5480,
+    5481,
+    5482,
+    5483,
+    5484,
+    5485,
+    5486,
+    5487,
+    5488,
+    5489,
+    5490,
+    5491,
+    5492,
+    5493,
+    5494,
+    5495,
+    5496,
+    5497,
+    5498,
+    5499,
+    5500,
+    5501,
+    5502,
+    5503,
+    5504,
+    5505,
+    5506,
+    5507,
+    5508,
+    5509,
+    5510,
+    5512,
+    5514,
+    5516,
+    5518,
+    5520,
+    5522,
+    5524,
+    5526,
+    5526,
+    5527,
+    5528,
+    5529,
+    5530,
+    5531,
+    5532,
+    5533,
+    5534,
+    5535,
+    5536,
+    5537,
+    5538,
+    5539,
+    5540,
+    5541,
+    5542,
+    5543,
+    5544,
+    5545,
+    5546,
+    5547,
+    5548,
+    5549,
+    5550,
+    5551,
+    5552,
+    5553,
+    5554,
+    5555,
+    5556,
+    5557,
+    5558,
+    5559,
+    5560,
+    5561,
+    5562,
+    5563,
+    5564,
+    5565,
+    5566,
+    5567,
+    5568,
+    5569,
+    5570,
+    5571,
+    5572,
+    5573,
+    5574,
+    5575,
+    5576,
+    5577,
+    5578,
+    5579,
+    5580,
+    5581,
+    5582,
+    5583,
+    5584,
+    5585,
+    5586,
+    5587,
+    5588,
+    5589,
+    5590,
+    5591,
+    5592,
+    5593,
+    5594,
+    5595,
+    5596,
+    5597,
+    5598,
+    5599,
+    5600,
+    5601,
+    5602,
+    5603,
+    5604,
+    5605,
+    5606,
+    5607,
+    5608,
+    5609,
+    5610,
+    5611,
+    5612,
+    5613,
+    5614,
+    5615,
+    5616,
+    5617,
+    5618,
+    5619,
+    5620,
+    5622,
+    5624,
+    5625,
+    5626,
+    5627,
+    5628,
+    5629,
+    5631,
+    5633,
+    5635,
+    5637,
+    5639,
+    5641,
+    5644,
+    5647,
+    5650,
+    5654,
+    5655,
+    5656,
+    5657,
+    5658,
+    5659,
+    5660,
+    5662,
+    5664,
+    5666,
+    5668,
+    5670,
+    5672,
+    5675,
+    5677,
+    5679,
+    5681,
+    5683,
+    5686,
+    5689,
+    5691,
+    5693,
+    5695,
+    5697,
+    5699,
+    5701,
+    5703,
+    5705,
+    5707,
+    5709,
+    5711,
+    5713,
+    5715,
+    5717,
+    5719,
+    5721,
+    5723,
+    5725,
+    5727,
+    5729,
+    5731,
+    5733,
+    5735,
+    5737,
+    5739,
+    5741,
+    5742,
+    5743,
+    5745,
+    5747,
+    5748,
+    5750,
+    5752,
+    5753,
+    5755,
+    5756,
+    5758,
+    5760,
+    5762,
+    5764,
+    5766,
+    5768,
+    5769,
+    5770,
+    5772,
+    5773,
+    5775,
+    5775,
+    5776,
+    5778,
+    5780,
+    5781,
+    5782,
+    5783,
+    5784,
+    5785,
+    5787,
+    5789,
+    5792,
+    5794,
+    5795,
+    5798,
+    5800,
+    5801,
+    5803,
+    5806,
+    5808,
+    5810,
+    5811,
+    5813,
+    5815,
+    5817,
+    5819,
+    5821,
+    5823,
+    5824,
+    5825,
+    5826,
+    5827,
+    5828,
+    5829,
+    5831,
+    5832,
+    5834,
+    5835,
+    5836,
+    5837,
+    5838,
+    5839,
+    5840,
+    5841,
+    5842,
+    5843,
+    5844,
+    5845,
+    5846,
+    5847,
+    5848,
+    5849,
+    5850,
+    5851,
+    5852,
+    5853,
+    5854,
+    5855,
+    5856,
+    5857,
+    5858,
+    5859,
+    5860,
+    5861,
+    5862,
+    5863,
+    5864,
+    5865,
+    5866,
+    5867,
+    5868,
+    5869,
+    5870,
+    5871,
+    5872,
+    5873,
+    5874,
+    5875,
+    5876,
+    5877,
+    5878,
+    5879,
+    5880,
+    5881,
+    5882,
+    5883,
+    5884,
+    5885,
+    5886,
+    5887,
+    5888,
+    5889,
+    5890,
+    5891,
+    5892,
+    5893,
+    5894,
+    5895,
+    5896,
+    5897,
+    5898,
+    5899,
+    5900,
+    5901,
+    5902,
+    5903,
+    5904,
+    5905,
+    5906,
+    5907,
+    5908,
+    5909,
+    5910,
+    5911,
+    5912,
+    5913,
+    5914,
+    5915,
+    5916,
+    5917,
+    5918,
+    5919,
+    5920,
+    5921,
+    5922,
+    5923,
+    5924,
+    5925,
+    5926,
+    5927,
+    5928,
+    5929,
+    5930,
+    5931,
+    5932,
+    5933,
+    5934,
+    5935,
+    5936,
+    5937,
+    5938,
+    5939,
+    5940,
+    5941,
+    5942,
+    5943,
+    5944,
+    5945,
+    5946,
+    5947,
+    5948,
+    5949,
+    5950,
+    5951,
+    5952,
+    5953,
+    5954,
+    5955,
+    5956,
+    5957,
+    5958,
+    5959,
+    5960,
+    5961,
+    5962,
+    5963,
+    5964,
+    5965,
+    5966,
+    5967,
+    5968,
+    5969,
+    5970,
+    5971,
+    5972,
+    5973,
+    5974,
+    5975,
+    5976,
+    5977,
+    5978,
+    5979,
+    5980,
+    5981,
+    5982,
+    5983,
+    5984,
+    5985,
+    5986,
+    5987,
+    5988,
+    5989,
+    5990,
+    5991,
+    5992,
+    5993,
+    5994,
+    5995,
+    5996,
+    5997,
+    5998,
+    5999,
+    6000,
+    6001,
+    6002,
+    6003,
+    6004,
+    6005,
+    6006,
+    6007,
+    6008,
+    6009,
+    6010,
+    6011,
+    6012,
+    6013,
+    6014,
+    6015,
+    6016,
+    6017,
+    6018,
+    6019,
+    6020,
+    6021,
+    6022,
+    6023,
+    6024,
+    6025,
+    6026,
+    6027,
+    6028,
+    6029,
+    6030,
+    6031,
+    6032,
+    6033,
+    6034,
+    6035,
+    6036,
+    6037,
+    6038,
+    6039,
+    6040,
+    6041,
+    6042,
+    6043,
+    6044,
+    6045,
+    6046,
+    6047,
+    6048,
+    6049,
+    6050,
+    6051,
+    6052,
+    6053,
+    6054,
+    6055,
+    6056,
+    6057,
+    6058,
+    6059,
+    6060,
+    6061,
+    6062,
+    6063,
+    6064,
+    6065,
+    6066,
+    6067,
+    6068,
+    6069,
+    6070,
+    6071,
+    6072,
+    6073,
+    6074,
+    6075,
+    6076,
+    6077,
+    6078,
+    6079,
+    6080,
+    6081,
+    6082,
+    6083,
+    6084,
+    6085,
+    6086,
+    6087,
+    6088,
+    6089,
+    6090,
+    6091,
+    6092,
+    6093,
+    6094,
+    6095,
+    6096,
+    6097,
+    6098,
+    6099,
+    6100,
+    6101,
+    6102,
+    6103,
+    6104,
+    6105,
+    6106,
+    6107,
+    6108,
+    6109,
+    6110,
+    6111,
+    6112,
+    6113,
+    6114,
+    6115,
+    6116,
+    6117,
+    6118,
+    6119,
+    6120,
+    6121,
+    6122,
+    6123,
+    6124,
+    6125,
+    6126,
+    6127,
+    6128,
+    6129,
+    6130,
+    6131,
+    6132,
+    6133,
+    6134,
+    6135,
+    6136,
+    6137,
+    6138,
+    6139,
+    6140,
+    6141,
+    6142,
+    6143,
+    6144,
+    6145,
+    6146,
+    6147,
+    6148,
+    6149,
+    6150,
+    6151,
+    6152,
+    6153,
+    6154,
+    6155,
+    6156,
+    6157,
+    6158,
+    6159,
+    6160,
+    6161,
+    6162,
+    6163,
+    6164,
+    6165,
+    6166,
+    6167,
+    6168,
+    6169,
+    6170,
+    6171,
+    6172,
+    6173,
+    6174,
+    6175,
+    6176,
+    6177,
+    6178,
+    6179,
+    6180,
+    6181,
+    6182,
+    6183,
+    6184,
+    6185,
+    6186,
+    6187,
+    6188,
+    6189,
+    6190,
+    6191,
+    6192,
+    6193,
+    6194,
+    6195,
+    6196,
+    6197,
+    6198,
+    6199,
+    6200,
+    6201,
+    6202,
+    6203,
+    6204,
+    6205,
+    6206,
+    6207,
+    6208,
+    6209,
+    6210,
+    6211,
+    6212,
+    6213,
+    6214,
+    6215,
+    6216,
+    6217,
+    6218,
+    6219,
+    6220,
+    6221,
+    6222,
+    6223,
+    6224,
+    6225,
+    6226,
+    6227,
+    6228,
+    6229,
+    6230,
+    6231,
+    6232,
+    6233,
+    6234,
+    6235,
+    6236,
+    6237,
+    6238,
+    6239,
+    6240,
+    6241,
+    6242,
+    6243,
+    6244,
+    6245,
+    6246,
+    6247,
+    6248,
+    6249,
+    6250,
+    6251,
+    6252,
+    6253,
+    6254,
+    6255,
+    6256,
+    6257,
+    6258,
+    6259,
+    6260,
+    6261,
+    6262,
+    6263,
+    6264,
+    6265,
+    6266,
+    6267,
+    6268,
+    6269,
+    6270,
+    6271,
+    6272,
+    6273,
+    6274,
+    6275,
+    6276,
+    6277,
+    6278,
+    6279,
+    6280,
+    6281,
+    6282,
+    6283,
+    6284,
+    6285,
+    6286,
+    6287,
+    6288,
+    6289,
+    6290,
+    6291,
+    6292,
+    6293,
+    6294,
+    6295,
+    6296,
+    6297,
+    6298,
+    6299,
+    6300,
+    6301,
+    6302,
+    6303,
+    6304,
+    6305,
+    6306,
+    6307,
+    6308,
+    6309,
+    6310,
+    6311,
+    6312,
+    6313,
+    6314,
+    6315,
+    6316,
+    6317,
+    6318,
+    6319,
+    6320,
+    6321,
+    6322,
+    6323,
+    6324,
+    6325,
+    6326,
+    6327,
+    6328,
+    6329,
+    6330,
+    6331,
+    6332,
+    6333,
+    6334,
+    6335,
+    6336,
+    6337,
+    6338,
+    6339,
+    6340,
+    6341,
+    6342,
+    6343,
+    6344,
+    6345,
+    6346,
+    6347,
+    6348,
+    6349,
+    6350,
+    6351,
+    6352,
+    6353,
+    6354,
+    6355,
+    6356,
+    6357,
+    6358,
+    6359,
+    6360,
+    6361,
+    6362,
+    6363,
+    6364,
+    6365,
+    6366,
+    6367,
+    6368,
+    6369,
+    6370,
+    6371,
+    6372,
+    6373,
+    6374,
+    6375,
+    6376,
+    6377,
+    6378,
+    6379,
+    6380,
+    6381,
+    6382,
+    6383,
+    6384,
+    6385,
+    6386,
+    6387,
+    6388,
+    6389,
+    6390,
+    6391,
+    6392,
+    6393,
+    6394,
+    6395,
+    6396,
+    6397,
+    6398,
+    6399,
+    6400,
+    6401,
+    6402,
+    6403,
+    6404,
+    6405,
+    6406,
+    6407,
+    6408,
+    6409,
+    6410,
+    6411,
+    6412,
+    6413,
+    6414,
+    6415,
+    6416,
+    6417,
+    6418,
+    6419,
+    6420,
+    6421,
+    6422,
+    6423,
+    6424,
+    6425,
+    6426,
+    6427,
+    6428,
+    6429,
+    6430,
+    6431,
+    6432,
+    6433,
+    6434,
+    6435,
+    6436,
+    6437,
+    6438,
+    6439,
+    6440,
+    6441,
+    6442,
+    6443,
+    6444,
+    6445,
+    6446,
+    6447,
+    6448,
+    6449,
+    6450,
+    6451,
+    6452,
+    6453,
+    6454,
+    6455,
+    6456,
+    6457,
+    6458,
+    6459,
+    6460,
+    6461,
+    6462,
+    6463,
+    6464,
+    6465,
+    6466,
+    6467,
+    6468,
+    6469,
+    6470,
+    6471,
+    6472,
+    6473,
+    6474,
+    6475,
+    6476,
+    6477,
+    6478,
+    6479,
+    6480,
+    6481,
+    6482,
+    6483,
+    6484,
+    6485,
+    6486,
+    6487,
+    6488,
+    6489,
+    6490,
+    6491,
+    6492,
+    6493,
+    6494,
+    6495,
+    6496,
+    6497,
+    6498,
+    6499,
+    6500,
+    6501,
+    6502,
+    6503,
+    6504,
+    6505,
+    6506,
+    6507,
+    6508,
+    6509,
+    6510,
+    6511,
+    6512,
+    6513,
+    6515,
+    6517,
+    6518,
+    6519,
+    6520,
+    6521,
+    6522,
+    6523,
+    6524,
+    6525,
+    6526,
+    6527,
+    6528,
+    6529,
+    6530,
+    6531,
+    6532,
+    6533,
+    6534,
+    6535,
+    6536,
+    6537,
+    6538,
+    6539,
+    6540,
+    6542,
+    6544,
+    6545,
+    6546,
+    6547,
+    6548,
+    6549,
+    6550,
+    6551,
+    6552,
+    6553,
+    6554,
+    6555,
+    6556,
+    6557,
+    6558,
+    6559,
+    6560,
+    6561,
+    6562,
+    6563,
+    6564,
+    6565,
+    6566,
+    6567,
+    6568,
+    6569,
+    6570,
+    6571,
+    6572,
+    6573,
+    6575,
+    6577,
+    6578,
+    6579,
+    6580,
+    6581,
+    6582,
+    6583,
+    6584,
+    6585,
+    6586,
+    6587,
+    6588,
+    6589,
+    6590,
+    6591,
+    6592,
+    6593,
+    6594,
+    6595,
+    6596,
+    6597,
+    6598,
+    6599,
+    6600,
+    6602,
+    6604,
+    6605,
+    6606,
+    6607,
+    6608,
+    6609,
+    6610,
+    6611,
+    6612,
+    6613,
+    6614,
+    6615,
+    6616,
+    6617,
+    6618,
+    6619,
+    6620,
+    6621,
+    6622,
+    6623,
+    6624,
+    6625,
+    6626,
+    6627,
+    6628,
+    6629,
+    6630,
+    6631,
+    6632,
+    6633,
+    6635,
+    6637,
+    6638,
+    6639,
+    6640,
+    6641,
+    6642,
+    6643,
+    6644,
+    6645,
+    6646,
+    6647,
+    6648,
+    6649,
+    6650,
+    6651,
+    6652,
+    6653,
+    6654,
+    6655,
+    6656,
+    6657,
+    6658,
+    6659,
+    6660,
+    6662,
+    6664,
+    6665,
+    6666,
+    6667,
+    6668,
+    6669,
+    6670,
+    6671,
+    6672,
+    6673,
+    6674,
+    6675,
+    6676,
+    6677,
+    6678,
+    6679,
+    6680,
+    6681,
+    6682,
+    6683,
+    6684,
+    6685,
+    6686,
+    6687,
+    6688,
+    6689,
+    6690,
+    6691,
+    6692,
+    6693,
+    6695,
+    6697,
+    6698,
+    6699,
+    6700,
+    6701,
+    6702,
+    6703,
+    6704,
+    6705,
+    6706,
+    6707,
+    6708,
+    6709,
+    6710,
+    6711,
+    6712,
+    6713,
+    6714,
+    6715,
+    6716,
+    6717,
+    6718,
+    6719,
+    6720,
+    6722,
+    6724,
+    6725,
+    6726,
+    6727,
+    6728,
+    6729,
+    6730,
+    6731,
+    6732,
+    6733,
+    6734,
+    6735,
+    6736,
+    6737,
+    6738,
+    6739,
+    6740,
+    6741,
+    6742,
+    6743,
+    6744,
+    6745,
+    6746,
+    6747,
+    6748,
+    6749,
+    6750,
+    6751,
+    6752,
+    6753,
+    6755,
+    6757,
+    6758,
+    6759,
+    6760,
+    6761,
+    6762,
+    6763,
+    6764,
+    6765,
+    6766,
+    6767,
+    6768,
+    6769,
+    6770,
+    6771,
+    6772,
+    6773,
+    6774,
+    6775,
+    6776,
+    6777,
+    6778,
+    6779,
+    6780,
+    6782,
+    6784,
+    6785,
+    6786,
+    6787,
+    6788,
+    6789,
+    6790,
+    6791,
+    6792,
+    6793,
+    6794,
+    6795,
+    6796,
+    6797,
+    6798,
+    6799,
+    6800,
+    6801,
+    6802,
+    6803,
+    6804,
+    6805,
+    6806,
+    6807,
+    6808,
+    6809,
+    6810,
+    6811,
+    6812,
+    6813,
+    6814,
+    6815,
+    6816,
+    6817,
+    6818,
+    6819,
+    6820,
+    6821,
+    6822,
+    6823,
+    6824,
+    6825,
+    6826,
+    6827,
+    6828,
+    6829,
+    6830,
+    6831,
+    6832,
+    6833,
+    6834,
+    6835,
+    6836,
+    6837,
+    6838,
+    6839,
+    6840,
+    6841,
+    6842,
+    6844,
+    6846,
+    6848,
+    6850,
+    6852,
+    6854,
+    6856,
+    6858,
+    6860,
+    6862,
+    6864,
+    6867,
+    6870,
+    6873,
+    6876,
+    6879,
+    6882,
+    6885,
+    6888,
+    6891,
+    6894,
+    6897,
+    6900,
+    6903,
+    6906,
+    6909,
+    6912,
+    6915,
+    6918,
+    6921,
+    6924,
+    6927,
+    6930,
+    6933,
+    6936,
+    6939,
+    6942,
+    6945,
+    6946,
+    6947,
+    6949,
+    6951,
+    6952,
+    6953,
+    6954,
+    6955,
+    6956,
+    6957,
+    6958,
+    6959,
+    6960,
+    6961,
+    6962,
+    6963,
+    6964,
+    6965,
+    6966,
+    6967,
+    6968,
+    6969,
+    6970,
+    6971,
+    6972,
+    6973,
+    6974,
+    6975,
+    6976,
+    6977,
+    6979,
+    6981,
+    6983,
+    6985,
+    6988,
+    6990,
+    6992,
+    6994,
+    6996,
+    6998,
+    6999,
+    7000,
+    7001,
+    7002,
+    7003,
+    7004,
+    7005,
+    7006,
+    7007,
+    7008,
+    7009,
+    7010,
+    7011,
+    7012,
+    7013,
+    7014,
+    7015,
+    7016,
+    7017,
+    7018,
+    7019,
+    7020,
+    7021,
+    7022,
+    7023,
+    7024,
+    7024,
+    7024,
+    7024,
+    7024,
+    7024,
+    7026,
+    7027,
+    7029,
+    7030,
+    7032,
+    7033,
+    7035,
+    7036,
+    7038,
+    7039,
+    7041,
+    7042,
+    7044,
+    7045,
+    7047,
+    7048,
+    7050,
+    7051,
+    7053,
+    7054,
+    7056,
+    7057,
+    7059,
+    7060,
+    7062,
+    7063,
+    7065,
+    7066,
+    7068,
+    7069,
+    7071,
+    7072,
+    7074,
+    7075,
+    7077,
+    7078,
+    7080,
+    7081,
+    7083,
+    7084,
+    7086,
+    7087,
+    7089,
+    7090,
+    7092,
+    7093,
+    7095,
+    7096,
+    7098,
+    7099,
+    7101,
+    7102,
+    7104,
+    7105,
+    7107,
+    7108,
+    7110,
+    7111,
+    7113,
+    7114,
+    7116,
+    7117,
+    7119,
+    7120,
+    7122,
+    7123,
+    7125,
+    7126,
+    7128,
+    7129,
+    7131,
+    7132,
+    7135,
+    7137,
+    7138,
+    7140,
+    7141,
+    7143,
+    7144,
+    7146,
+    7147,
+    7149,
+    7150,
+    7152,
+    7153,
+    7155,
+    7156,
+    7158,
+    7159,
+    7161,
+    7162,
+    7164,
+    7165,
+    7167,
+    7168,
+    7170,
+    7171,
+    7173,
+    7174,
+    7176,
+    7177,
+    7179,
+    7180,
+    7182,
+    7183,
+    7185,
+    7187,
+    7189,
+    7191,
+    7193,
+    7195,
+    7197,
+    7199,
+    7201,
+    7203,
+    7205,
+    7207,
+    7208,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
+    7210,
 };
 
 const uint8_t foldBytes[] = {
@@ -6427,7 +12197,7 @@ const uint8_t foldBytes[] = {
     0x4F,
     0x4F,
     0x4F,
-    0x2A,
+    0x78,
     0x4F,
     0x55,
     0x55,
@@ -6780,6 +12550,7 @@ const uint8_t foldBytes[] = {
     0x6C, 0x73,
     0x6C, 0x7A,
     0x68,
+    0x68,
     0x6A,
     0x72,
     0x77,
@@ -6994,6 +12765,18 @@ const uint8_t foldBytes[] = {
     0x67,
     0x5A,
     0x7A,
+    0x51,
+    0x71,
+    0xA5,
+    0xA4,
+    0x9A,
+    0x81,
+    0x55,
+    0x75,
+    0x48,
+    0x68,
+    0x48,
+    0x68,
     0x5A,
     0x7A,
     0x41,
@@ -7004,6 +12787,8 @@ const uint8_t foldBytes[] = {
     0x61, 0x65,
     0x45,
     0x65,
+    0x8E,
+    0x84,
     0x5A,
     0x7A,
     0x5A,
@@ -7014,6 +12799,8 @@ const uint8_t foldBytes[] = {
     0x69,
     0x4F,
     0x6F,
+    0x99,
+    0x94,
     0x45,
     0x65,
     0x55,
@@ -7142,6 +12929,7 @@ const uint8_t foldBytes[] = {
     0x77, 0x77,
     0x77, 0x79,
     0x79, 0x79,
+    0x27,
     0x61,
     0x61,
     0x77,
@@ -7165,6 +12953,7 @@ const uint8_t foldBytes[] = {
     0x64,
     0x74,
     0x7A,
+    0x27,
     0x67, 0x68,
     0x66,
     0x71,
@@ -7187,15 +12976,32 @@ const uint8_t foldBytes[] = {
     0x38,
     0x39,
     0x25,
+    0x2C,
+    0x2E,
+    0x74,
     0x70,
     0x63, 0x68,
+    0x64,
+    0x72,
+    0x72,
     0x7A, 0x68,
     0x76,
     0x6B,
     0x6E, 0x67,
     0x67,
+    0x6C,
+    0x6E,
+    0x68,
+    0x68,
+    0x74,
+    0x6F,
+    0x75,
     0x76,
     0x79,
+    0x65,
+    0x65,
+    0x65,
+    0x65,
     0x30,
     0x31,
     0x32,
@@ -7290,6 +13096,8 @@ const uint8_t foldBytes[] = {
     0x6C,
     0x6C,
     0x6C,
+    0x2E,
+    0x2E,
     0x30,
     0x31,
     0x32,
@@ -8018,6 +13826,7 @@ const uint8_t foldBytes[] = {
     0x68,
     0x75, 0x69,
     0x71,
+    0x6E,
     0x41,
     0x41, 0x45,
     0x42,
@@ -8060,21 +13869,31 @@ const uint8_t foldBytes[] = {
     0x62,
     0x64,
     0x65,
+    0x65,
+    0xEE,
     0x67,
     0x6B,
     0x6D,
+    0x6E,
     0xA7,
     0x70,
     0x74,
     0x75,
     0x76,
+    0xE1,
+    0x67,
     0xEB,
     0xED,
+    0x63, 0x68,
     0x69,
     0x72,
     0x75,
     0x76,
+    0xE1,
+    0x67,
+    0x72,
     0xED,
+    0x63, 0x68,
     0x75, 0x65,
     0x62,
     0x64,
@@ -8087,6 +13906,7 @@ const uint8_t foldBytes[] = {
     0x73,
     0x74,
     0x7A,
+    0x6E,
     0x74, 0x68,
     0x49,
     0x70,
@@ -8112,8 +13932,32 @@ const uint8_t foldBytes[] = {
     0x69,
     0x75,
     0x63,
+    0x63,
+    0x64,
     0x66,
+    0x6A,
+    0x67,
+    0x69,
+    0x49,
+    0x49,
+    0x6A,
+    0x6C,
+    0x6C,
+    0x4C,
+    0x6D,
+    0x6E,
+    0x6E,
+    0x4E,
+    0xED,
+    0x73,
+    0x74,
+    0x75,
+    0x55,
+    0x76,
     0x7A,
+    0x7A,
+    0x7A,
+    0xE9,
     0x41,
     0x61,
     0x42,
@@ -8624,8 +14468,10 @@ const uint8_t foldBytes[] = {
     0x20,
     0x27,
     0x22,
+    0x27, 0x27, 0x27,
     0x27,
-    0x22,
+    0x27, 0x27,
+    0x27, 0x27, 0x27,
     0x3C,
     0x3E,
     0x2F,
@@ -8639,6 +14485,7 @@ const uint8_t foldBytes[] = {
     0x2A,
     0x25,
     0x7E,
+    0x27, 0x27, 0x27, 0x27,
     0x3A,
     0x20,
     0xA7,
@@ -8650,6 +14497,7 @@ const uint8_t foldBytes[] = {
     0x38,
     0x39,
     0x2B,
+    0x2D,
     0x3D,
     0x28,
     0x29,
@@ -8664,6 +14512,7 @@ const uint8_t foldBytes[] = {
     0x38,
     0x39,
     0x2B,
+    0x2D,
     0x3D,
     0x28,
     0x29,
@@ -8671,6 +14520,7 @@ const uint8_t foldBytes[] = {
     0x65,
     0x6F,
     0x78,
+    0x65,
     0x68,
     0x6B,
     0x6C,
@@ -8693,11 +14543,13 @@ const uint8_t foldBytes[] = {
     0xF8, 0x43,
     0x63, 0x2F, 0x6F,
     0x63, 0x2F, 0x75,
+    0x45,
     0xF8, 0x46,
     0x67,
     0x48,
     0x78,
     0x48,
+    0x68,
     0x68,
     0x49,
     0x49,
@@ -8729,11 +14581,16 @@ const uint8_t foldBytes[] = {
     0x46,
     0x4D,
     0x6F,
+    0x27,
+    0x62,
+    0x67,
+    0x64,
     0x69,
     0x46, 0x41, 0x58,
     0xE3,
-    0x79,
+    0x67,
     0xE2,
+    0x50,
     0xE4,
     0x44,
     0x64,
@@ -8789,8 +14646,72 @@ const uint8_t foldBytes[] = {
     0x64,
     0x6D,
     0x20, 0x30, 0x2F, 0x33,
-    0x3D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D, 0x3E,
+    0x3C, 0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x3D,
     0x3C, 0x3D, 0x3E,
+    0x3D, 0x3E,
+    0x3C, 0x3D,
+    0x5E,
+    0x3D, 0x3E,
+    0x76,
+    0x3C, 0x3D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x5E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x5E,
+    0x5E,
+    0x5E,
+    0x5E,
+    0x5E,
+    0x5E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D, 0x3E,
     0xDB,
     0xE4,
     0x2D,
@@ -8819,10 +14740,15 @@ const uint8_t foldBytes[] = {
     0x45,
     0x3C,
     0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x5E,
+    0x76,
     0xE9,
     0x69,
     0x70,
     0x61,
+    0x76,
     0x31,
     0x31,
     0x32,
@@ -8965,12 +14891,97 @@ const uint8_t foldBytes[] = {
     0x30,
     0xC4,
     0xB3,
+    0xC4,
+    0xC4,
+    0xB3,
+    0xB3,
+    0xC4,
+    0xC4,
+    0xB3,
+    0xB3,
     0xDA,
+    0xDA,
+    0xDA,
+    0xBF,
+    0xBF,
+    0xBF,
+    0xC0,
+    0xC0,
+    0xC0,
+    0xD9,
+    0xD9,
+    0xD9,
     0xC3,
+    0xC3,
+    0xC3,
+    0xC3,
+    0xC3,
+    0xC3,
+    0xC3,
+    0xB4,
+    0xB4,
+    0xB4,
+    0xB4,
+    0xB4,
+    0xB4,
+    0xB4,
+    0xC2,
+    0xC2,
+    0xC2,
+    0xC2,
+    0xC2,
+    0xC2,
+    0xC2,
+    0xC1,
+    0xC1,
+    0xC1,
+    0xC1,
+    0xC1,
+    0xC1,
+    0xC1,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xC5,
+    0xDA,
+    0xBF,
+    0xD9,
+    0xC0,
     0x2F,
     0x58,
+    0xC4,
+    0xB3,
+    0xC4,
+    0xB3,
+    0xC4,
+    0xB3,
+    0xC4,
+    0xB3,
+    0xC4,
+    0xB3,
+    0xC4,
+    0xB3,
     0xF9,
     0xF8,
+    0x2A,
+    0x2A,
+    0xFB,
+    0xFB,
+    0xFB,
+    0x78,
+    0x78,
+    0x78,
     0x28,
     0x29,
     0x3C,
@@ -8979,23 +14990,190 @@ const uint8_t foldBytes[] = {
     0x29,
     0x7B,
     0x7D,
+    0x2D, 0x3E,
     0x2B,
     0x2D,
     0xF6,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
     0x2F,
     0x5C,
     0x54,
+    0x5E,
+    0x76,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D, 0x3E,
+    0x3C, 0x3D,
+    0x3D, 0x3E,
+    0x3C, 0x3D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x3D,
+    0x3D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x3C, 0x3D,
+    0x3D, 0x3E,
+    0x3C, 0x3D, 0x3E,
+    0x2D, 0x3E,
+    0x3C, 0x3D,
+    0x3D, 0x3E,
+    0x76,
+    0x5E,
+    0x5E,
+    0x76,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x5E,
+    0x76,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x3D,
+    0x3D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
     0x78,
     0x78,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D, 0x3E,
+    0x5E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
     0x28, 0x28,
     0x29, 0x29,
     0x5C,
     0x2F,
     0x5C,
+    0x3C, 0x2D,
     0x78,
     0x3A, 0x3A, 0x3D,
     0x3D, 0x3D,
     0x3D, 0x3D, 0x3D,
+    0x3C, 0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x5E,
+    0x76,
+    0x3C, 0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x76,
+    0x76,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x5E,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
     0x4C,
     0x6C,
     0x4C,
@@ -9024,6 +15202,35 @@ const uint8_t foldBytes[] = {
     0xFA,
     0xEB,
     0x3D,
+    0x20,
+    0x2C,
+    0x2E,
+    0x22,
+    0x6C, 0x69, 0x6E, 0x67,
+    0x3C,
+    0x3E,
+    0x3C, 0x3C,
+    0x3E, 0x3E,
+    0x22,
+    0x22,
+    0x22,
+    0x22,
+    0x5B,
+    0x5D,
+    0x5B,
+    0x5D,
+    0x5B,
+    0x5D,
+    0x5B,
+    0x5D,
+    0x22,
+    0x22,
+    0x2F,
+    0x73, 0x68, 0x69,
+    0x6E, 0x69, 0x61, 0x6E,
+    0x73, 0x61,
+    0x22,
+    0x27,
     0x46,
     0x53,
     0x41, 0x41,
@@ -9107,6 +15314,8 @@ const uint8_t foldBytes[] = {
     0x46,
     0x51,
     0xC4,
+    0x48,
+    0x6F, 0x65,
     0x66, 0x66,
     0x66, 0x69,
     0x66, 0x6C,
@@ -9114,6 +15323,564 @@ const uint8_t foldBytes[] = {
     0x66, 0x66, 0x6C,
     0x73, 0x74,
     0x73, 0x74,
+    0x70,
+    0x70,
+    0x70,
+    0x70,
+    0x74,
+    0x74,
+    0x74,
+    0x74,
+    0x76,
+    0x76,
+    0x76,
+    0x76,
+    0x63, 0x68,
+    0x63, 0x68,
+    0x63, 0x68,
+    0x63, 0x68,
+    0x64,
+    0x64,
+    0x7A, 0x68,
+    0x7A, 0x68,
+    0x72,
+    0x72,
+    0x6B,
+    0x6B,
+    0x6B,
+    0x6B,
+    0x67,
+    0x67,
+    0x67,
+    0x67,
+    0x6E,
+    0x6E,
+    0x68,
+    0x68,
+    0x68,
+    0x68,
+    0x68,
+    0x68,
+    0x68,
+    0x68,
+    0x65,
+    0x65,
+    0x65,
+    0x65,
+    0x6E, 0x67,
+    0x6E, 0x67,
+    0x6E, 0x67,
+    0x6E, 0x67,
+    0x75,
+    0x75,
+    0x6F,
+    0x6F,
+    0x76,
+    0x76,
+    0x79,
+    0x79,
+    0x79, 0x61,
+    0x79, 0x61,
+    0x79, 0x65,
+    0x79, 0x65,
+    0x79, 0x77,
+    0x79, 0x77,
+    0x79, 0x75,
+    0x79, 0x75,
+    0x79, 0x6F,
+    0x79, 0x6F,
+    0x79, 0x79,
+    0x79, 0x79,
+    0x79, 0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x79, 0x6A,
+    0x79, 0x68,
+    0x79, 0x6D,
+    0x79, 0x79,
+    0x79, 0x79,
+    0x62, 0x6A,
+    0x62, 0x68,
+    0x62, 0x6B, 0x68,
+    0x62, 0x6D,
+    0x62, 0x79,
+    0x62, 0x79,
+    0x74, 0x6A,
+    0x74, 0x68,
+    0x74, 0x6B, 0x68,
+    0x74, 0x6D,
+    0x74, 0x79,
+    0x74, 0x79,
+    0x74, 0x68, 0x6A,
+    0x74, 0x68, 0x6D,
+    0x74, 0x68, 0x79,
+    0x74, 0x68, 0x79,
+    0x6A, 0x68,
+    0x6A, 0x6D,
+    0x68, 0x6A,
+    0x68, 0x6D,
+    0x6B, 0x68, 0x6A,
+    0x6B, 0x68, 0x68,
+    0x6B, 0x68, 0x6D,
+    0x73, 0x6A,
+    0x73, 0x68,
+    0x73, 0x6B, 0x68,
+    0x73, 0x6D,
+    0x73, 0x68,
+    0x73, 0x6D,
+    0x64, 0x6A,
+    0x64, 0x68,
+    0x64, 0x6B, 0x68,
+    0x64, 0x6D,
+    0x74, 0x68,
+    0x74, 0x6D,
+    0x7A, 0x6D,
+    0x27, 0x6A,
+    0x27, 0x6D,
+    0x67, 0x68, 0x6A,
+    0x67, 0x68, 0x6D,
+    0x66, 0x6A,
+    0x66, 0x68,
+    0x66, 0x6B, 0x68,
+    0x66, 0x6D,
+    0x66, 0x79,
+    0x66, 0x79,
+    0x71, 0x68,
+    0x71, 0x6D,
+    0x71, 0x79,
+    0x71, 0x79,
+    0x6B, 0x61,
+    0x6B, 0x6A,
+    0x6B, 0x68,
+    0x6B, 0x6B, 0x68,
+    0x6B, 0x6C,
+    0x6B, 0x6D,
+    0x6B, 0x79,
+    0x6B, 0x79,
+    0x6C, 0x6A,
+    0x6C, 0x68,
+    0x6C, 0x6B, 0x68,
+    0x6C, 0x6D,
+    0x6C, 0x79,
+    0x6C, 0x79,
+    0x6D, 0x6A,
+    0x6D, 0x68,
+    0x6D, 0x6B, 0x68,
+    0x6D, 0x6D,
+    0x6D, 0x79,
+    0x6D, 0x79,
+    0x6E, 0x6A,
+    0x6E, 0x68,
+    0x6E, 0x6B, 0x68,
+    0x6E, 0x6D,
+    0x6E, 0x79,
+    0x6E, 0x79,
+    0x68, 0x6A,
+    0x68, 0x6D,
+    0x68, 0x79,
+    0x68, 0x79,
+    0x79, 0x6A,
+    0x79, 0x68,
+    0x79, 0x6B, 0x68,
+    0x79, 0x6D,
+    0x79, 0x79,
+    0x79, 0x79,
+    0x64, 0x68,
+    0x72,
+    0x79,
+    0x20, 0x75, 0xFC,
+    0x20, 0x69, 0xFC,
+    0x20, 0x61,
+    0x20, 0x75,
+    0x20, 0x69,
+    0x20,
+    0x79, 0x72,
+    0x79, 0x7A,
+    0x79, 0x6D,
+    0x79, 0x6E,
+    0x79, 0x79,
+    0x79, 0x79,
+    0x62, 0x72,
+    0x62, 0x7A,
+    0x62, 0x6D,
+    0x62, 0x6E,
+    0x62, 0x79,
+    0x62, 0x79,
+    0x74, 0x72,
+    0x74, 0x7A,
+    0x74, 0x6D,
+    0x74, 0x6E,
+    0x74, 0x79,
+    0x74, 0x79,
+    0x74, 0x68, 0x72,
+    0x74, 0x68, 0x7A,
+    0x74, 0x68, 0x6D,
+    0x74, 0x68, 0x6E,
+    0x74, 0x68, 0x79,
+    0x74, 0x68, 0x79,
+    0x66, 0x79,
+    0x66, 0x79,
+    0x71, 0x79,
+    0x71, 0x79,
+    0x6B, 0x61,
+    0x6B, 0x6C,
+    0x6B, 0x6D,
+    0x6B, 0x79,
+    0x6B, 0x79,
+    0x6C, 0x6D,
+    0x6C, 0x79,
+    0x6C, 0x79,
+    0x6D, 0x61,
+    0x6D, 0x6D,
+    0x6E, 0x72,
+    0x6E, 0x7A,
+    0x6E, 0x6D,
+    0x6E, 0x6E,
+    0x6E, 0x79,
+    0x6E, 0x79,
+    0x79,
+    0x79, 0x72,
+    0x79, 0x7A,
+    0x79, 0x6D,
+    0x79, 0x6E,
+    0x79, 0x79,
+    0x79, 0x79,
+    0x79, 0x6A,
+    0x79, 0x68,
+    0x79, 0x6B, 0x68,
+    0x79, 0x6D,
+    0x79, 0x68,
+    0x62, 0x6A,
+    0x62, 0x68,
+    0x62, 0x6B, 0x68,
+    0x62, 0x6D,
+    0x62, 0x68,
+    0x74, 0x6A,
+    0x74, 0x68,
+    0x74, 0x6B, 0x68,
+    0x74, 0x6D,
+    0x74, 0x68,
+    0x74, 0x68, 0x6D,
+    0x6A, 0x68,
+    0x6A, 0x6D,
+    0x68, 0x6A,
+    0x68, 0x6D,
+    0x6B, 0x68, 0x6A,
+    0x6B, 0x68, 0x6D,
+    0x73, 0x6A,
+    0x73, 0x68,
+    0x73, 0x6B, 0x68,
+    0x73, 0x6D,
+    0x73, 0x68,
+    0x73, 0x6B, 0x68,
+    0x73, 0x6D,
+    0x64, 0x6A,
+    0x64, 0x68,
+    0x64, 0x6B, 0x68,
+    0x64, 0x6D,
+    0x74, 0x68,
+    0x7A, 0x6D,
+    0x27, 0x6A,
+    0x27, 0x6D,
+    0x67, 0x68, 0x6A,
+    0x67, 0x68, 0x6D,
+    0x66, 0x6A,
+    0x66, 0x68,
+    0x66, 0x6B, 0x68,
+    0x66, 0x6D,
+    0x71, 0x68,
+    0x71, 0x6D,
+    0x6B, 0x6A,
+    0x6B, 0x68,
+    0x6B, 0x6B, 0x68,
+    0x6B, 0x6C,
+    0x6B, 0x6D,
+    0x6C, 0x6A,
+    0x6C, 0x68,
+    0x6C, 0x6B, 0x68,
+    0x6C, 0x6D,
+    0x6C, 0x68,
+    0x6D, 0x6A,
+    0x6D, 0x68,
+    0x6D, 0x6B, 0x68,
+    0x6D, 0x6D,
+    0x6E, 0x6A,
+    0x6E, 0x68,
+    0x6E, 0x6B, 0x68,
+    0x6E, 0x6D,
+    0x6E, 0x68,
+    0x68, 0x6A,
+    0x68, 0x6D,
+    0x68,
+    0x79, 0x6A,
+    0x79, 0x68,
+    0x79, 0x6B, 0x68,
+    0x79, 0x6D,
+    0x79, 0x68,
+    0x79, 0x6D,
+    0x79, 0x68,
+    0x62, 0x6D,
+    0x62, 0x68,
+    0x74, 0x6D,
+    0x74, 0x68,
+    0x74, 0x68, 0x6D,
+    0x74, 0x68, 0x68,
+    0x73, 0x6D,
+    0x73, 0x68,
+    0x73, 0x68, 0x6D,
+    0x73, 0x68, 0x68,
+    0x6B, 0x6C,
+    0x6B, 0x6D,
+    0x6C, 0x6D,
+    0x6E, 0x6D,
+    0x6E, 0x68,
+    0x79, 0x6D,
+    0x79, 0x68,
+    0x61,
+    0x75,
+    0x69,
+    0x74, 0x79,
+    0x74, 0x79,
+    0x27, 0x79,
+    0x27, 0x79,
+    0x67, 0x68, 0x79,
+    0x67, 0x68, 0x79,
+    0x73, 0x79,
+    0x73, 0x79,
+    0x73, 0x68, 0x79,
+    0x73, 0x68, 0x79,
+    0x68, 0x79,
+    0x68, 0x79,
+    0x6A, 0x79,
+    0x6A, 0x79,
+    0x6B, 0x68, 0x79,
+    0x6B, 0x68, 0x79,
+    0x73, 0x79,
+    0x73, 0x79,
+    0x64, 0x79,
+    0x64, 0x79,
+    0x73, 0x68, 0x6A,
+    0x73, 0x68, 0x68,
+    0x73, 0x68, 0x6B, 0x68,
+    0x73, 0x68, 0x6D,
+    0x73, 0x68, 0x72,
+    0x73, 0x72,
+    0x73, 0x72,
+    0x64, 0x72,
+    0x74, 0x79,
+    0x74, 0x79,
+    0x27, 0x79,
+    0x27, 0x79,
+    0x67, 0x68, 0x79,
+    0x67, 0x68, 0x79,
+    0x73, 0x79,
+    0x73, 0x79,
+    0x73, 0x68, 0x79,
+    0x73, 0x68, 0x79,
+    0x68, 0x79,
+    0x68, 0x79,
+    0x6A, 0x79,
+    0x6A, 0x79,
+    0x6B, 0x68, 0x79,
+    0x6B, 0x68, 0x79,
+    0x73, 0x79,
+    0x73, 0x79,
+    0x64, 0x79,
+    0x64, 0x79,
+    0x73, 0x68, 0x6A,
+    0x73, 0x68, 0x68,
+    0x73, 0x68, 0x6B, 0x68,
+    0x73, 0x68, 0x6D,
+    0x73, 0x68, 0x72,
+    0x73, 0x72,
+    0x73, 0x72,
+    0x64, 0x72,
+    0x73, 0x68, 0x6A,
+    0x73, 0x68, 0x68,
+    0x73, 0x68, 0x6B, 0x68,
+    0x73, 0x68, 0x6D,
+    0x73, 0x68,
+    0x73, 0x68, 0x68,
+    0x74, 0x6D,
+    0x73, 0x6A,
+    0x73, 0x68,
+    0x73, 0x6B, 0x68,
+    0x73, 0x68, 0x6A,
+    0x73, 0x68, 0x68,
+    0x73, 0x68, 0x6B, 0x68,
+    0x74, 0x6D,
+    0x7A, 0x6D,
+    0x61, 0x61, 0xFC,
+    0x61, 0x61, 0xFC,
+    0x28,
+    0x29,
+    0x74, 0x6A, 0x6D,
+    0x74, 0x68, 0x6A,
+    0x74, 0x68, 0x6A,
+    0x74, 0x68, 0x6D,
+    0x74, 0x6B, 0x68, 0x6D,
+    0x74, 0x6D, 0x6A,
+    0x74, 0x6D, 0x68,
+    0x74, 0x6D, 0x6B, 0x68,
+    0x6A, 0x6D, 0x68,
+    0x6A, 0x6D, 0x68,
+    0x68, 0x6D, 0x79,
+    0x68, 0x6D, 0x79,
+    0x73, 0x68, 0x6A,
+    0x73, 0x6A, 0x68,
+    0x73, 0x6A, 0x79,
+    0x73, 0x6D, 0x68,
+    0x73, 0x6D, 0x68,
+    0x73, 0x6D, 0x6A,
+    0x73, 0x6D, 0x6D,
+    0x73, 0x6D, 0x6D,
+    0x73, 0x68, 0x68,
+    0x73, 0x68, 0x68,
+    0x73, 0x6D, 0x6D,
+    0x73, 0x68, 0x68, 0x6D,
+    0x73, 0x68, 0x68, 0x6D,
+    0x73, 0x68, 0x6A, 0x79,
+    0x73, 0x68, 0x6D, 0x6B, 0x68,
+    0x73, 0x68, 0x6D, 0x6B, 0x68,
+    0x73, 0x68, 0x6D, 0x6D,
+    0x73, 0x68, 0x6D, 0x6D,
+    0x64, 0x68, 0x79,
+    0x64, 0x6B, 0x68, 0x6D,
+    0x64, 0x6B, 0x68, 0x6D,
+    0x74, 0x6D, 0x68,
+    0x74, 0x6D, 0x68,
+    0x74, 0x6D, 0x6D,
+    0x74, 0x6D, 0x79,
+    0x27, 0x6A, 0x6D,
+    0x27, 0x6D, 0x6D,
+    0x27, 0x6D, 0x6D,
+    0x27, 0x6D, 0x79,
+    0x67, 0x68, 0x6D, 0x6D,
+    0x67, 0x68, 0x6D, 0x79,
+    0x67, 0x68, 0x6D, 0x79,
+    0x66, 0x6B, 0x68, 0x6D,
+    0x66, 0x6B, 0x68, 0x6D,
+    0x71, 0x6D, 0x68,
+    0x71, 0x6D, 0x6D,
+    0x6C, 0x68, 0x6D,
+    0x6C, 0x68, 0x79,
+    0x6C, 0x68, 0x79,
+    0x6C, 0x6A, 0x6A,
+    0x6C, 0x6A, 0x6A,
+    0x6C, 0x6B, 0x68, 0x6D,
+    0x6C, 0x6B, 0x68, 0x6D,
+    0x6C, 0x6D, 0x68,
+    0x6C, 0x6D, 0x68,
+    0x6D, 0x68, 0x6A,
+    0x6D, 0x68, 0x6D,
+    0x6D, 0x68, 0x79,
+    0x6D, 0x6A, 0x68,
+    0x6D, 0x6A, 0x6D,
+    0x6D, 0x6B, 0x68, 0x6A,
+    0x6D, 0x6B, 0x68, 0x6D,
+    0x6D, 0x6A, 0x6B, 0x68,
+    0x68, 0x6D, 0x6A,
+    0x68, 0x6D, 0x6D,
+    0x6E, 0x68, 0x6D,
+    0x6E, 0x68, 0x79,
+    0x6E, 0x6A, 0x6D,
+    0x6E, 0x6A, 0x6D,
+    0x6E, 0x6A, 0x79,
+    0x6E, 0x6D, 0x79,
+    0x6E, 0x6D, 0x79,
+    0x79, 0x6D, 0x6D,
+    0x79, 0x6D, 0x6D,
+    0x62, 0x6B, 0x68, 0x79,
+    0x74, 0x6A, 0x79,
+    0x74, 0x6A, 0x79,
+    0x74, 0x6B, 0x68, 0x79,
+    0x74, 0x6B, 0x68, 0x79,
+    0x74, 0x6D, 0x79,
+    0x74, 0x6D, 0x79,
+    0x6A, 0x6D, 0x79,
+    0x6A, 0x68, 0x79,
+    0x6A, 0x6D, 0x79,
+    0x73, 0x6B, 0x68, 0x79,
+    0x73, 0x68, 0x79,
+    0x73, 0x68, 0x68, 0x79,
+    0x64, 0x68, 0x79,
+    0x6C, 0x6A, 0x79,
+    0x6C, 0x6D, 0x79,
+    0x79, 0x68, 0x79,
+    0x79, 0x6A, 0x79,
+    0x79, 0x6D, 0x79,
+    0x6D, 0x6D, 0x79,
+    0x71, 0x6D, 0x79,
+    0x6E, 0x68, 0x79,
+    0x71, 0x6D, 0x68,
+    0x6C, 0x68, 0x6D,
+    0x27, 0x6D, 0x79,
+    0x6B, 0x6D, 0x79,
+    0x6E, 0x6A, 0x68,
+    0x6D, 0x6B, 0x68, 0x79,
+    0x6C, 0x6A, 0x6D,
+    0x6B, 0x6D, 0x6D,
+    0x6C, 0x6A, 0x6D,
+    0x6E, 0x6A, 0x68,
+    0x6A, 0x68, 0x79,
+    0x68, 0x6A, 0x79,
+    0x6D, 0x6A, 0x79,
+    0x66, 0x6D, 0x79,
+    0x62, 0x68, 0x79,
+    0x6B, 0x6D, 0x6D,
+    0x27, 0x6A, 0x6D,
+    0x73, 0x6D, 0x6D,
+    0x73, 0x6B, 0x68, 0x79,
+    0x6E, 0x6A, 0x79,
+    0x73, 0x6C, 0x65,
+    0x71, 0x6C, 0x65,
+    0x61, 0x6C, 0x6C, 0x68,
+    0x61, 0x6B, 0x62, 0x72,
+    0x6D, 0x68, 0x6D, 0x64,
+    0x73, 0x6C, 0x27, 0x6D,
+    0x72, 0x73, 0x77, 0x6C,
+    0x27, 0x6C, 0x79, 0x68,
+    0x77, 0x73, 0x6C, 0x6D,
+    0x73, 0x6C, 0x79,
+    0x73, 0x6C, 0x79, 0x20, 0x61, 0x6C, 0x6C, 0x68, 0x20, 0x27, 0x6C, 0x79, 0x68, 0x20, 0x77, 0x73, 0x6C, 0x6D,
+    0x6A, 0x6C, 0x20, 0x6A, 0x6C, 0x61, 0x6C, 0x68,
+    0x72, 0x79, 0x61, 0x6C,
+    0x2C,
+    0x2C,
+    0x2E,
+    0x3A,
+    0x3B,
+    0x21,
+    0x3F,
+    0x2E, 0x2E, 0x2E,
+    0x2E, 0x2E,
+    0xB3,
+    0x2D,
+    0x5F,
+    0x5F,
+    0x28,
+    0x29,
+    0x7B,
+    0x7D,
+    0x5B,
+    0x5D,
+    0x5B,
+    0x5D,
+    0x3C, 0x3C,
+    0x3E, 0x3E,
+    0x3C,
+    0x3E,
+    0x22,
+    0x22,
+    0x22,
+    0x22,
+    0x5B,
+    0x5D,
+    0x5F,
+    0x5F,
+    0x5F,
     0x2C,
     0x2C,
     0x2E,
@@ -9140,6 +15907,143 @@ const uint8_t foldBytes[] = {
     0x24,
     0x25,
     0x40,
+    0x20, 0x61, 0xFC,
+    0x61, 0xFC,
+    0x20, 0x75, 0xFC,
+    0x20, 0x69, 0xFC,
+    0x20, 0x61,
+    0x61,
+    0x20, 0x75,
+    0x75,
+    0x20, 0x69,
+    0x69,
+    0x20,
+    0x20,
+    0x27,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x77,
+    0x77,
+    0x61,
+    0x61,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x61,
+    0x61,
+    0x62,
+    0x62,
+    0x62,
+    0x62,
+    0x74,
+    0x74,
+    0x74,
+    0x74,
+    0x74,
+    0x74,
+    0x74, 0x68,
+    0x74, 0x68,
+    0x74, 0x68,
+    0x74, 0x68,
+    0x6A,
+    0x6A,
+    0x6A,
+    0x6A,
+    0x68,
+    0x68,
+    0x68,
+    0x68,
+    0x6B, 0x68,
+    0x6B, 0x68,
+    0x6B, 0x68,
+    0x6B, 0x68,
+    0x64,
+    0x64,
+    0x64, 0x68,
+    0x64, 0x68,
+    0x72,
+    0x72,
+    0x7A,
+    0x7A,
+    0x73,
+    0x73,
+    0x73,
+    0x73,
+    0x73, 0x68,
+    0x73, 0x68,
+    0x73, 0x68,
+    0x73, 0x68,
+    0x73,
+    0x73,
+    0x73,
+    0x73,
+    0x64,
+    0x64,
+    0x64,
+    0x64,
+    0x74,
+    0x74,
+    0x74,
+    0x74,
+    0x7A,
+    0x7A,
+    0x7A,
+    0x7A,
+    0x27,
+    0x27,
+    0x27,
+    0x27,
+    0x67, 0x68,
+    0x67, 0x68,
+    0x67, 0x68,
+    0x67, 0x68,
+    0x66,
+    0x66,
+    0x66,
+    0x66,
+    0x71,
+    0x71,
+    0x71,
+    0x71,
+    0x6B,
+    0x6B,
+    0x6B,
+    0x6B,
+    0x6C,
+    0x6C,
+    0x6C,
+    0x6C,
+    0x6D,
+    0x6D,
+    0x6D,
+    0x6D,
+    0x6E,
+    0x6E,
+    0x6E,
+    0x6E,
+    0x68,
+    0x68,
+    0x68,
+    0x68,
+    0x77,
+    0x77,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x6C, 0x61,
+    0x6C, 0x61,
+    0x6C, 0x61,
+    0x6C, 0x61,
+    0x6C, 0x61,
+    0x6C, 0x61,
+    0x6C, 0x61,
+    0x6C, 0x61,
     0x21,
     0x22,
     0x23,
@@ -9234,8 +16138,2270 @@ const uint8_t foldBytes[] = {
     0xB3,
     0x7D,
     0x7E,
+    0x28, 0x28,
+    0x29, 0x29,
+    0x2E,
+    0x22,
+    0x22,
+    0x2C,
+    0xFA,
+    0x77, 0x6F,
+    0x7E, 0x61,
+    0x7E, 0x69,
+    0x7E, 0x75,
+    0x7E, 0x65,
+    0x7E, 0x6F,
+    0x7E, 0x79, 0x61,
+    0x7E, 0x79, 0x75,
+    0x7E, 0x79, 0x6F,
+    0x7E, 0x74, 0x73, 0x75,
+    0xC4,
+    0x61,
+    0x69,
+    0x75,
+    0x65,
+    0x6F,
+    0x6B, 0x61,
+    0x6B, 0x69,
+    0x6B, 0x75,
+    0x6B, 0x65,
+    0x6B, 0x6F,
+    0x73, 0x61,
+    0x73, 0x68, 0x69,
+    0x73, 0x75,
+    0x73, 0x65,
+    0x73, 0x6F,
+    0x74, 0x61,
+    0x63, 0x68, 0x69,
+    0x74, 0x73, 0x75,
+    0x74, 0x65,
+    0x74, 0x6F,
+    0x6E, 0x61,
+    0x6E, 0x69,
+    0x6E, 0x75,
+    0x6E, 0x65,
+    0x6E, 0x6F,
+    0x68, 0x61,
+    0x68, 0x69,
+    0x66, 0x75,
+    0x68, 0x65,
+    0x68, 0x6F,
+    0x6D, 0x61,
+    0x6D, 0x69,
+    0x6D, 0x75,
+    0x6D, 0x65,
+    0x6D, 0x6F,
+    0x79, 0x61,
+    0x79, 0x75,
+    0x79, 0x6F,
+    0x72, 0x61,
+    0x72, 0x69,
+    0x72, 0x75,
+    0x72, 0x65,
+    0x72, 0x6F,
+    0x77, 0x61,
+    0x6E,
+    0x67,
+    0x6B, 0x6B,
+    0x67, 0x73,
+    0x6E,
+    0x6E, 0x6A,
+    0x6E, 0x68,
+    0x64,
+    0x74, 0x74,
+    0x6C,
+    0x6C, 0x67,
+    0x6C, 0x6D,
+    0x6C, 0x62,
+    0x6C, 0x73,
+    0x6C, 0x74,
+    0x6C, 0x70,
+    0x6D,
+    0x62,
+    0x70, 0x70,
+    0x73,
+    0x73, 0x73,
+    0x6A,
+    0x6A, 0x6A,
+    0x63, 0x68,
+    0x6B,
+    0x74,
+    0x70,
+    0x68,
+    0x61,
+    0x61, 0x65,
+    0x79, 0x61,
+    0x79, 0x61, 0x65,
+    0x65, 0x6F,
+    0x65,
+    0x79, 0x65, 0x6F,
+    0x79, 0x65,
+    0x6F,
+    0x77, 0x61,
+    0x77, 0x61, 0x65,
+    0x6F, 0x65,
+    0x79, 0x6F,
+    0x75,
+    0x77, 0x6F,
+    0x77, 0x65,
+    0x77, 0x69,
+    0x79, 0x75,
+    0x65, 0x75,
+    0x75, 0x69,
+    0x69,
+    0x9B,
+    0x9C,
+    0xAA,
+    0x9D,
+    0xB3,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0xFE,
     0x3F,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x43,
+    0x44,
+    0x47,
+    0x4A,
+    0x4B,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x66,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4F,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x61,
+    0x62,
+    0x63,
+    0x64,
+    0x65,
+    0x66,
+    0x67,
+    0x68,
+    0x69,
+    0x6A,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x6F,
+    0x70,
+    0x71,
+    0x72,
+    0x73,
+    0x74,
+    0x75,
+    0x76,
+    0x77,
+    0x78,
+    0x79,
+    0x7A,
+    0x69,
+    0x6A,
+    0x41,
+    0x42,
+    0xE2,
+    0x44,
+    0x45,
+    0x5A,
+    0x45,
+    0xE9,
+    0x49,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x58,
+    0x4F,
+    0x50,
+    0x52,
+    0xE9,
+    0xE4,
+    0x54,
+    0x59,
+    0xE8,
+    0x43, 0x48,
+    0x50, 0x53,
+    0xEA,
+    0xE0,
+    0xE1,
+    0x67,
+    0xEB,
+    0xEE,
+    0x7A,
+    0x65,
+    0xE9,
+    0x69,
+    0x6B,
+    0x6C,
+    0xE6,
+    0x6E,
+    0x78,
+    0x6F,
+    0xE3,
+    0x72,
+    0x73,
+    0xE5,
+    0xE7,
+    0x79,
+    0xED,
+    0x63, 0x68,
+    0x70, 0x73,
+    0x6F,
+    0xEE,
+    0xE9,
+    0x6B,
+    0xED,
+    0x72,
+    0xE3,
+    0x41,
+    0x42,
+    0xE2,
+    0x44,
+    0x45,
+    0x5A,
+    0x45,
+    0xE9,
+    0x49,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x58,
+    0x4F,
+    0x50,
+    0x52,
+    0xE9,
+    0xE4,
+    0x54,
+    0x59,
+    0xE8,
+    0x43, 0x48,
+    0x50, 0x53,
+    0xEA,
+    0xE0,
+    0xE1,
+    0x67,
+    0xEB,
+    0xEE,
+    0x7A,
+    0x65,
+    0xE9,
+    0x69,
+    0x6B,
+    0x6C,
+    0xE6,
+    0x6E,
+    0x78,
+    0x6F,
+    0xE3,
+    0x72,
+    0x73,
+    0xE5,
+    0xE7,
+    0x79,
+    0xED,
+    0x63, 0x68,
+    0x70, 0x73,
+    0x6F,
+    0xEE,
+    0xE9,
+    0x6B,
+    0xED,
+    0x72,
+    0xE3,
+    0x41,
+    0x42,
+    0xE2,
+    0x44,
+    0x45,
+    0x5A,
+    0x45,
+    0xE9,
+    0x49,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x58,
+    0x4F,
+    0x50,
+    0x52,
+    0xE9,
+    0xE4,
+    0x54,
+    0x59,
+    0xE8,
+    0x43, 0x48,
+    0x50, 0x53,
+    0xEA,
+    0xE0,
+    0xE1,
+    0x67,
+    0xEB,
+    0xEE,
+    0x7A,
+    0x65,
+    0xE9,
+    0x69,
+    0x6B,
+    0x6C,
+    0xE6,
+    0x6E,
+    0x78,
+    0x6F,
+    0xE3,
+    0x72,
+    0x73,
+    0xE5,
+    0xE7,
+    0x79,
+    0xED,
+    0x63, 0x68,
+    0x70, 0x73,
+    0x6F,
+    0xEE,
+    0xE9,
+    0x6B,
+    0xED,
+    0x72,
+    0xE3,
+    0x41,
+    0x42,
+    0xE2,
+    0x44,
+    0x45,
+    0x5A,
+    0x45,
+    0xE9,
+    0x49,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x58,
+    0x4F,
+    0x50,
+    0x52,
+    0xE9,
+    0xE4,
+    0x54,
+    0x59,
+    0xE8,
+    0x43, 0x48,
+    0x50, 0x53,
+    0xEA,
+    0xE0,
+    0xE1,
+    0x67,
+    0xEB,
+    0xEE,
+    0x7A,
+    0x65,
+    0xE9,
+    0x69,
+    0x6B,
+    0x6C,
+    0xE6,
+    0x6E,
+    0x78,
+    0x6F,
+    0xE3,
+    0x72,
+    0x73,
+    0xE5,
+    0xE7,
+    0x79,
+    0xED,
+    0x63, 0x68,
+    0x70, 0x73,
+    0x6F,
+    0xEE,
+    0xE9,
+    0x6B,
+    0xED,
+    0x72,
+    0xE3,
+    0x41,
+    0x42,
+    0xE2,
+    0x44,
+    0x45,
+    0x5A,
+    0x45,
+    0xE9,
+    0x49,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x58,
+    0x4F,
+    0x50,
+    0x52,
+    0xE9,
+    0xE4,
+    0x54,
+    0x59,
+    0xE8,
+    0x43, 0x48,
+    0x50, 0x53,
+    0xEA,
+    0xE0,
+    0xE1,
+    0x67,
+    0xEB,
+    0xEE,
+    0x7A,
+    0x65,
+    0xE9,
+    0x69,
+    0x6B,
+    0x6C,
+    0xE6,
+    0x6E,
+    0x78,
+    0x6F,
+    0xE3,
+    0x72,
+    0x73,
+    0xE5,
+    0xE7,
+    0x79,
+    0xED,
+    0x63, 0x68,
+    0x70, 0x73,
+    0x6F,
+    0xEE,
+    0xE9,
+    0x6B,
+    0xED,
+    0x72,
+    0xE3,
+    0x46,
+    0x30,
+    0x31,
+    0x32,
+    0x33,
+    0x34,
+    0x35,
+    0x36,
+    0x37,
+    0x38,
+    0x39,
+    0x30,
+    0x31,
+    0x32,
+    0x33,
+    0x34,
+    0x35,
+    0x36,
+    0x37,
+    0x38,
+    0x39,
+    0x30,
+    0x31,
+    0x32,
+    0x33,
+    0x34,
+    0x35,
+    0x36,
+    0x37,
+    0x38,
+    0x39,
+    0x30,
+    0x31,
+    0x32,
+    0x33,
+    0x34,
+    0x35,
+    0x36,
+    0x37,
+    0x38,
+    0x39,
+    0x30,
+    0x31,
+    0x32,
+    0x33,
+    0x34,
+    0x35,
+    0x36,
+    0x37,
+    0x38,
+    0x39,
+    0x30, 0x2E,
+    0x30, 0x2C,
+    0x31, 0x2C,
+    0x32, 0x2C,
+    0x33, 0x2C,
+    0x34, 0x2C,
+    0x35, 0x2C,
+    0x36, 0x2C,
+    0x37, 0x2C,
+    0x38, 0x2C,
+    0x39, 0x2C,
+    0x28, 0x41, 0x29,
+    0x28, 0x42, 0x29,
+    0x28, 0x43, 0x29,
+    0x28, 0x44, 0x29,
+    0x28, 0x45, 0x29,
+    0x28, 0x46, 0x29,
+    0x28, 0x47, 0x29,
+    0x28, 0x48, 0x29,
+    0x28, 0x49, 0x29,
+    0x28, 0x4A, 0x29,
+    0x28, 0x4B, 0x29,
+    0x28, 0x4C, 0x29,
+    0x28, 0x4D, 0x29,
+    0x28, 0x4E, 0x29,
+    0x28, 0x4F, 0x29,
+    0x28, 0x50, 0x29,
+    0x28, 0x51, 0x29,
+    0x28, 0x52, 0x29,
+    0x28, 0x53, 0x29,
+    0x28, 0x54, 0x29,
+    0x28, 0x55, 0x29,
+    0x28, 0x56, 0x29,
+    0x28, 0x57, 0x29,
+    0x28, 0x58, 0x29,
+    0x28, 0x59, 0x29,
+    0x28, 0x5A, 0x29,
+    0x5B, 0x53, 0x5D,
+    0x43,
+    0x52,
+    0x43, 0x44,
+    0x57, 0x5A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x48, 0x56,
+    0x4D, 0x56,
+    0x53, 0x44,
+    0x53, 0x53,
+    0x50, 0x50, 0x56,
+    0x57, 0x43,
+    0x4D, 0x43,
+    0x4D, 0x44,
+    0x4D, 0x52,
+    0x44, 0x4A,
+    0x41,
+    0x42,
+    0x43,
+    0x44,
+    0x45,
+    0x46,
+    0x47,
+    0x48,
+    0x49,
+    0x4A,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x4F,
+    0x50,
+    0x51,
+    0x52,
+    0x53,
+    0x54,
+    0x55,
+    0x56,
+    0x57,
+    0x58,
+    0x59,
+    0x5A,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x5E,
+    0x2D, 0x3E,
+    0x76,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x3C, 0x2D,
+    0x2D, 0x3E,
+    0x5E,
+    0x2D, 0x3E,
 };
+
+const std::size_t foldCount = sizeof foldPoints / sizeof foldPoints[0];
+static_assert(sizeof foldStarts / sizeof foldStarts[0] == sizeof foldPoints / sizeof foldPoints[0] + 1);
+
+// Greek letters as they are read inside a Greek word.
+const char32_t greekPoints[] = {
+    0x0386, // A
+    0x0388, // E
+    0x0389, // I
+    0x038A, // I
+    0x038C, // O
+    0x038E, // Y
+    0x038F, // O
+    0x0390, // i
+    0x0391, // A
+    0x0392, // V
+    0x0393, // G
+    0x0394, // D
+    0x0395, // E
+    0x0396, // Z
+    0x0397, // I
+    0x0398, // TH
+    0x0399, // I
+    0x039A, // K
+    0x039B, // L
+    0x039C, // M
+    0x039D, // N
+    0x039E, // X
+    0x039F, // O
+    0x03A0, // P
+    0x03A1, // R
+    0x03A3, // S
+    0x03A4, // T
+    0x03A5, // Y
+    0x03A6, // F
+    0x03A7, // CH
+    0x03A8, // PS
+    0x03A9, // O
+    0x03AA, // I
+    0x03AB, // Y
+    0x03AC, // a
+    0x03AD, // e
+    0x03AE, // i
+    0x03AF, // i
+    0x03B0, // y
+    0x03B1, // a
+    0x03B2, // v
+    0x03B3, // g
+    0x03B4, // d
+    0x03B5, // e
+    0x03B6, // z
+    0x03B7, // i
+    0x03B8, // th
+    0x03B9, // i
+    0x03BA, // k
+    0x03BB, // l
+    0x03BC, // m
+    0x03BD, // n
+    0x03BE, // x
+    0x03BF, // o
+    0x03C0, // p
+    0x03C1, // r
+    0x03C2, // s
+    0x03C3, // s
+    0x03C4, // t
+    0x03C5, // y
+    0x03C6, // f
+    0x03C7, // ch
+    0x03C8, // ps
+    0x03C9, // o
+    0x03CA, // i
+    0x03CB, // y
+    0x03CC, // o
+    0x03CD, // y
+    0x03CE, // o
+    0x03D0, // v
+    0x03D1, // th
+    0x03D2, // Y
+    0x03D3, // Y
+    0x03D4, // Y
+    0x03D5, // f
+    0x03D6, // p
+    0x03F0, // k
+    0x03F1, // r
+    0x03F2, // s
+    0x03F3, // j
+    0x03F4, // TH
+    0x03F5, // e
+    0x03F7, // S
+    0x03F8, // s
+    0x03F9, // S
+    0x03FA, // S
+    0x03FB, // s
+    0x1F00, // a
+    0x1F01, // a
+    0x1F02, // a
+    0x1F03, // a
+    0x1F04, // a
+    0x1F05, // a
+    0x1F06, // a
+    0x1F07, // a
+    0x1F08, // A
+    0x1F09, // A
+    0x1F0A, // A
+    0x1F0B, // A
+    0x1F0C, // A
+    0x1F0D, // A
+    0x1F0E, // A
+    0x1F0F, // A
+    0x1F10, // e
+    0x1F11, // e
+    0x1F12, // e
+    0x1F13, // e
+    0x1F14, // e
+    0x1F15, // e
+    0x1F18, // E
+    0x1F19, // E
+    0x1F1A, // E
+    0x1F1B, // E
+    0x1F1C, // E
+    0x1F1D, // E
+    0x1F20, // i
+    0x1F21, // i
+    0x1F22, // i
+    0x1F23, // i
+    0x1F24, // i
+    0x1F25, // i
+    0x1F26, // i
+    0x1F27, // i
+    0x1F28, // I
+    0x1F29, // I
+    0x1F2A, // I
+    0x1F2B, // I
+    0x1F2C, // I
+    0x1F2D, // I
+    0x1F2E, // I
+    0x1F2F, // I
+    0x1F30, // i
+    0x1F31, // i
+    0x1F32, // i
+    0x1F33, // i
+    0x1F34, // i
+    0x1F35, // i
+    0x1F36, // i
+    0x1F37, // i
+    0x1F38, // I
+    0x1F39, // I
+    0x1F3A, // I
+    0x1F3B, // I
+    0x1F3C, // I
+    0x1F3D, // I
+    0x1F3E, // I
+    0x1F3F, // I
+    0x1F40, // o
+    0x1F41, // o
+    0x1F42, // o
+    0x1F43, // o
+    0x1F44, // o
+    0x1F45, // o
+    0x1F48, // O
+    0x1F49, // O
+    0x1F4A, // O
+    0x1F4B, // O
+    0x1F4C, // O
+    0x1F4D, // O
+    0x1F50, // y
+    0x1F51, // y
+    0x1F52, // y
+    0x1F53, // y
+    0x1F54, // y
+    0x1F55, // y
+    0x1F56, // y
+    0x1F57, // y
+    0x1F59, // Y
+    0x1F5B, // Y
+    0x1F5D, // Y
+    0x1F5F, // Y
+    0x1F60, // o
+    0x1F61, // o
+    0x1F62, // o
+    0x1F63, // o
+    0x1F64, // o
+    0x1F65, // o
+    0x1F66, // o
+    0x1F67, // o
+    0x1F68, // O
+    0x1F69, // O
+    0x1F6A, // O
+    0x1F6B, // O
+    0x1F6C, // O
+    0x1F6D, // O
+    0x1F6E, // O
+    0x1F6F, // O
+    0x1F70, // a
+    0x1F71, // a
+    0x1F72, // e
+    0x1F73, // e
+    0x1F74, // i
+    0x1F75, // i
+    0x1F76, // i
+    0x1F77, // i
+    0x1F78, // o
+    0x1F79, // o
+    0x1F7A, // y
+    0x1F7B, // y
+    0x1F7C, // o
+    0x1F7D, // o
+    0x1F80, // a
+    0x1F81, // a
+    0x1F82, // a
+    0x1F83, // a
+    0x1F84, // a
+    0x1F85, // a
+    0x1F86, // a
+    0x1F87, // a
+    0x1F88, // A
+    0x1F89, // A
+    0x1F8A, // A
+    0x1F8B, // A
+    0x1F8C, // A
+    0x1F8D, // A
+    0x1F8E, // A
+    0x1F8F, // A
+    0x1F90, // i
+    0x1F91, // i
+    0x1F92, // i
+    0x1F93, // i
+    0x1F94, // i
+    0x1F95, // i
+    0x1F96, // i
+    0x1F97, // i
+    0x1F98, // I
+    0x1F99, // I
+    0x1F9A, // I
+    0x1F9B, // I
+    0x1F9C, // I
+    0x1F9D, // I
+    0x1F9E, // I
+    0x1F9F, // I
+    0x1FA0, // o
+    0x1FA1, // o
+    0x1FA2, // o
+    0x1FA3, // o
+    0x1FA4, // o
+    0x1FA5, // o
+    0x1FA6, // o
+    0x1FA7, // o
+    0x1FA8, // O
+    0x1FA9, // O
+    0x1FAA, // O
+    0x1FAB, // O
+    0x1FAC, // O
+    0x1FAD, // O
+    0x1FAE, // O
+    0x1FAF, // O
+    0x1FB0, // a
+    0x1FB1, // a
+    0x1FB2, // a
+    0x1FB3, // a
+    0x1FB4, // a
+    0x1FB6, // a
+    0x1FB7, // a
+    0x1FB8, // A
+    0x1FB9, // A
+    0x1FBA, // A
+    0x1FBB, // A
+    0x1FBC, // A
+    0x1FBE, // i
+    0x1FC2, // i
+    0x1FC3, // i
+    0x1FC4, // i
+    0x1FC6, // i
+    0x1FC7, // i
+    0x1FC8, // E
+    0x1FC9, // E
+    0x1FCA, // I
+    0x1FCB, // I
+    0x1FCC, // I
+    0x1FD0, // i
+    0x1FD1, // i
+    0x1FD2, // i
+    0x1FD3, // i
+    0x1FD6, // i
+    0x1FD7, // i
+    0x1FD8, // I
+    0x1FD9, // I
+    0x1FDA, // I
+    0x1FDB, // I
+    0x1FE0, // y
+    0x1FE1, // y
+    0x1FE2, // y
+    0x1FE3, // y
+    0x1FE4, // r
+    0x1FE5, // r
+    0x1FE6, // y
+    0x1FE7, // y
+    0x1FE8, // Y
+    0x1FE9, // Y
+    0x1FEA, // Y
+    0x1FEB, // Y
+    0x1FEC, // R
+    0x1FF2, // o
+    0x1FF3, // o
+    0x1FF4, // o
+    0x1FF6, // o
+    0x1FF7, // o
+    0x1FF8, // O
+    0x1FF9, // O
+    0x1FFA, // O
+    0x1FFB, // O
+    0x1FFC, // O
+};
+
+// Where each fold's bytes start in greekBytes; the last is the end.
+const uint16_t greekStarts[] = {
+    0,
+    1,
+    2,
+    3,
+    4,
+    5,
+    6,
+    7,
+    8,
+    9,
+    10,
+    11,
+    12,
+    13,
+    14,
+    15,
+    17,
+    18,
+    19,
+    20,
+    21,
+    22,
+    23,
+    24,
+    25,
+    26,
+    27,
+    28,
+    29,
+    30,
+    32,
+    34,
+    35,
+    36,
+    37,
+    38,
+    39,
+    40,
+    41,
+    42,
+    43,
+    44,
+    45,
+    46,
+    47,
+    48,
+    49,
+    51,
+    52,
+    53,
+    54,
+    55,
+    56,
+    57,
+    58,
+    59,
+    60,
+    61,
+    62,
+    63,
+    64,
+    65,
+    67,
+    69,
+    70,
+    71,
+    72,
+    73,
+    74,
+    75,
+    76,
+    78,
+    79,
+    80,
+    81,
+    82,
+    83,
+    84,
+    85,
+    86,
+    87,
+    89,
+    90,
+    91,
+    92,
+    93,
+    94,
+    95,
+    96,
+    97,
+    98,
+    99,
+    100,
+    101,
+    102,
+    103,
+    104,
+    105,
+    106,
+    107,
+    108,
+    109,
+    110,
+    111,
+    112,
+    113,
+    114,
+    115,
+    116,
+    117,
+    118,
+    119,
+    120,
+    121,
+    122,
+    123,
+    124,
+    125,
+    126,
+    127,
+    128,
+    129,
+    130,
+    131,
+    132,
+    133,
+    134,
+    135,
+    136,
+    137,
+    138,
+    139,
+    140,
+    141,
+    142,
+    143,
+    144,
+    145,
+    146,
+    147,
+    148,
+    149,
+    150,
+    151,
+    152,
+    153,
+    154,
+    155,
+    156,
+    157,
+    158,
+    159,
+    160,
+    161,
+    162,
+    163,
+    164,
+    165,
+    166,
+    167,
+    168,
+    169,
+    170,
+    171,
+    172,
+    173,
+    174,
+    175,
+    176,
+    177,
+    178,
+    179,
+    180,
+    181,
+    182,
+    183,
+    184,
+    185,
+    186,
+    187,
+    188,
+    189,
+    190,
+    191,
+    192,
+    193,
+    194,
+    195,
+    196,
+    197,
+    198,
+    199,
+    200,
+    201,
+    202,
+    203,
+    204,
+    205,
+    206,
+    207,
+    208,
+    209,
+    210,
+    211,
+    212,
+    213,
+    214,
+    215,
+    216,
+    217,
+    218,
+    219,
+    220,
+    221,
+    222,
+    223,
+    224,
+    225,
+    226,
+    227,
+    228,
+    229,
+    230,
+    231,
+    232,
+    233,
+    234,
+    235,
+    236,
+    237,
+    238,
+    239,
+    240,
+    241,
+    242,
+    243,
+    244,
+    245,
+    246,
+    247,
+    248,
+    249,
+    250,
+    251,
+    252,
+    253,
+    254,
+    255,
+    256,
+    257,
+    258,
+    259,
+    260,
+    261,
+    262,
+    263,
+    264,
+    265,
+    266,
+    267,
+    268,
+    269,
+    270,
+    271,
+    272,
+    273,
+    274,
+    275,
+    276,
+    277,
+    278,
+    279,
+    280,
+    281,
+    282,
+    283,
+    284,
+    285,
+    286,
+    287,
+    288,
+    289,
+    290,
+    291,
+    292,
+    293,
+    294,
+    295,
+    296,
+    297,
+    298,
+    299,
+    300,
+    301,
+    302,
+    303,
+    304,
+    305,
+    306,
+    307,
+    308,
+    309,
+    310,
+    311,
+    312,
+    313,
+};
+
+const uint8_t greekBytes[] = {
+    0x41,
+    0x45,
+    0x49,
+    0x49,
+    0x4F,
+    0x59,
+    0x4F,
+    0x69,
+    0x41,
+    0x56,
+    0x47,
+    0x44,
+    0x45,
+    0x5A,
+    0x49,
+    0x54, 0x48,
+    0x49,
+    0x4B,
+    0x4C,
+    0x4D,
+    0x4E,
+    0x58,
+    0x4F,
+    0x50,
+    0x52,
+    0x53,
+    0x54,
+    0x59,
+    0x46,
+    0x43, 0x48,
+    0x50, 0x53,
+    0x4F,
+    0x49,
+    0x59,
+    0x61,
+    0x65,
+    0x69,
+    0x69,
+    0x79,
+    0x61,
+    0x76,
+    0x67,
+    0x64,
+    0x65,
+    0x7A,
+    0x69,
+    0x74, 0x68,
+    0x69,
+    0x6B,
+    0x6C,
+    0x6D,
+    0x6E,
+    0x78,
+    0x6F,
+    0x70,
+    0x72,
+    0x73,
+    0x73,
+    0x74,
+    0x79,
+    0x66,
+    0x63, 0x68,
+    0x70, 0x73,
+    0x6F,
+    0x69,
+    0x79,
+    0x6F,
+    0x79,
+    0x6F,
+    0x76,
+    0x74, 0x68,
+    0x59,
+    0x59,
+    0x59,
+    0x66,
+    0x70,
+    0x6B,
+    0x72,
+    0x73,
+    0x6A,
+    0x54, 0x48,
+    0x65,
+    0x53,
+    0x73,
+    0x53,
+    0x53,
+    0x73,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x65,
+    0x65,
+    0x65,
+    0x65,
+    0x65,
+    0x65,
+    0x45,
+    0x45,
+    0x45,
+    0x45,
+    0x45,
+    0x45,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x59,
+    0x59,
+    0x59,
+    0x59,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x61,
+    0x61,
+    0x65,
+    0x65,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x6F,
+    0x6F,
+    0x79,
+    0x79,
+    0x6F,
+    0x6F,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x61,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x41,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x45,
+    0x45,
+    0x49,
+    0x49,
+    0x49,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x69,
+    0x49,
+    0x49,
+    0x49,
+    0x49,
+    0x79,
+    0x79,
+    0x79,
+    0x79,
+    0x72,
+    0x72,
+    0x79,
+    0x79,
+    0x59,
+    0x59,
+    0x59,
+    0x59,
+    0x52,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x6F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+    0x4F,
+};
+
+const std::size_t greekCount = sizeof greekPoints / sizeof greekPoints[0];
+static_assert(sizeof greekStarts / sizeof greekStarts[0] == sizeof greekPoints / sizeof greekPoints[0] + 1);
 
 const Composition compositions[] = {
     {0x0041, 0x0308, 0x8E},
@@ -9271,8 +18437,6 @@ const Composition compositions[] = {
     {0x0079, 0x0308, 0x98},
 };
 
-const std::size_t foldCount = sizeof foldPoints / sizeof foldPoints[0];
 const std::size_t compositionCount = sizeof compositions / sizeof compositions[0];
-static_assert(sizeof foldStarts == sizeof foldPoints + sizeof foldStarts[0]);
 
 } // namespace preparation

@@ -50,27 +50,34 @@ constexpr ControlGlyph controlGlyphs[0x20] = {
     {1, {'v'}},           // 1Fh pointer down
 };
 
-} // namespace
-
-Fold foldOf(char32_t point) {
-    if (point > 0xFFFF) {
-        return {};
-    }
+// The fold of `point` in one of the generated tables.
+Fold lookUp(const char32_t* points, const uint16_t* starts, const uint8_t* bytes, std::size_t count,
+            char32_t point) {
     std::size_t low = 0;
-    std::size_t high = foldCount;
+    std::size_t high = count;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (foldPoints[middle] < point) {
+        if (points[middle] < point) {
             low = middle + 1;
         } else {
             high = middle;
         }
     }
-    if (low == foldCount || foldPoints[low] != point) {
+    if (low == count || points[low] != point) {
         return {};
     }
-    const auto length = static_cast<uint8_t>(foldStarts[low + 1] - foldStarts[low]);
-    return {foldBytes + foldStarts[low], length, true};
+    const auto length = static_cast<uint8_t>(starts[low + 1] - starts[low]);
+    return {bytes + starts[low], length, true};
+}
+
+} // namespace
+
+Fold foldOf(char32_t point) {
+    return lookUp(foldPoints, foldStarts, foldBytes, foldCount, point);
+}
+
+Fold greekInWordFold(char32_t point) {
+    return lookUp(greekPoints, greekStarts, greekBytes, greekCount, point);
 }
 
 Fold controlGlyphFold(uint8_t code) {

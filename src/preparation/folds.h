@@ -21,6 +21,10 @@ struct Fold {
 // The fold of a character without a glyph of its own from 20h.
 Fold foldOf(char32_t point);
 
+// A Greek letter as it is read inside a Greek word, in Latin letters (beta
+// is v, theta th); `found` false for what is no Greek letter.
+Fold greekInWordFold(char32_t point);
+
 // The visible look-alike of the glyph of code page 437 byte `code`, 01h-1Fh:
 // 10h (a pointer to the right) is ">", 1Ah (an arrow to the right) is "->".
 Fold controlGlyphFold(uint8_t code);

@@ -39,6 +39,60 @@ bool isAsciiLetter(uint8_t byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
+bool isCombiningMark(char32_t point) {
+    return point >= 0x0300 && point <= 0x036F;
+}
+
+uint8_t lowerCase(uint8_t byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte - 'A' + 'a') : byte;
+}
+
+bool isUpperCase(uint8_t byte) {
+    return byte >= 'A' && byte <= 'Z';
+}
+
+bool isLowerCase(uint8_t byte) {
+    return byte >= 'a' && byte <= 'z';
+}
+
+// The letter after a Greek one, across the combining marks between them:
+// a Greek letter (its reading in `fold`), anything else, or not known yet
+// (the piece ends before it).
+enum class Neighbour : uint8_t { Greek, Other, Unknown };
+
+Neighbour nextLetter(const uint8_t* source, std::size_t size, bool ends, std::size_t at,
+                     Fold& fold) {
+    while (true) {
+        if (at >= size) {
+            return ends ? Neighbour::Other : Neighbour::Unknown;
+        }
+        if (source[at] < 0x80) {
+            return Neighbour::Other;
+        }
+        const Utf8Step next = decodeUtf8(source, size, at);
+        if (!next.valid) {
+            return next.cut && !ends ? Neighbour::Unknown : Neighbour::Other;
+        }
+        if (!isCombiningMark(next.point)) {
+            fold = greekInWordFold(next.point);
+            return fold.found ? Neighbour::Greek : Neighbour::Other;
+        }
+        at += next.length;
+    }
+}
+
+// A Greek diphthong's second letter, as UNGEGN reads it: upsilon after
+// omicron is u, after alpha or epsilon v, or f before a voiceless consonant
+// and at the end of a word.
+bool voicelessStart(const Fold* next) {
+    if (next == nullptr) {
+        return true;
+    }
+    const uint8_t first = lowerCase(next->bytes[0]);
+    return first == 't' || first == 'k' || first == 'x' || first == 'p' || first == 's' ||
+           first == 'f' || first == 'c';
+}
+
 } // namespace
 
 std::size_t Preparer::prepare(const uint8_t* source, std::size_t size, bool ends, Output& out) {
@@ -87,6 +141,19 @@ bool Preparer::finish(Output& out) {
 
 Preparer::Step Preparer::step(const uint8_t* source, std::size_t size, bool ends, std::size_t& at,
                               Output& out) {
+    // What ends the Greek word before it, unless it is a Greek letter or a
+    // mark: put back when the character is not done.
+    greekBefore_ = lastGreek_;
+    lastGreek_ = 0;
+    const Step result = character(source, size, ends, at, out);
+    if (result != Step::Done) {
+        lastGreek_ = greekBefore_;
+    }
+    return result;
+}
+
+Preparer::Step Preparer::character(const uint8_t* source, std::size_t size, bool ends,
+                                   std::size_t& at, Output& out) {
     const uint8_t byte = source[at];
     if (byte == lineFeed || byte == carriageReturn) {
         if (byte == carriageReturn && at + 1 == size && !ends) {
@@ -181,6 +248,34 @@ Preparer::Step Preparer::utf8Character(const uint8_t* source, std::size_t size, 
     if (!decoded.valid && decoded.cut && !ends) {
         return Step::Wait;
     }
+    if (decoded.valid && !options_.strict) {
+        if (isCombiningMark(decoded.point)) {
+            lastGreek_ = greekBefore_; // a mark on a Greek letter is inside its word
+        }
+        const Fold own = greekInWordFold(decoded.point);
+        if (own.found) {
+            Fold next;
+            const Neighbour neighbour = nextLetter(source, size, ends, at + decoded.length, next);
+            if (neighbour == Neighbour::Unknown) {
+                return Step::Wait;
+            }
+            // A lone letter stays as the code page shows it (a formula's pi)
+            // or its look-alike (beta as the sharp s); one that would only
+            // become a Latin letter anyway (eta, a word of its own: "or")
+            // is read as in a word.
+            const Fold alone = foldOf(decoded.point);
+            bool plainAlone = pc::unicodeToCp437(decoded.point) < firstShownByte && alone.found;
+            for (uint8_t i = 0; plainAlone && i < alone.length; ++i) {
+                plainAlone = alone.bytes[i] < 0x80;
+            }
+            if (greekBefore_ != 0 || neighbour == Neighbour::Greek || plainAlone) {
+                const Step result = greekInWord(
+                    decoded.point, own, neighbour == Neighbour::Greek ? &next : nullptr, out);
+                at += result == Step::Done ? decoded.length : 0;
+                return result;
+            }
+        }
+    }
     Step result;
     if (!decoded.valid) {
         Event event;
@@ -220,6 +315,41 @@ Preparer::Step Preparer::showCharacter(char32_t point, Output& out) {
         return unshowable(event, out);
     }
     return folded(event, out);
+}
+
+// A Greek letter inside a Greek word, in Latin letters: its own reading,
+// with the few rules of UNGEGN that depend on its neighbours (the diphthongs
+// with upsilon, gamma before gamma, xi or chi as n), and a capital read as
+// two letters (chi, ch) in the case of the letters about it.
+Preparer::Step Preparer::greekInWord(char32_t point, const Fold& own, const Fold* next,
+                                     Output& out) {
+    uint8_t bytes[4] = {};
+    const uint8_t length = own.length < sizeof bytes ? own.length : sizeof bytes;
+    for (uint8_t i = 0; i < length; ++i) {
+        bytes[i] = own.bytes[i];
+    }
+    const uint8_t before = lowerCase(greekBefore_);
+    const uint8_t after = next != nullptr && next->length > 0 ? next->bytes[0] : 0;
+    if (length == 1 && lowerCase(bytes[0]) == 'y' &&
+        (before == 'o' || before == 'a' || before == 'e')) {
+        const uint8_t read = before == 'o' ? 'u' : voicelessStart(next) ? 'f' : 'v';
+        bytes[0] = isUpperCase(bytes[0]) ? static_cast<uint8_t>(read - 'a' + 'A') : read;
+    } else if (length == 1 && lowerCase(bytes[0]) == 'g' &&
+               (lowerCase(after) == 'g' || lowerCase(after) == 'x' || lowerCase(after) == 'c')) {
+        bytes[0] = isUpperCase(bytes[0]) ? 'N' : 'n';
+    }
+    const bool lowerAbout = isLowerCase(after) || (after == 0 && isLowerCase(greekBefore_));
+    if (length > 1 && isUpperCase(bytes[0]) && lowerAbout) {
+        for (uint8_t i = 1; i < length; ++i) {
+            bytes[i] = lowerCase(bytes[i]);
+        }
+    }
+    Event event;
+    event.point = point;
+    event.fold = {bytes, length, true};
+    const Step result = folded(event, out);
+    lastGreek_ = result == Step::Done ? bytes[length - 1] : 0;
+    return result;
 }
 
 Preparer::Step Preparer::folded(Event event, Output& out) {

@@ -70,7 +70,9 @@ struct Output {
 //   its code page 437 byte, or its fold (unless strict); a letter and a
 //   combining mark after it become their composed glyph where the code page
 //   has it; one nothing shows, and bytes that are not UTF-8, are told as such
-//   and replaced or left out.
+//   and replaced or left out. A Greek letter next to another one is read in
+//   Latin letters, as the whole word is (unless strict); a lone one (a
+//   formula's pi) stays as it is.
 // - Code page 437: every byte from 20h stands for itself; a glyph below 20h
 //   that the window would drop becomes its visible look-alike, but for the
 //   tab, the line ends, the page break (0Ch) and 00h.
@@ -102,6 +104,10 @@ class Preparer {
   private:
     enum class Step : uint8_t { Done, Wait, Full };
     Step step(const uint8_t* source, std::size_t size, bool ends, std::size_t& at, Output& out);
+    Step character(const uint8_t* source, std::size_t size, bool ends, std::size_t& at,
+                   Output& out);
+    // `next`: the reading of the Greek letter after it, or null.
+    Step greekInWord(char32_t point, const Fold& own, const Fold* next, Output& out);
     Step utf8Character(const uint8_t* source, std::size_t size, bool ends, std::size_t& at,
                        Output& out);
     Step showCharacter(char32_t point, Output& out);
@@ -119,6 +125,10 @@ class Preparer {
     bool started_ = false;
     bool droppedByteOrderMark_ = false;
     bool droppedEndOfFileMark_ = false;
+    // The last byte of the Greek letter just before, as read inside a word;
+    // 0 when the character before is no Greek letter.
+    uint8_t lastGreek_ = 0;
+    uint8_t greekBefore_ = 0;
 };
 
 } // namespace preparation

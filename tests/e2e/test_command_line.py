@@ -201,7 +201,9 @@ class FileArgument(unittest.TestCase):
 class ModernFile(unittest.TestCase):
     """A FILE as people write it today, UTF-8 with curly quotes and a tab and
     no line end after its last line, is shown as reader-config would prepare
-    it; a code page 437 FILE with a tab is shown as it stands."""
+    it; so is a code page 437 FILE with a tab (the tab expanded), and a
+    Latin-1 one (converted); a KOI8-R one, which the reader can't tell, is
+    shown as it stands, and after the exit a line says how to make it right."""
 
     def test_a_utf8_markdown_file_is_shown_folded(self):
         notes = ("# Notes\n\n\u201cIt\u2019s ready\u201d \u2014 see below\u2026\n"
@@ -209,9 +211,15 @@ class ModernFile(unittest.TestCase):
         shown = [b"# Notes\r\n", b"\r\n", b"\"It's ready\" -- see below...\r\n",
                  b"        Tabbed \xf9 item\r\n", b"last line\r\n"]
         dos = b"Caf\x82\tau lait \xcd\xcd\r\n"
+        latin = "F\u00fcr M\u00e4rz, d\u00e9j\u00e0 vu\n".encode("latin-1")
+        koi8 = "\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440\n".encode("koi8-r")
         cases = [
             ("UTF-8 Markdown", {"notes.md": notes}, ["notes.md"], shown, "Lines: 5"),
-            ("code page 437 as it stands", {"dos.txt": dos}, ["dos.txt"], [dos], "Lines: 1"),
+            ("code page 437 with a tab", {"dos.txt": dos}, ["dos.txt"],
+             [b"Caf\x82    au lait \xcd\xcd\r\n"], "Lines: 1"),
+            ("Latin-1", {"latin.txt": latin}, ["latin.txt"],
+             [b"F\x81r M\x84rz, d\x82j\x85 vu\r\n"], "Lines: 1"),
+            ("KOI8-R as it stands", {"koi8.txt": koi8}, ["koi8.txt"], [koi8], "Lines: 1"),
         ]
         harness.away_from_minute_turn()
         runs = [ReaderRun(self, files=dict(files, **{"README.DAT": b"decoy\n"}), args=args)
@@ -225,7 +233,36 @@ class ModernFile(unittest.TestCase):
                 run.keys("Escape")
                 self.assertEqual(run.wait_exit(), 0)
                 assert_terminal_restored(self, run)
-                self.assertEqual(run.stderr(), "")
+                if name.startswith("KOI8-R"):
+                    self.assertIn("'koi8.txt' is not UTF-8 and the reader can't tell its "
+                                  "encoding", run.stderr())
+                elif name == "Latin-1":
+                    self.assertIn("'latin.txt' is not UTF-8 and was read as ISO-8859-1",
+                                  run.stderr())
+                else:
+                    self.assertEqual(run.stderr(), "")
+
+    def test_the_copys_own_text_is_shown_as_stored_and_said_when_unprepared(self):
+        """Without FILE the configured text is shown exactly as stored; UTF-8
+        that was never prepared is said after the exit, a prepared text is
+        not."""
+        utf8 = "Caf\u00e9 \u2014 na\u00efve\r\n".encode()
+        cases = [("unprepared UTF-8", utf8, "looks like UTF-8 that was never prepared"),
+                 ("prepared", b"Caf\x82 -- na\x8bve\r\n", None)]
+        harness.away_from_minute_turn()
+        runs = [ReaderRun(self, files={"README.DAT": data}) for _, data, _ in cases]
+        for (name, _, _), run in zip(cases, runs):
+            with self.subTest(name, check="banner"):
+                run.wait_for(lambda rows: rows[8].strip() == "Lines: 1", "the banner")
+        for (name, data, told), run in zip(cases, runs):
+            with self.subTest(name, check="viewer"):
+                run.wait_for_screen(harness.viewer_screen([data], 0))
+                run.keys("Escape")
+                self.assertEqual(run.wait_exit(), 0)
+                if told:
+                    self.assertIn(told, run.stderr())
+                else:
+                    self.assertEqual(run.stderr(), "")
 
 
 if __name__ == "__main__":

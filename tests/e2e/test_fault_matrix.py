@@ -212,10 +212,13 @@ class LongFiles(unittest.TestCase):
                 run.wait_for_screen(first_page, "the first page after printing")
                 # Once the terminal is the shell's again, a line says how much
                 # of a longer file was shown.
-                cut = "" if len(cases[name]) <= MAX_TEXT_BYTES else (
-                    "reader: showed the first {:,} of the {:,} bytes of 'README.DAT': the reader "
-                    "reads 65,535 bytes at most and shows them up to the last line end\n"
-                ).format(len(text), len(cases[name]))
+                whole = cases[name]
+                all_lines = whole.count(b"\n") + (0 if whole.endswith(b"\n") else 1)
+                cut = "" if len(whole) <= MAX_TEXT_BYTES else (
+                    "reader: showed lines 1 to {:,} of {:,} of 'README.DAT' (the first {:,} bytes "
+                    "of the text): the reader reads 65,535 bytes at most and shows them up to the "
+                    "last line end\n"
+                ).format(len(lines), all_lines, len(text))
                 leave(self, run, first_page, stderr=cut)
                 self.assertEqual(harness.file_bytes(path), stream)
 

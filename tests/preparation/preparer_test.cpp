@@ -67,6 +67,10 @@ TEST(Preparer, PiecesAndAFullOutputChangeNothing) {
         "\n\xE4\xB8\xAD\xE2\x82 \xFFx\n\x1A",
         "a\r\rb\tc\xE2\x80\xA6",
         "\xEF\xBB",
+        // Greek words, one with a decomposed accent, and a lone pi.
+        "\xCE\xB5\xCF\x85\xCF\x87\xCE\xB1\xCF\x81\xCE\xB9\xCF\x83\xCF\x84\xCF\x89\xCC\x81 "
+        "2\xCF\x80r "
+        "\xCE\x9F\xCE\xA5\xCE\xA7",
     };
     Options replacing;
     replacing.replace = true;
@@ -85,6 +89,8 @@ TEST(Preparer, PiecesAndAFullOutputChangeNothing) {
     const Prepared first = prepareInPieces(sources[0], 100, 4096, replacing);
     EXPECT_EQ(first.bytes, "Caf\x82    it's\r\ncaf\x82 -- Shch\r\n[?][?] [?]x\r\n");
     EXPECT_EQ(first.told.size(), 6u);
+    EXPECT_EQ(prepareInPieces(sources[3], 100, 4096, replacing).bytes,
+              "efcharisto 2\xE3r OUCH\r\n");
 }
 
 TEST(Preparer, AFullOutputStopsAtACharacter) {
@@ -99,22 +105,36 @@ TEST(Preparer, AFullOutputStopsAtACharacter) {
     EXPECT_EQ(std::string(bytes, bytes + out.size), "ab");
 }
 
-// The table is sorted for the binary search, and every fold is of bytes the
-// window shows.
+// Both tables are sorted for the binary search, and every fold is of bytes
+// the window shows.
 TEST(FoldTable, SortedAndShown) {
+    struct Table {
+        const char32_t* points;
+        const uint16_t* starts;
+        const uint8_t* bytes;
+        std::size_t count;
+        Fold (*find)(char32_t);
+    };
     ASSERT_GT(foldCount, 1000u);
-    for (std::size_t at = 0; at < foldCount; ++at) {
-        if (at > 0) {
-            EXPECT_LT(foldPoints[at - 1], foldPoints[at]);
+    ASSERT_GT(greekCount, 48u);
+    for (const Table& table :
+         {Table{foldPoints, foldStarts, foldBytes, foldCount, foldOf},
+          Table{greekPoints, greekStarts, greekBytes, greekCount, greekInWordFold}}) {
+        for (std::size_t at = 0; at < table.count; ++at) {
+            const auto point = static_cast<uint32_t>(table.points[at]);
+            if (at > 0) {
+                EXPECT_LT(static_cast<uint32_t>(table.points[at - 1]), point);
+            }
+            EXPECT_LE(table.starts[at], table.starts[at + 1]);
+            for (uint16_t byte = table.starts[at]; byte < table.starts[at + 1]; ++byte) {
+                EXPECT_GE(table.bytes[byte], 0x20) << std::hex << point;
+            }
+            EXPECT_TRUE(table.find(table.points[at]).found);
         }
-        EXPECT_LE(foldStarts[at], foldStarts[at + 1]);
-        for (uint16_t byte = foldStarts[at]; byte < foldStarts[at + 1]; ++byte) {
-            EXPECT_GE(foldBytes[byte], 0x20) << std::hex << foldPoints[at];
-        }
-        EXPECT_TRUE(foldOf(foldPoints[at]).found);
     }
     EXPECT_FALSE(foldOf(0x4E2D).found);
     EXPECT_FALSE(foldOf(0x1F600).found);
+    EXPECT_FALSE(greekInWordFold(U'a').found);
 }
 
 } // namespace

@@ -187,25 +187,5 @@ TEST(TextFacts, DosTextsAreTexts) {
     EXPECT_EQ(inspectText(lost, lost, 0).unterminatedLine, 2u);
 }
 
-// Bytes from 80h that are no UTF-8 are named by where they lie.
-TEST(TextFacts, TheEncodingOfATextThatIsNotUtf8IsGuessed) {
-    const std::pair<std::string, LikelyEncoding> cases[] = {
-        {"Caf\xE9 na\xEFve, \xE9t\xE9 \xE0 Z\xFC"
-         "rich, Stra\xDF"
-         "e\n",
-         LikelyEncoding::Latin1},
-        {"\x93Quoted\x94 \x96 it\x92s caf\xE9\n", LikelyEncoding::Cp1252},
-        {"Caf\x82 na\x8Bve, \x82t\x82 \x85 Z\x81rich\n", LikelyEncoding::Cp437},
-        {"\xC9\xCD\xCD\xCD\xBB\n\xBA Menu \xBA\n\xC8\xCD\xCD\xCD\xBC\n", LikelyEncoding::Cp437},
-    };
-    for (const auto& [text, encoding] : cases) {
-        EXPECT_EQ(guessEncoding(bytesOf(text)), encoding) << text;
-    }
-    const Bytes latin = bytesOf(cases[0].first);
-    EXPECT_TRUE(inspectText(latin, latin, 0).looksLikeLatin1());
-    const Bytes dos = bytesOf(cases[3].first);
-    EXPECT_FALSE(inspectText(dos, dos, 0).looksLikeLatin1());
-}
-
 } // namespace
 } // namespace config_tool

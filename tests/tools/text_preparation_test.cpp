@@ -63,8 +63,9 @@ TEST(PrepareText, Conversions) {
         {"mixed box lines", "╒╕╘╛╓╖╙╜╞╡╟╢╤╧╥╨╪╫\n",
          "\xD5\xB8\xD4\xBE\xD6\xB7\xD3\xBD\xC6\xB5\xC7\xB6\xD1\xCF\xD2\xD0\xD8\xD7\r\n"},
         {"shades and blocks", "░▒▓█▄▌▐▀■\n", "\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF\xFE\r\n"},
-        {"Greek letters", "αßΓπΣσµτΦΘΩδφε\n",
-         "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xED\xEE\r\n"},
+        // Each alone: side by side, Greek letters are a word (see below).
+        {"Greek letters", "α ß Γ π Σ σ µ τ Φ Θ Ω δ φ ε\n",
+         "\xE0 \xE1 \xE2 \xE3 \xE4 \xE5 \xE6 \xE7 \xE8 \xE9 \xEA \xEB \xED \xEE\r\n"},
         {"mathematical signs", "∞∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²\n",
          "\xEC\xEF\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\r\n"},
         {"punctuation and fractions", "¿⌐¬½¼¡«» ª º\n",
@@ -283,11 +284,11 @@ TEST(PrepareText, FoldsWhatCodePage437Lacks) {
           "1:3: \u0E19 (U+0E19) folded to n once", "1:5: \u0E44 (U+0E44) folded to i once",
           "1:6: \u0E21 (U+0E21) folded to m once", "1:7: (U+0E48) left out once"}},
         {"look-alikes take the code page's glyph",
-         "\u03B2\u03BC\u2126\n",
-         "\xE1\xE6\xEA\r\n",
+         "\u03B2 \u03BC \u2126\n",
+         "\xE1 \xE6 \xEA\r\n",
          {"1:1: \u03B2 (U+03B2) folded to \u00DF once",
-          "1:2: \u03BC (U+03BC) folded to \u00B5 once",
-          "1:3: \u2126 (U+2126) folded to \u03A9 once"}},
+          "1:3: \u03BC (U+03BC) folded to \u00B5 once",
+          "1:5: \u2126 (U+2126) folded to \u03A9 once"}},
         {"invisible characters left out, not shown",
          "a\u00ADb\u200Bc\u2003d\n",
          "abc d\r\n",
@@ -330,11 +331,54 @@ TEST(PrepareText, FoldsWhatCodePage437Lacks) {
     }
 }
 
-// What nothing folds still stops the job: ideographs, Hangul, emoji, symbols
+// The folds of characters that read-mes and legacy texts hold: one line for
+// each kind, the source and what the reader gets.
+TEST(PrepareText, FoldsOfCommonSymbolsAndLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"╭─╮ ╰─╯ ┏━┓ ┗━┛ ┣╋┫ ┃ ┄",
+         "\xDA\xC4\xBF \xC0\xC4\xD9 \xDA\xC4\xBF \xC0\xC4\xD9 \xC3\xC5\xB4 \xB3 \xC4"},
+        {"a → b ← c ⇐ d ➜ e ⟶ f ↔ g", "a -> b <- c <= d -> e -> f <-> g"},
+        {"𝕏 𝐁𝐨𝐥𝐝 ℝ ① ｆｕｌｌ", "X Bold R 1 full"},
+        {"80×25、はい。「引用」【見出し】", "80x25,??.\"??\"[???]"},
+        {"қазақ ұлт үй әң ғөһі", "qazaq ult \x81y \x84\xA4 g\x94hi"},
+        {"ٹ ڈ ں ے ع ء", "t d n e ' '"},
+        {"नमस्ते। ✅ ❌ ✔", "nmste. \xFB x \xFB"},
+        {"©️ 🇩🇪 👍🏽 🚀‍🔥", "(C) DE ? ??"},
+    };
+    for (const auto& [source, prepared] : cases) {
+        const PreparedText result =
+            prepareText(bytesOf(std::string(source) + "\n"), {.replacement = Bytes{'?'}});
+        EXPECT_EQ(textOf(result.bytes), std::string(prepared) + "\r\n") << source;
+    }
+}
+
+// Greek words are read in Latin letters throughout, with UNGEGN's
+// diphthongs and gamma before a velar; a lone Greek letter among other
+// letters (a formula's pi, a sum, a micro sign) stays as the code page shows
+// it. --strict reads nothing.
+TEST(PrepareText, GreekWordsInLatinLettersAndLoneLettersAsTheyStand) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"αντιπερισπασμοί", "antiperispasmoi"},
+        {"ευχαριστώ, ουρανός, αύριο", "efcharisto, ouranos, avrio"},
+        {"Άγγελος Χάρης ΘΕΣΣΑΛΟΝΙΚΗ", "Angelos Charis THESSALONIKI"},
+        {"2πr, Σx, 5µm, β-test", "2\xE3r, \xE4x, 5\xE6m, \xE1-test"},
+        {"Η μνήμη ή ο δίσκος", "I mnimi i o diskos"},
+    };
+    for (const auto& [source, prepared] : cases) {
+        const PreparedText result = prepareText(bytesOf(std::string(source) + "\n"), {});
+        EXPECT_EQ(textOf(result.bytes), std::string(prepared) + "\r\n") << source;
+        EXPECT_EQ(result.unshowableCount, 0u) << source;
+    }
+    PrepareOptions strict;
+    strict.strict = true;
+    EXPECT_EQ(textOf(prepareText(bytesOf("\u03C0\u03C3\n"), strict).bytes), "\xE3\xE5\r\n");
+}
+
+// What nothing folds stays unshowable: ideographs, Hangul, emoji, symbols
 // with no plain form, the letters of a script ICU reads no Latin for
 // (Sinhala), Thai's mark of a repeated word, which ICU reads as punctuation.
 TEST(PrepareText, WhatNothingFoldsIsStillUnshowable) {
-    for (const char* source : {"\u4E2D\n", "\uD55C\n", "\U0001F600\n", "\u2713\n", "\u00A4\n",
+    for (const char* source : {"\u4E2D\n", "\uD55C\n", "\U0001F600\n", "\u2603\n", "\u00A4\n",
                                "\u2203\n", "\u0D9A\n", "\u0E46\n"}) {
         const PreparedText result = prepareText(bytesOf(source), {});
         EXPECT_EQ(result.unshowableCount, 1u) << source;
@@ -342,12 +386,17 @@ TEST(PrepareText, WhatNothingFoldsIsStillUnshowable) {
     }
 }
 
-// Every byte a prepared text may hold comes back from UTF-8 as it was.
+// Every byte a prepared text may hold comes back from UTF-8 as it was. (Two
+// of code page 437's Greek letters side by side read as a Greek word, so
+// each stands alone here.)
 TEST(PrepareText, BackToUtf8AndPreparedAgain) {
     Bytes prepared;
     for (unsigned code = 0; code < 256; ++code) {
         if (code != 0x0A && code != 0x0D && code != 0x09) {
             prepared.push_back(static_cast<uint8_t>(code));
+        }
+        if (code >= 0xE0 && code <= 0xEF) {
+            prepared.push_back(' ');
         }
         if (code % 16 == 15) {
             prepared.push_back(0x0D);

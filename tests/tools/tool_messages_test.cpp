@@ -77,13 +77,24 @@ TEST(ToolMessages, NoControlByteOfANameOrValueReachesTheOutput) {
          true},
         {"a character's place",
          {"prepare", "han" + titleSequence + ".txt", "out.txt"},
-         "han" + shownSequence + ".txt:1:1: U+4E2D"},
+         "han" + shownSequence + ".txt:1:1: U+4E2D",
+         true},
         {"a link's target",
          {"prepare", "in.txt", "link"},
          "symbolic link to missing" + shownSequence + "/x"},
         {"a C1 control in a file name value",
          {"set", "copy", "--file-name", "A" + c1},
          "'\\xC2\\x9B' (U+009B) is not ASCII"},
+        // The character a value is refused for, whatever it is.
+        {"a direction override in a title",
+         {"set", "copy", "--title", "A\u202E"},
+         "'\\xE2\\x80\\xAE' (U+202E) is not in code page 437"},
+        {"a direction override in a file name",
+         {"set", "copy", "--file-name", "A\u202E"},
+         "'\\xE2\\x80\\xAE' (U+202E) is not ASCII"},
+        {"a lone combining mark as the replacement",
+         {"prepare", "--replace", "\u0301", "in.txt", "out.txt"},
+         "'\\xCC\\x81' (U+0301) is not in code page 437"},
     };
     for (const MessageCase& test : cases) {
         const Outcome run = tool(folder, test.arguments);

@@ -149,28 +149,40 @@ TEST_F(ToolTexts, AModernReadMeFoldedLoadedAndShown) {
     EXPECT_EQ(shown(4), "last line       end");
 }
 
-TEST_F(ToolTexts, ACharacterWithoutAGlyphStopsTheJob) {
+// A character nothing folds becomes `?`, told once with its count; --strict
+// keeps the refusal, and then nothing is written.
+TEST_F(ToolTexts, ACharacterWithoutAGlyphIsAQuestionMarkUnlessStrict) {
     write("manual.txt", "first line\nab\xE4\xB8\xAD"
-                        "cd\n");
+                        "cd \xE4\xB8\xAD\n");
     write("OLD.DAT", "an older output\r\n");
     for (const std::string& out : {std::string("NEW.DAT"), std::string("OLD.DAT")}) {
-        const Outcome run = tool(folder, {"scramble", "--key", "1", "manual.txt", out});
+        const Outcome run = tool(folder, {"scramble", "--strict", "--key", "1", "manual.txt", out});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "reader-config: manual.txt:2:3: U+4E2D has no code page 437 glyph\n"
-                           "reader-config: manual.txt: 1 character that the reader can't show; "
-                           "nothing written (--replace TEXT puts TEXT in its place)\n");
+                           "reader-config: manual.txt:2:7: U+4E2D has no code page 437 glyph\n"
+                           "reader-config: manual.txt: 2 characters that the reader can't show; "
+                           "nothing written (leave out --strict to fold what has a plain form; "
+                           "--replace TEXT puts TEXT in their place)\n");
     }
     EXPECT_EQ(read("OLD.DAT"), "an older output\r\n");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"OLD.DAT", "manual.txt"}));
 
-    const Outcome replaced = tool(folder, {"prepare", "--replace", "?", "manual.txt", "NEW.DAT"});
+    const Outcome shown = tool(folder, {"prepare", "manual.txt", "NEW.DAT"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "reader-config: warning: manual.txt:2:3: U+4E2D has no code page 437 "
+                         "glyph: shown as '?' 2 times\n");
+    EXPECT_EQ(read("NEW.DAT"), "first line\r\nab?cd ?\r\n");
+
+    const Outcome replaced = tool(folder, {"prepare", "--replace", "*", "manual.txt", "NEW.DAT"});
     EXPECT_EQ(replaced.status, 0);
     EXPECT_EQ(replaced.err,
               "reader-config: warning: manual.txt:2:3: U+4E2D has no code page 437 glyph; "
               "replaced\n"
-              "reader-config: warning: manual.txt: 1 character replaced by '?'\n");
-    EXPECT_EQ(read("NEW.DAT"), "first line\r\nab?cd\r\n");
+              "reader-config: warning: manual.txt:2:7: U+4E2D has no code page 437 glyph; "
+              "replaced\n"
+              "reader-config: warning: manual.txt: 2 characters replaced by '*'\n");
+    EXPECT_EQ(read("NEW.DAT"), "first line\r\nab*cd *\r\n");
 }
 
 TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {
@@ -181,7 +193,7 @@ TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {
     EXPECT_NE(refused.err.find("dos.txt:1:4: byte 82h is not UTF-8\n"), std::string::npos);
     EXPECT_NE(refused.err.find("3 characters that the reader can't show; nothing written "
                                "(--replace TEXT puts TEXT in their place; it is not UTF-8 and "
-                               "looks like code page 437: try --from cp437)"),
+                               "looks like code page 437 (confidence 100%): try --from cp437)"),
               std::string::npos)
         << refused.err;
     const Outcome taken = tool(folder, {"prepare", "--from", "cp437", "dos.txt", "OUT"});
@@ -193,7 +205,8 @@ TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {
     write("latin.txt", "Caf\xE9 cr\xE8me, na\xEFve\n");
     const Outcome latin = tool(folder, {"prepare", "latin.txt", "OUT"});
     EXPECT_EQ(latin.status, 1);
-    EXPECT_NE(latin.err.find("it is not UTF-8 and looks like Latin-1: try --from latin1"),
+    EXPECT_NE(latin.err.find("it is not UTF-8 and looks like Latin-1 (confidence 100%): try --from "
+                             "latin1"),
               std::string::npos)
         << latin.err;
     for (const char* name : {"latin1", "ISO-8859-1", "cp1252"}) {
@@ -204,9 +217,9 @@ TEST_F(ToolTexts, BytesThatAreNotUtf8PointToCodePage437) {
     // Taken as code page 437 a Latin-1 text is written, with a word about it.
     const Outcome asDos = tool(folder, {"prepare", "--from", "cp437", "latin.txt", "OUT"});
     EXPECT_EQ(asDos.status, 0);
-    EXPECT_EQ(asDos.err, "reader-config: warning: latin.txt: it looks like Latin-1, which was "
-                         "taken as code page 437: its letters from 80h show as other glyphs "
-                         "(--from latin1 converts it)\n");
+    EXPECT_EQ(asDos.err, "reader-config: warning: latin.txt: read as code page 437, only 0% of its "
+                         "characters beyond ASCII are letters in words, punctuation or lines: it "
+                         "is probably Latin-1 (confidence 100%): --from latin1 converts it\n");
 
     // A text that is UTF-8 but for a few bytes is told to mend them, not to
     // take another encoding, which would garble the rest.
@@ -348,7 +361,7 @@ TEST_F(ToolTexts, CheckSaysWhatTheReaderWillShow) {
          "latin.txt",
          {},
          1,
-         {"looks like: Latin-1 that was never prepared",
+         {"looks like: Latin-1 (confidence 100%) that was never prepared",
           "problem: it is not UTF-8 but looks like Latin-1", "scramble --from latin1"}},
     };
     for (const CheckCase& test : cases) {
@@ -405,6 +418,75 @@ TEST_F(ToolTexts, MalformedTextCommands) {
         EXPECT_EQ(lineCount(run.err), 1) << run.err;
     }
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"in"});
+}
+
+// A text whose encoding its bytes make clear is converted with a warning
+// that names it; a --from that reads it as signs and stray letters is a
+// warning that names the likelier one.
+TEST_F(ToolTexts, ALegacyTextIsConvertedWhereItsEncodingIsClear) {
+    std::string koi8;
+    for (int i = 0; i < 3; ++i) {
+        // "Съешь же ещё этих мягких французских булок" in KOI8-R
+        koi8 +=
+            "\xF3\xDF\xC5\xDB\xD8 \xD6\xC5 \xC5\xDD\xA3 \xDC\xD4\xC9\xC8 \xCD\xD1\xC7\xCB\xC9\xC8 "
+            "\xC6\xD2\xC1\xCE\xC3\xD5\xDA\xD3\xCB\xC9\xC8 \xC2\xD5\xCC\xCF\xCB\n";
+    }
+    write("koi8.txt", koi8);
+    const Outcome converted = tool(folder, {"prepare", "koi8.txt", "OUT"});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_NE(converted.err.find("warning: koi8.txt: it is not UTF-8 but KOI8-R (confidence "),
+              std::string::npos)
+        << converted.err;
+    EXPECT_NE(converted.err.find("converted from it (--from koi8-r says so)"), std::string::npos);
+    EXPECT_NE(read("OUT").find("frantsuzskikh bulok\r\n"), std::string::npos) << read("OUT");
+
+    const Outcome misread = tool(folder, {"prepare", "--from", "latin1", "koi8.txt", "OUT"});
+    EXPECT_EQ(misread.status, 0);
+    EXPECT_NE(misread.err.find("read as latin1, only "), std::string::npos) << misread.err;
+    EXPECT_NE(misread.err.find("it is probably KOI8-R"), std::string::npos) << misread.err;
+
+    write("utf16.txt", std::string("\xFF\xFEO\0K\0\n\0", 8));
+    const Outcome wide = tool(folder, {"prepare", "utf16.txt", "OUT"});
+    EXPECT_EQ(wide.status, 0) << wide.err;
+    EXPECT_EQ(read("OUT"), "OK\r\n");
+}
+
+// What prepare and scramble write, in the languages of read-mes, check takes
+// for a prepared text with and without its key; a KOI8-R text saved with
+// CR LF is none.
+TEST_F(ToolTexts, CheckKnowsTheToolsOwnOutput) {
+    const std::string texts[] = {
+        "Gr\u00F6\u00DFere \u00C4nderungen f\u00FCr \u00DCbersetzer, sch\u00F6n.\n",
+        "D\u00E9j\u00E0 vu\u00A0: l\u2019\u00E9t\u00E9 o\u00F9 Fran\u00E7oise a re\u00E7u.\n",
+        "\u00BFD\u00F3nde est\u00E1 el ni\u00F1o? Ma\u00F1ana, se\u00F1or.\n",
+        "\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 "
+        "\u044D\u0442\u0438\u0445.\n",
+        "\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5.\n",
+        "\u2554\u2550\u2557 \u2502 \u00BD \u00B0C \u00B1 \u00E6 \u00C5 \u00A3\n",
+    };
+    for (const std::string& text : texts) {
+        write("in.txt", text + "second line, ASCII\n" + text);
+        ASSERT_EQ(tool(folder, {"prepare", "in.txt", "out.txt"}).status, 0) << text;
+        const Outcome plain = tool(folder, {"check", "out.txt"});
+        EXPECT_EQ(plain.status, 0) << text << plain.out;
+        EXPECT_NE(plain.out.find("looks like: a text prepared for the reader"), std::string::npos)
+            << plain.out;
+        ASSERT_EQ(tool(folder, {"scramble", "--key", "4D2h", "in.txt", "OUT.DAT"}).status, 0);
+        EXPECT_EQ(tool(folder, {"check", "--key", "4D2h", "OUT.DAT"}).status, 0) << text;
+    }
+    std::string koi8;
+    for (int i = 0; i < 3; ++i) {
+        // "Съешь же ещё этих мягких французских булок" in KOI8-R, CR LF
+        koi8 +=
+            "\xF3\xDF\xC5\xDB\xD8 \xD6\xC5 \xC5\xDD\xA3 \xDC\xD4\xC9\xC8 \xCD\xD1\xC7\xCB\xC9\xC8 "
+            "\xC6\xD2\xC1\xCE\xC3\xD5\xDA\xD3\xCB\xC9\xC8 \xC2\xD5\xCC\xCF\xCB\r\n";
+    }
+    write("koi8.txt", koi8);
+    const Outcome russian = tool(folder, {"check", "koi8.txt"});
+    EXPECT_EQ(russian.status, 1);
+    EXPECT_NE(russian.out.find("looks like: KOI8-R (confidence "), std::string::npos)
+        << russian.out;
+    EXPECT_NE(russian.out.find("--from koi8-r"), std::string::npos) << russian.out;
 }
 
 } // namespace

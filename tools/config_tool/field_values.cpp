@@ -74,11 +74,11 @@ char32_t decodeCharacter(std::string_view text, std::size_t& at) {
     return step.point;
 }
 
-// The character itself is shown unless it is a control character (C1, from
-// U+0080 to U+009F, which a terminal may act on).
+// As every message names a character: its bytes as \xHH and its code point,
+// never the character itself, which may be a control, a direction override
+// or a mark that joins the quote before it.
 std::string describeCharacter(std::string_view utf8, char32_t point) {
-    return "'" + (point < 0xA0 ? shownText(utf8) : std::string(utf8)) + "' (" +
-           codePointName(point) + ")";
+    return "'" + shownText(utf8) + "' (" + codePointName(point) + ")";
 }
 
 // The code page 437 byte of a character of a title argument.

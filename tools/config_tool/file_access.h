@@ -1,7 +1,8 @@
 // Reading a whole file, and replacing a file so that it is never left half
 // written: the new bytes go to a temporary file beside it (removed again if a
 // signal ends the tool first), which then takes its place in one rename, with
-// the old file's permissions, owner and extended attributes. A file being changed is locked from its read to that rename.
+// the old file's permissions, owner and extended attributes. A file being changed is locked from
+// its read to that rename.
 #pragma once
 
 #include <cstddef>

@@ -38,12 +38,16 @@ std::string bytesText(std::size_t count) {
 
 std::vector<uint8_t> scrambleText(std::span<const uint8_t> plain, uint16_t key) {
     std::vector<uint8_t> bytes(plain.begin(), plain.end());
+    scrambleInPlace(bytes, key);
+    return bytes;
+}
+
+void scrambleInPlace(std::span<uint8_t> bytes, uint16_t key) {
     const uint16_t subtrahend = text::scrambleSubtrahend(key);
     for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
         const std::size_t length = std::min(pieceSize, bytes.size() - at);
-        scramblePiece(std::span(bytes).subspan(at, length), subtrahend);
+        scramblePiece(bytes.subspan(at, length), subtrahend);
     }
-    return bytes;
 }
 
 std::vector<uint8_t> descrambleText(std::span<const uint8_t> scrambled, uint16_t key) {

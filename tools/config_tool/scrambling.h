@@ -15,6 +15,8 @@ namespace config_tool {
 // size, each like a whole file, so that descramble gives all of it back and
 // the reader's first piece comes out exactly.
 std::vector<uint8_t> scrambleText(std::span<const uint8_t> plain, uint16_t key);
+// The same, in the caller's bytes (a text too large to hold twice).
+void scrambleInPlace(std::span<uint8_t> bytes, uint16_t key);
 std::vector<uint8_t> descrambleText(std::span<const uint8_t> scrambled, uint16_t key);
 
 // Warnings about the bytes of a plain text that the reader will not show:

@@ -31,10 +31,12 @@ std::string looksLike(const TextFacts& facts, uint16_t key) {
     if (facts.looksLikeUtf8()) {
         return "UTF-8 that was never prepared";
     }
-    if (facts.looksLikeLatin1()) {
-        return encodingName(facts.likelyEncoding) + " that was never prepared";
+    if (facts.looksLikeOtherEncoding()) {
+        return facts.likelyEncoding.described() + " that was never prepared";
     }
-    if (facts.lfEnds == 0 && facts.controlBytes == 0) {
+    // Preparing ends every line in CR LF; the control bytes a text holds (a
+    // form feed, an Esc) it keeps.
+    if (facts.lfEnds == 0 && (facts.crLfEnds > 0 || facts.controlBytes == 0)) {
         return "a text prepared for the reader";
     }
     return "a code page 437 text that was never prepared";
@@ -102,11 +104,11 @@ std::vector<std::string> problems(const TextFacts& f, uint16_t key, bool plainWi
                            "as many other glyphs; make it with reader-config prepare or "
                            "scramble, which convert it");
     }
-    if (f.looksLikeLatin1()) {
-        found.push_back("it is not UTF-8 but looks like " + encodingName(f.likelyEncoding) +
-                        ": the reader shows its letters from 80h as other glyphs; make it with "
+    if (f.looksLikeOtherEncoding()) {
+        found.push_back("it is not UTF-8 but looks like " + f.likelyEncoding.described() +
+                        ": the reader shows its characters as other glyphs; make it with "
                         "reader-config prepare or scramble --from " +
-                        fromOption(f.likelyEncoding) + ", which convert it");
+                        f.likelyEncoding.from + ", which convert it");
     }
     if (f.controlBytes > 0) {
         found.push_back(plural(f.controlBytes, "control byte", "control bytes") +

@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "config_tool/block_locator.h"
 #include "config_tool/code_page.h"
 #include "config_tool/commands.h"
+#include "config_tool/encoding_detection.h"
 #include "config_tool/field_values.h"
 #include "config_tool/file_access.h"
 #include "config_tool/scrambling.h"
@@ -90,10 +95,16 @@ std::vector<uint8_t> parseReplacement(const std::string& value) {
     return bytes;
 }
 
+// What stands for a character nothing folds when no --replace is given: the
+// job goes on, with a warning for each such character.
+constexpr uint8_t defaultReplacement = '?';
+
 struct TextJob {
     bool raw = false;
     std::string iconvName; // the source's encoding, converted to UTF-8 first
     PrepareOptions options;
+    // `?` for what nothing folds, as no --replace and no --strict ask.
+    bool defaultReplacement = false;
 };
 
 TextJob parseTextJob(const ParsedArguments& arguments) {
@@ -127,6 +138,9 @@ TextJob parseTextJob(const ParsedArguments& arguments) {
                              "437 every byte is a character");
         }
         job.options.replacement = parseReplacement(*replacement);
+    } else if (!job.options.strict && job.options.from == SourceCoding::Utf8) {
+        job.options.replacement = std::vector<uint8_t>{defaultReplacement};
+        job.defaultReplacement = true;
     }
     return job;
 }
@@ -154,52 +168,120 @@ void reportFolds(const PreparedText& prepared, const std::string& in, std::ostre
     }
 }
 
-// What a source that is not UTF-8 most likely is, for the refusal: the
-// --from to give, or, for bytes among a text that is UTF-8 otherwise (a
-// change log with one old entry in Latin-1, say), that they are to be mended.
-std::string encodingHint(std::span<const uint8_t> source) {
+// Characters of two or more bytes and pieces that are no UTF-8 in `source`.
+struct Utf8Count {
     std::size_t characters = 0;
     std::size_t malformed = 0;
+};
+
+Utf8Count countUtf8(std::span<const uint8_t> source) {
+    Utf8Count count;
     for (std::size_t at = 0; at < source.size();) {
+        if (source[at] < 0x80) {
+            ++at;
+            continue;
+        }
         const Utf8Step step = decodeUtf8(source, at);
-        characters += step.valid && step.length > 1 ? 1u : 0u;
-        malformed += step.valid ? 0u : 1u;
+        count.characters += step.valid ? 1u : 0u;
+        count.malformed += step.valid ? 0u : 1u;
         at += step.length;
     }
-    const LikelyEncoding likely = guessEncoding(source);
-    if (characters > malformed) {
-        return "; it is UTF-8 but for bytes that look like " + encodingName(likely) +
+    return count;
+}
+
+// A text that is UTF-8 but for a few bytes (a change log with one old entry
+// in Latin-1, say) is no text in another encoding: those bytes are mended.
+bool mostlyUtf8(const Utf8Count& count) {
+    return count.characters > count.malformed;
+}
+
+// What a source that is not UTF-8 most likely is, for the refusal: the
+// --from to give, or, for bytes among a text that is UTF-8 otherwise, that
+// they are to be mended.
+std::string encodingHint(std::span<const uint8_t> source) {
+    if (mostlyUtf8(countUtf8(source))) {
+        // The bytes are judged alone: each UTF-8 character becomes a letter.
+        std::vector<uint8_t> rest;
+        for (std::size_t at = 0; at < source.size();) {
+            const Utf8Step step = source[at] < 0x80 ? Utf8Step{} : decodeUtf8(source, at);
+            const bool character = source[at] >= 0x80 && step.valid;
+            rest.push_back(character ? uint8_t{'a'} : source[at]);
+            at += character ? step.length : 1;
+        }
+        return "; it is UTF-8 but for bytes that look like " + detectEncoding(rest).name +
                ": mend them, or replace them";
     }
-    return "; it is not UTF-8 and looks like " + encodingName(likely) + ": try --from " +
-           fromOption(likely);
+    const EncodingVerdict likely = detectEncoding(source);
+    return "; it is not UTF-8 and looks like " + likely.described() + ": try --from " + likely.from;
 }
 
-// A text taken as code page 437 whose bytes look like Latin-1 or CP1252: its
-// letters show as other glyphs (e-acute as a Theta), so it is said.
-std::vector<std::string> codePageWarnings(std::span<const uint8_t> source) {
+// The encoding a text without --from is converted from, when it is not UTF-8
+// and the bytes leave no doubt: a byte order mark or the 00h bytes of UTF-16
+// or UTF-32, or a reading far better than any other. Empty otherwise (the
+// preparation then refuses bytes that are no UTF-8, with a hint).
+std::optional<EncodingVerdict> certainEncoding(std::span<const uint8_t> input) {
+    for (EncodingVerdict verdict : {wideEncoding(input), shiftedEncoding(input)}) {
+        if (verdict.sure) {
+            return verdict;
+        }
+    }
+    const Utf8Count count = countUtf8(input);
+    if (count.malformed == 0 || mostlyUtf8(count)) {
+        return std::nullopt;
+    }
+    EncodingVerdict verdict = detectEncoding(input);
+    return verdict.sure ? std::optional<EncodingVerdict>(verdict) : std::nullopt;
+}
+
+// Below this share of its characters beyond ASCII reading as letters in
+// words (or as punctuation and lines), a text read in the encoding chosen is
+// most likely in another one.
+constexpr unsigned poorReading = 50;
+constexpr unsigned betterReading = 30;
+
+// A text read in the encoding --from chose (or as code page 437) whose
+// characters beyond ASCII come out as signs and lines where words have
+// letters: the encoding is said to be probably wrong, with the likelier one.
+std::vector<std::string> encodingWarnings(std::span<const uint8_t> source, const std::string& from,
+                                          const std::string& chosen) {
     const bool highBytes =
         std::any_of(source.begin(), source.end(), [](uint8_t byte) { return byte >= 0x80; });
-    const LikelyEncoding likely = guessEncoding(source);
-    if (!highBytes || likely == LikelyEncoding::Cp437) {
+    if (!highBytes) {
         return {};
     }
-    return {"it looks like " + encodingName(likely) +
-            ", which was taken as code page 437: its letters from 80h show as other glyphs "
-            "(--from " +
-            fromOption(likely) + " converts it)"};
+    const unsigned score = readingScore(source, from);
+    if (score >= poorReading) {
+        return {};
+    }
+    const EncodingVerdict likely = detectEncoding(source);
+    if (likely.from == from || likely.confidence < score + betterReading) {
+        return {};
+    }
+    return {"read as " + chosen + ", only " + std::to_string(score) +
+            "% of its characters beyond ASCII are letters in words, punctuation or lines: it is "
+            "probably " +
+            likely.described() + ": --from " + likely.from + " converts it"};
 }
 
-// Says where the unshowable characters are. Without a replacement that ends
-// the job: a Failure, so that nothing is written.
+// Says where the unshowable characters are. A few characters nothing folds
+// become `?`, each told once with its count; bytes that are no UTF-8 (a text
+// in another encoding, most likely) or --strict end the job unless --replace
+// says what to put in their place: a Failure, so that nothing is written.
 void reportUnshowable(const PreparedText& prepared, const TextJob& job, const std::string& in,
-                      std::span<const uint8_t> source, std::ostream& err) {
+                      const std::string& encodingHint, std::ostream& err) {
     if (prepared.unshowableCount == 0) {
         return;
     }
-    const bool replaced = job.options.replacement.has_value();
-    const bool malformed = std::any_of(prepared.unshowable.begin(), prepared.unshowable.end(),
-                                       [](const Unshowable& c) { return c.malformed; });
+    const bool malformed = prepared.malformedCount > 0;
+    if (job.defaultReplacement && !malformed) {
+        const std::string shown = replacementName(*job.options.replacement);
+        for (const MissingCharacter& missing : prepared.missing) {
+            err << toolName << ": warning: " << positionText(in, missing.first) << ": "
+                << missingText(missing, shown) << '\n';
+        }
+        return;
+    }
+    const bool replaced = job.options.replacement.has_value() && !job.defaultReplacement;
     for (const Unshowable& character : prepared.unshowable) {
         err << toolName << ": " << (replaced ? "warning: " : "") << positionText(in, character.at)
             << ": " << character.what << (replaced ? "; replaced" : "") << '\n';
@@ -217,12 +299,25 @@ void reportUnshowable(const PreparedText& prepared, const TextJob& job, const st
     }
     std::string hint;
     if (malformed && job.iconvName.empty()) {
-        hint = encodingHint(source);
+        hint = encodingHint;
     }
     throw Failure(shownText(in) + ": " + what + " that the reader can't show; nothing written (" +
                   (job.options.strict ? "leave out --strict to fold what has a plain form; " : "") +
                   "--replace TEXT puts TEXT in " + (count == 1 ? "its" : "their") + " place" +
                   hint + ")");
+}
+
+// Gives the whole pages of `done` (a part of a source on the heap that is
+// not read again) back to the system, so that a large text is not held
+// twice while it is prepared.
+void releasePages(std::span<const uint8_t> done) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(done.data());
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + done.size()) / page * page;
+    if (end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+    }
 }
 
 // The loader, given the output with the key, must hold exactly the text up to
@@ -264,29 +359,70 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
     const std::string& out = arguments.operands[1];
     TargetFile output = about(out, [&] { return TargetFile(out, true); });
     about(out, [&] { refuseProgramOutput(arguments, output); });
-    const std::vector<uint8_t> input =
+    std::vector<uint8_t> input =
         about(in, [&] { return readWholeFile(in, largestFile, textTooLarge); });
     std::vector<uint8_t> plain;
+    std::vector<std::string> warnings;
     if (job.raw) {
         plain = input;
     } else {
-        const std::vector<uint8_t> source =
-            job.iconvName.empty() ? input : convertToUtf8(input, job.iconvName, in);
-        PreparedText prepared = prepareText(source, job.options);
+        TextJob taken = job;
+        const bool asked = arguments.find("--from") != nullptr;
+        if (const std::optional<EncodingVerdict> found =
+                asked ? std::nullopt : certainEncoding(input)) {
+            warnings.push_back("it is not UTF-8 but " + found->described() +
+                               ": converted from it (--from " + found->from + " says so)");
+            if (found->codePage437()) {
+                taken.options.from = SourceCoding::Cp437;
+            } else {
+                taken.iconvName = found->from;
+            }
+        }
+        if (asked && !taken.iconvName.empty()) {
+            warnings = encodingWarnings(input, lowerCase(taken.iconvName), taken.iconvName);
+        }
+        if (job.options.from == SourceCoding::Cp437) {
+            warnings = encodingWarnings(input, "cp437", "code page 437");
+        }
+        // The hint for bytes that are no UTF-8 is worked out while the source
+        // is whole: a source prepared as it is gives back its pages as the
+        // preparation passes them, and a converted one goes once converted.
+        const bool asItIs = taken.iconvName.empty();
+        const std::string hint =
+            asItIs && taken.options.from == SourceCoding::Utf8 && countUtf8(input).malformed > 0
+                ? encodingHint(input)
+                : "";
+        std::vector<uint8_t> converted;
+        if (!asItIs) {
+            converted = convertToUtf8(input, taken.iconvName, in);
+            std::vector<uint8_t>().swap(input);
+        }
+        const std::span<const uint8_t> source =
+            asItIs ? std::span<const uint8_t>(input) : converted;
+        PreparedText prepared = prepareText(source, taken.options, [&](std::size_t done) {
+            if (asItIs) {
+                releasePages(source.first(done));
+            }
+        });
         reportFolds(prepared, in, err);
-        reportUnshowable(prepared, job, in, input, err);
+        reportUnshowable(prepared, taken, in, hint, err);
         plain = std::move(prepared.bytes);
     }
-    const std::vector<uint8_t> scrambled = scrambleText(plain, key);
-    const TextFacts facts = inspectText(plain, scrambled, key);
+    // The text is held once from here: the source goes, and the output is
+    // scrambled in place once its facts are known. The reader's loader reads
+    // only the first piece, so only that is scrambled to check the load.
+    std::vector<uint8_t>().swap(input);
+    const std::span<const uint8_t> head(plain.data(),
+                                        std::min<std::size_t>(plain.size(), text::maxTextBytes));
+    const std::vector<uint8_t> scrambledHead = scrambleText(head, key);
+    const TextFacts facts = inspectText(plain, scrambledHead, key);
     verifyLoad(facts, plain);
     printWarnings(err, in, textWarnings(plain));
     printWarnings(err, in,
                   readingWarnings(facts, !job.raw && job.options.from == SourceCoding::Utf8));
-    if (job.options.from == SourceCoding::Cp437) {
-        printWarnings(err, in, codePageWarnings(input));
-    }
-    printWarnings(err, out, about(out, [&] { return output.replace(scrambled); }));
+    printWarnings(err, in, warnings);
+    scrambleInPlace(plain, key);
+    printWarnings(err, out, about(out, [&] { return output.replace(plain); }));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
-// The guess weighs each byte from 80h by its neighbours: a letter of either
-// code page sits between letters, a line or block of code page 437 beside
-// another one, CP1252's quotes and dashes beside spaces and letters.
+// iconv converts in pieces of a fixed size; a failure names the line and
+// column of the bytes it stopped at.
 #include "config_tool/text_encoding.h"
 
 #include <cerrno>
@@ -29,17 +28,6 @@ class Converter {
   private:
     iconv_t handle_;
 };
-
-bool isAsciiLetter(uint8_t byte) {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
-// The bytes of CP1252's punctuation that texts use most: the euro sign, the
-// ellipsis, quotes, the bullet, dashes and the trade mark sign. (Its letters
-// from 80h are rare; where code page 437 has letters too, they count for it.)
-bool isWindowsPunctuation(uint8_t byte) {
-    return byte == 0x80 || byte == 0x85 || (byte >= 0x91 && byte <= 0x97) || byte == 0x99;
-}
 
 // Line and column (from 1, in bytes) of offset `at`.
 std::string placeOf(std::span<const uint8_t> source, std::size_t at) {
@@ -94,70 +82,6 @@ std::vector<uint8_t> convertToUtf8(std::span<const uint8_t> source, const std::s
                       "; nothing written");
     }
     return result;
-}
-
-LikelyEncoding guessEncoding(std::span<const uint8_t> text) {
-    std::size_t latin = 0;
-    std::size_t windows = 0;
-    std::size_t dos = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const uint8_t byte = text[at];
-        if (byte < 0x80) {
-            ++at;
-            continue;
-        }
-        const Utf8Step step = decodeUtf8(text, at);
-        if (step.valid) {
-            at += step.length; // UTF-8 among the bytes says nothing of the rest
-            continue;
-        }
-        const uint8_t before = at > 0 ? text[at - 1] : ' ';
-        const uint8_t after = at + 1 < text.size() ? text[at + 1] : ' ';
-        const bool inWord = isAsciiLetter(before) || isAsciiLetter(after);
-        const bool besideHigh = before >= 0x80 || after >= 0x80;
-        if (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7 && inWord) {
-            ++latin;
-        }
-        // 80h-9Fh are control codes in Latin-1, which no text holds; CP1252
-        // has its quotes, dashes and signs there, code page 437 letters.
-        if (isWindowsPunctuation(byte)) {
-            ++windows;
-        } else if (byte <= 0xA5 && inWord) {
-            ++dos; // code page 437's letters
-        }
-        if (byte >= 0xB0 && byte <= 0xDF && besideHigh) {
-            dos += 2; // a frame's lines and blocks come in runs
-        }
-        ++at;
-    }
-    if (dos > latin + windows) {
-        return LikelyEncoding::Cp437;
-    }
-    return windows > 0 ? LikelyEncoding::Cp1252 : LikelyEncoding::Latin1;
-}
-
-std::string encodingName(LikelyEncoding encoding) {
-    switch (encoding) {
-    case LikelyEncoding::Latin1:
-        return "Latin-1";
-    case LikelyEncoding::Cp1252:
-        return "CP1252 (Windows Latin-1)";
-    case LikelyEncoding::Cp437:
-        return "code page 437";
-    }
-    return "";
-}
-
-std::string fromOption(LikelyEncoding encoding) {
-    switch (encoding) {
-    case LikelyEncoding::Latin1:
-        return "latin1";
-    case LikelyEncoding::Cp1252:
-        return "cp1252";
-    case LikelyEncoding::Cp437:
-        return "cp437";
-    }
-    return "";
 }
 
 } // namespace config_tool

@@ -1,5 +1,5 @@
-// Texts in other encodings than UTF-8 and code page 437: converted through the
-// system's iconv, and told apart by their bytes when nobody said which.
+// Texts in other encodings than UTF-8 and code page 437, converted through
+// the system's iconv (encoding_detection.h tells which one a text is in).
 #pragma once
 
 #include <cstdint>
@@ -16,18 +16,5 @@ bool iconvKnows(const std::string& name);
 // and column (in `file`) of the first bytes that are not of that encoding.
 std::vector<uint8_t> convertToUtf8(std::span<const uint8_t> source, const std::string& name,
                                    const std::string& file);
-
-// What a text that is not UTF-8 most likely is, from where its bytes from 80h
-// that are no UTF-8 lie: Latin-1 letters are C0h-FFh, Windows' CP1252 adds
-// punctuation at 80h-9Fh, and code page 437 has its letters at 80h-A5h and
-// its lines and blocks at B0h-DFh.
-enum class LikelyEncoding : uint8_t { Latin1, Cp1252, Cp437 };
-LikelyEncoding guessEncoding(std::span<const uint8_t> text);
-
-// "Latin-1", "CP1252 (Windows Latin-1)", "code page 437"
-std::string encodingName(LikelyEncoding encoding);
-
-// The --from value for it: latin1, cp1252, cp437.
-std::string fromOption(LikelyEncoding encoding);
 
 } // namespace config_tool

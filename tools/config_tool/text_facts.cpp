@@ -197,8 +197,14 @@ TextFacts inspectText(std::span<const uint8_t> plain, std::span<const uint8_t> f
     facts.loaded = loadAsReader(file, key);
     countUtf8(plain, facts);
     countLines(plain, facts);
+    facts.likelyEncoding = wideEncoding(plain);
+    if (facts.looksWide()) {
+        facts.looksGarbled = false; // its 00h bytes are halves of characters
+        return facts;
+    }
     if (facts.otherHighBytes > 0) {
-        facts.likelyEncoding = guessEncoding(plain);
+        facts.likelyEncoding = detectEncoding(plain);
+        facts.codePage437Score = readingScore(plain, "cp437");
     }
     facts.looksGarbled = facts.looksGarbled || looksScrambled(plain);
     return facts;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "config_tool/encoding_detection.h"
 #include "config_tool/field_values.h"
 #include "config_tool/reader_load.h"
-#include "config_tool/text_encoding.h"
 
 namespace config_tool {
 
@@ -50,17 +50,32 @@ struct TextFacts {
     // feed, Esc and the end-of-file mark, or no line feed in a long stretch.
     bool looksGarbled = false;
 
-    // For bytes from 80h that are no UTF-8: what they most likely are.
-    LikelyEncoding likelyEncoding = LikelyEncoding::Cp437;
+    // For bytes from 80h that are no UTF-8, or the 00h bytes of UTF-16 or
+    // UTF-32: what they most likely are, and how well they read as code
+    // page 437 (as the detector's confidence).
+    EncodingVerdict likelyEncoding;
+    unsigned codePage437Score = 0;
 
     bool looksLikeUtf8() const {
         return !looksGarbled && (byteOrderMark || (utf8Characters > 0 && otherHighBytes == 0));
     }
-    // Letters of Latin-1 or CP1252, which the reader shows as other glyphs.
-    bool looksLikeLatin1() const {
-        return !looksGarbled && !looksLikeUtf8() && otherHighBytes > 0 &&
-               likelyEncoding != LikelyEncoding::Cp437;
+    bool looksWide() const {
+        return likelyEncoding.basis == EncodingVerdict::Basis::ByteOrderMark ||
+               likelyEncoding.basis == EncodingVerdict::Basis::NullBytes;
     }
+    // A text in another encoding than code page 437, which the reader shows
+    // as other glyphs: UTF-16 or UTF-32, or bytes that read far better in
+    // another encoding. Code page 437's own letters, lines and signs (a
+    // prepared text) are not.
+    bool looksLikeOtherEncoding() const {
+        if (looksWide()) {
+            return true;
+        }
+        return !looksGarbled && !looksLikeUtf8() && otherHighBytes > 0 &&
+               !likelyEncoding.codePage437() &&
+               likelyEncoding.confidence >= codePage437Score + farBetterReading;
+    }
+    static constexpr unsigned farBetterReading = 30;
 };
 
 // The facts of `plain`, a whole text as the reader's loader would see it after

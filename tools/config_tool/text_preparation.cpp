@@ -3,6 +3,7 @@
 #include "config_tool/text_preparation.h"
 
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "config_tool/code_page.h"
@@ -55,24 +56,34 @@ class Gatherer {
             fold(event, at);
             return;
         case preparation::Event::Kind::Unshowable:
+            missing(event.point, at);
             unshowable({at, unshowableText(event.point), false});
             return;
         case preparation::Event::Kind::Malformed:
+            ++result_.malformedCount;
             unshowable({at, malformedText(event), true});
             return;
         }
     }
 
+    // One entry for each character and what it became: a Greek letter is
+    // read one way alone and another inside a word.
     void fold(const preparation::Event& event, const TextPosition& at) {
-        const auto key = std::make_pair(event.point, event.code);
+        std::vector<uint8_t> bytes(event.fold.bytes, event.fold.bytes + event.fold.length);
+        const auto key = std::make_tuple(event.point, event.code, bytes);
         const auto [found, added] = seen_.emplace(key, result_.folded.size());
         if (added) {
-            result_.folded.push_back(
-                {event.point, event.code,
-                 std::vector<uint8_t>(event.fold.bytes, event.fold.bytes + event.fold.length), at,
-                 0});
+            result_.folded.push_back({event.point, event.code, std::move(bytes), at, 0});
         }
         ++result_.folded[found->second].count;
+    }
+
+    void missing(char32_t point, const TextPosition& at) {
+        const auto [found, added] = missingSeen_.emplace(point, result_.missing.size());
+        if (added) {
+            result_.missing.push_back({point, at, 0});
+        }
+        ++result_.missing[found->second].count;
     }
 
     void unshowable(Unshowable character) {
@@ -83,7 +94,8 @@ class Gatherer {
     }
 
     PreparedText& result_;
-    std::map<std::pair<char32_t, uint8_t>, std::size_t> seen_;
+    std::map<std::tuple<char32_t, uint8_t, std::vector<uint8_t>>, std::size_t> seen_;
+    std::map<char32_t, std::size_t> missingSeen_;
 };
 
 // Characters whose glyph a message may show: not a space, a line or
@@ -127,7 +139,8 @@ std::string shownAsUtf8(std::span<const uint8_t> bytes) {
 
 } // namespace
 
-PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options) {
+PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options,
+                         const std::function<void(std::size_t)>& consumed) {
     PreparedText result;
     preparation::Options shared;
     shared.from =
@@ -142,12 +155,19 @@ PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& 
     Gatherer gatherer(result);
     preparation::Preparer preparer(shared, &Gatherer::listen, &gatherer);
     // Room for the longest a character becomes: a tab, a fold, a replacement.
+    // The prepared text is about as long as the source (CR LF adds a byte a
+    // line): room for a quarter more is set aside, and only what is written
+    // takes memory.
+    result.bytes.reserve(source.size() + source.size() / 4 + 65536);
     std::vector<uint8_t> buffer(65536 + shared.replacementLength);
     std::size_t at = 0;
     bool finished = false;
     while (!finished) {
         preparation::Output out{buffer.data(), buffer.size()};
         at += preparer.prepare(source.data() + at, source.size() - at, true, out);
+        if (consumed) {
+            consumed(at);
+        }
         if (!out.full) {
             const std::size_t before = out.size;
             finished = preparer.finish(out);
@@ -177,6 +197,11 @@ std::vector<uint8_t> preparedToUtf8(std::span<const uint8_t> prepared) {
         text.insert(text.end(), utf8.begin(), utf8.end());
     }
     return text;
+}
+
+std::string missingText(const MissingCharacter& missing, const std::string& replacement) {
+    return unshowableText(missing.point) + ": shown as " + replacement +
+           (missing.count == 1 ? " once" : " " + withThousands(missing.count) + " times");
 }
 
 std::string foldText(const FoldedCharacter& folded) {

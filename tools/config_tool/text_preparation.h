@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,12 +53,24 @@ struct FoldedCharacter {
     std::size_t count = 0;
 };
 
+// A character nothing shows, with where it first appears and how often.
+struct MissingCharacter {
+    char32_t point = 0;
+    TextPosition first;
+    std::size_t count = 0;
+};
+
 struct PreparedText {
     std::vector<uint8_t> bytes;
     // The first unshowable characters, in order (at most keptUnshowable), and
-    // how many there are in all. With a replacement each one was replaced.
+    // how many there are in all, bytes that are not UTF-8 among them. With a
+    // replacement each one was replaced.
     std::vector<Unshowable> unshowable;
     std::size_t unshowableCount = 0;
+    std::size_t malformedCount = 0;
+    // Each character nothing shows once (not the bytes that are no UTF-8),
+    // in the order of first appearance.
+    std::vector<MissingCharacter> missing;
     // Each folded character once, in the order of first appearance.
     std::vector<FoldedCharacter> folded;
     bool droppedByteOrderMark = false;
@@ -68,13 +81,21 @@ struct PreparedText {
 inline constexpr std::size_t keptUnshowable = 10;
 
 // Prepares `source` as preparation::Preparer does, the whole source at once.
-PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options);
+// `consumed`, if given, hears how many bytes of the source are done with
+// (never read again) as it goes.
+PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& options,
+                         const std::function<void(std::size_t)>& consumed = nullptr);
 
 // The prepared text as UTF-8 with LF line ends, for editing: CR LF becomes LF,
 // bytes from 20h become the characters the screen shows for them, control
 // bytes stay as they are. Preparing the result of a prepared text gives its
-// bytes back.
+// bytes back, but for two of code page 437's Greek letters side by side,
+// which read as a Greek word.
 std::vector<uint8_t> preparedToUtf8(std::span<const uint8_t> prepared);
+
+// The warning line of a character nothing shows, after "FILE:LINE:COLUMN: ":
+// "U+1F680 has no code page 437 glyph: shown as '?' 3 times".
+std::string missingText(const MissingCharacter& missing, const std::string& replacement);
 
 // The warning line of a folded character, after "FILE:LINE:COLUMN: ":
 // "’ (U+2019) folded to ' 68 times".

@@ -18,9 +18,21 @@
 //   5. ICU's "Any-Latin; Latin-ASCII" transliteration;
 //   6. the compatibility decomposition (NFKC);
 //   7. for a sign, the ASCII character it is confusable with.
-// A result is kept only when each of its characters has a glyph from 20h;
-// a character nothing folds is left out and stays unshowable. A few folds no
-// ICU data gives are the explicit table below.
+// Before them, a box-drawing character is read from its Unicode name as the
+// light or double line of code page 437 with the same arms (a rounded or a
+// heavy corner is a corner), and an arrow by its name's direction as an
+// ASCII arrow. The marks a reading carries (BGN's, ICU's Arabic) are taken
+// off, and its modifier-letter apostrophes (Arabic's ain and hamza) become
+// ASCII ones. A result is kept only when each of its characters has a glyph
+// from 20h; a character nothing folds is left out and stays unshowable. A
+// few folds no ICU data gives are the explicit table below; the characters
+// that only change how the one before looks (variation selectors, skin
+// tones, the tags of a flag) are left out.
+//
+// A second table reads each Greek letter as it is read inside a Greek word,
+// by ICU's UNGEGN Greek-Latin without its marks: a word is written in Latin
+// letters throughout rather than a mix of the code page's mathematical Greek
+// and Latin look-alikes.
 //
 //     generate_fold_table OUT.cpp
 #include <algorithm>
@@ -52,26 +64,82 @@ struct Range {
     UChar32 last;
 };
 constexpr Range foldedRanges[] = {
-    {0x00A0, 0x06FF}, // Latin-1 to Arabic, with IPA, modifiers, marks, Greek, Cyrillic,
-                      // Armenian, Hebrew
-    {0x0900, 0x0D7F}, // Devanagari, Bengali, Gurmukhi, Gujarati, Oriya, Tamil, Telugu,
-                      // Kannada, Malayalam (ICU reads no Sinhala)
-    {0x0E00, 0x0E7F}, // Thai
-    {0x10A0, 0x10FF}, // Georgian
-    {0x1D00, 0x1DBF}, // phonetic extensions
-    {0x1E00, 0x1FFF}, // Latin extended additional, Greek extended
-    {0x2000, 0x2BFF}, // punctuation, super- and subscripts, currency, letterlike, number
-                      // forms, arrows, mathematical operators, technical, enclosed,
-                      // box drawing, blocks, shapes, symbols, dingbats
-    {0x2C60, 0x2C7F}, // Latin extended C
-    {0x2E00, 0x2E7F}, // supplemental punctuation
-    {0xA640, 0xA69F}, // Cyrillic extended B
-    {0xA720, 0xA7FF}, // Latin extended D
-    {0xFB00, 0xFB06}, // Latin ligatures
-    {0xFE50, 0xFE6F}, // small forms
-    {0xFEFF, 0xFEFF}, // a byte order mark inside the text: zero-width no-break space
-    {0xFF01, 0xFF5E}, // full-width ASCII
-    {0xFFFD, 0xFFFD}, // the replacement character, which stands for one lost
+    {0x00A0, 0x06FF},   // Latin-1 to Arabic, with IPA, modifiers, marks, Greek, Cyrillic,
+                        // Armenian, Hebrew
+    {0x0750, 0x077F},   // Arabic supplement
+    {0x08A0, 0x08FF},   // Arabic extended A
+    {0x0900, 0x0D7F},   // Devanagari, Bengali, Gurmukhi, Gujarati, Oriya, Tamil, Telugu,
+                        // Kannada, Malayalam (ICU reads no Sinhala)
+    {0x0E00, 0x0E7F},   // Thai
+    {0x10A0, 0x10FF},   // Georgian
+    {0x1D00, 0x1DBF},   // phonetic extensions
+    {0x1E00, 0x1FFF},   // Latin extended additional, Greek extended
+    {0x2000, 0x2BFF},   // punctuation, super- and subscripts, currency, letterlike, number
+                        // forms, arrows, mathematical operators, technical, enclosed,
+                        // box drawing, blocks, shapes, symbols, dingbats
+    {0x2C60, 0x2C7F},   // Latin extended C
+    {0x2E00, 0x2E7F},   // supplemental punctuation
+    {0x3000, 0x303F},   // CJK symbols and punctuation: the ideographic comma and full stop
+    {0xA640, 0xA69F},   // Cyrillic extended B
+    {0xA720, 0xA7FF},   // Latin extended D
+    {0xFB00, 0xFB06},   // Latin ligatures
+    {0xFB50, 0xFDFF},   // Arabic presentation forms A
+    {0xFE00, 0xFE0F},   // variation selectors
+    {0xFE10, 0xFE1F},   // vertical forms
+    {0xFE30, 0xFE6F},   // CJK compatibility forms, small forms
+    {0xFE70, 0xFEFC},   // Arabic presentation forms B
+    {0xFEFF, 0xFEFF},   // a byte order mark inside the text: zero-width no-break space
+    {0xFF01, 0xFFEE},   // full-width ASCII, half-width forms
+    {0xFFFD, 0xFFFD},   // the replacement character, which stands for one lost
+    {0x1D400, 0x1D7FF}, // mathematical alphanumeric symbols
+    {0x1F100, 0x1F1FF}, // enclosed alphanumeric supplement, the flags' regional letters
+    {0x1F3FB, 0x1F3FF}, // skin tone modifiers
+    {0x1F800, 0x1F8FF}, // supplemental arrows C
+    {0xE0020, 0xE007F}, // tags, which spell a region's flag
+    {0xE0100, 0xE01EF}, // variation selectors supplement
+};
+
+// Characters that only change how the character before them looks: an emoji
+// or a text form, a skin tone, the letters of a flag's region. With the
+// character they decorate folded or replaced, they say nothing.
+bool decorates(UChar32 point) {
+    return (point >= 0xFE00 && point <= 0xFE0F) || (point >= 0xE0100 && point <= 0xE01EF) ||
+           (point >= 0x1F3FB && point <= 0x1F3FF) || (point >= 0xE0020 && point <= 0xE007F) ||
+           point == 0x20E3; // the keycap around a digit
+}
+
+// Letters that ICU reads no Latin for, by a standard romanisation: Kazakh's
+// by its Latin alphabet of 2021 (in code page 437 letters where it has
+// them), Uzbek's by its Latin alphabet, Urdu's by ALA-LC without the marks,
+// with the Kurdish (Sorani) letters that share their shapes.
+const std::map<UChar32, std::string> romanised = {
+    {0x04D8, "\x8E"}, {0x04D9, "\x84"}, // schwa: A-diaeresis
+    {0x0492, "G"},    {0x0493, "g"},    // ghe with stroke
+    {0x049A, "Q"},    {0x049B, "q"},    // ka with descender
+    {0x04A2, "\xA5"}, {0x04A3, "\xA4"}, // en with descender: n-tilde
+    {0x04E8, "\x99"}, {0x04E9, "\x94"}, // barred o: o-diaeresis
+    {0x04B0, "U"},    {0x04B1, "u"},    // straight u with stroke
+    {0x04AE, "\x9A"}, {0x04AF, "\x81"}, // straight u: u-diaeresis
+    {0x04BA, "H"},    {0x04BB, "h"},    // shha
+    {0x0406, "I"},    {0x0456, "i"},    // Byelorussian-Ukrainian i
+    {0x04B2, "H"},    {0x04B3, "h"},    // ha with descender (Uzbek)
+    {0x0679, "t"},                      // tteh
+    {0x0688, "d"},                      // ddal
+    {0x0691, "r"},                      // rreh
+    {0x06BA, "n"},                      // noon ghunna
+    {0x06BE, "h"},                      // heh doachashmee
+    {0x06C1, "h"},                      // heh goal
+    {0x06C3, "t"},                      // teh marbuta goal
+    {0x06D2, "e"},                      // yeh barree
+    {0x06D3, "e"},                      // yeh barree with hamza
+    {0x06D5, "e"},                      // ae
+    {0x06C6, "o"},                      // oe
+    {0x06C7, "u"},                      // u
+    {0x06B5, "l"},                      // lam with small v
+    {0x0695, "r"},                      // reh with small v below
+    {0x06CE, "e"},                      // yeh with small v
+    {0x06A9, "k"},                      // keheh
+    {0x06CC, "y"},                      // Farsi yeh
 };
 
 // Folds that no ICU data gives: the dash of two hyphens that typewritten
@@ -91,6 +159,24 @@ const std::map<UChar32, std::string> explicitFolds = {
     {0x018F, "E"},    // capital schwa
     {0xFFFD, "?"},    // replacement character: a character lost before
     {0x25CF, "\xF9"}, // black circle, a bullet as a program prints it: the bullet operator
+    {0x00D7, "x"},    // multiplication sign, as in 80x25
+    {0x3001, ","},    // ideographic comma
+    {0x3002, "."},    // ideographic full stop
+    {0xFF61, "."},    // half-width ideographic full stop
+    {0xFF64, ","},    // half-width ideographic comma
+    {0x300C, "\""},   // corner brackets, the quotation marks of Japanese
+    {0x300D, "\""},   {0x300E, "\""},   // white corner brackets, the quotation inside a quotation
+    {0x300F, "\""},   {0x3010, "["},    // black lenticular brackets, as headings use them
+    {0x3011, "]"},    {0x30FB, "\xFA"}, // katakana middle dot: the middle dot
+    {0x0964, "."},                      // danda, the full stop of Indian scripts
+    {0x0965, "."},                      // double danda
+    {0x2713, "\xFB"},                   // check marks: the square root, their look-alike
+    {0x2714, "\xFB"}, {0x2705, "\xFB"}, // white heavy check mark
+    {0x2717, "x"},                      // ballot x
+    {0x2718, "x"},                      // heavy ballot x
+    {0x274C, "x"},                      // cross mark
+    {0x2605, "*"},                      // black star
+    {0x2606, "*"},                      // white star
 };
 
 // The code page 437 bytes of `text`, or false when a character of it has no
@@ -124,6 +210,8 @@ class Folder {
                                                            UTRANS_FORWARD, status));
         cyrillic_.reset(icu::Transliterator::createInstance("Cyrillic-Latin; Latin-ASCII",
                                                             UTRANS_FORWARD, status));
+        greek_.reset(
+            icu::Transliterator::createInstance("Greek-Latin/UNGEGN", UTRANS_FORWARD, status));
         spoof_ = uspoof_open(&status);
         if (U_FAILURE(status)) {
             throw std::runtime_error(std::string("ICU: ") + u_errorName(status));
@@ -150,6 +238,14 @@ class Folder {
             bytes = found->second;
             return true;
         }
+        if (const auto found = romanised.find(point); found != romanised.end()) {
+            bytes = found->second;
+            return true;
+        }
+        if (decorates(point)) {
+            bytes.clear();
+            return true;
+        }
         const auto type = static_cast<UCharCategory>(u_charType(point));
         if ((type == U_NON_SPACING_MARK && point < 0x0370) || type == U_FORMAT_CHAR) {
             // A combining mark that does not compose with the letter before it
@@ -163,9 +259,26 @@ class Folder {
         if (indianScripts_.contains(uscript_getScript(point, &status))) {
             return indian(point, bytes) || leftOut(point, bytes);
         }
-        return withoutMarks(point, bytes) || lookAlike(point, bytes) || cyrillic(point, bytes) ||
+        return boxLine(point, bytes) || arrow(point, bytes) || regionalLetter(point, bytes) ||
+               withoutMarks(point, bytes) || lookAlike(point, bytes) || cyrillic(point, bytes) ||
                transliterated(point, bytes) || compatible(point, bytes) ||
                asciiLookAlike(point, bytes) || leftOut(point, bytes);
+    }
+
+    // A Greek letter inside a Greek word: UNGEGN's reading of it alone,
+    // without its marks (eta is i, chi ch, final sigma s). False for what is
+    // no Greek letter.
+    bool greekInWord(UChar32 point, std::string& bytes) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const bool greekBlock =
+            (point >= 0x0370 && point <= 0x03FF) || (point >= 0x1F00 && point <= 0x1FFF);
+        if (!greekBlock || uscript_getScript(point, &status) != USCRIPT_GREEK ||
+            !u_isalpha(point) || u_charType(point) == U_MODIFIER_LETTER) {
+            return false;
+        }
+        icu::UnicodeString text(point);
+        greek_->transliterate(text);
+        return toCp437(plainLatin(text), bytes) && !bytes.empty() && spelt(bytes);
     }
 
   private:
@@ -347,20 +460,136 @@ class Folder {
         }
         icu::UnicodeString alone(point);
         cyrillic_->transliterate(alone);
-        return !alone.isEmpty() && toCp437(alone, bytes);
+        return !alone.isEmpty() && (toCp437(alone, bytes) || toCp437(plainLatin(alone), bytes));
     }
 
     bool transliterated(UChar32 point, std::string& bytes) const {
         icu::UnicodeString text(point);
         latin_->transliterate(text);
-        return text != icu::UnicodeString(point) && toCp437(text, bytes);
+        return text != icu::UnicodeString(point) &&
+               (toCp437(text, bytes) || toCp437(plainLatin(text), bytes));
     }
 
-    bool compatible(UChar32 point, std::string& bytes) const {
+    // The compatibility decomposition, each of its characters folded in turn
+    // where it has no glyph (a mathematical double-struck X is X; an Arabic
+    // presentation form is its letter, then read in Latin).
+    bool compatible(UChar32 point, std::string& bytes) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString text = nfkc_->normalize(icu::UnicodeString(point), status);
-        return U_SUCCESS(status) && text != icu::UnicodeString(point) && !text.isEmpty() &&
-               toCp437(text, bytes);
+        if (U_FAILURE(status) || text == icu::UnicodeString(point) || text.isEmpty()) {
+            return false;
+        }
+        bytes.clear();
+        for (int32_t at = 0; at < text.length(); at = text.moveIndex32(at, 1)) {
+            const UChar32 part = text.char32At(at);
+            const int code = pc::unicodeToCp437(static_cast<char32_t>(part));
+            std::string folded;
+            if (code >= 0x20) {
+                folded = std::string(1, static_cast<char>(code));
+            } else if (code >= 0 || !fold(part, folded) || folded.empty()) {
+                return false; // a spacing accent is no space: the sign it is confusable with
+            }
+            bytes += folded;
+        }
+        return !bytes.empty();
+    }
+
+    // A reading without its marks, its modifier-letter apostrophes as ASCII
+    // ones: BGN's k with a mark below is k, ICU's Arabic ain and hamza are '.
+    icu::UnicodeString plainLatin(const icu::UnicodeString& text) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString parts = nfd_->normalize(text, status);
+        icu::UnicodeString result;
+        for (int32_t at = 0; at < parts.length(); at = parts.moveIndex32(at, 1)) {
+            const UChar32 part = parts.char32At(at);
+            if (part >= 0x02B9 && part <= 0x02BF) {
+                result.append(UChar32{'\''});
+            } else if (u_charType(part) != U_NON_SPACING_MARK &&
+                       u_charType(part) != U_MODIFIER_SYMBOL) {
+                result.append(part);
+            }
+        }
+        return nfc_->normalize(result, status);
+    }
+
+    // A box-drawing character as the line of code page 437 with the same
+    // arms, read from its name: rounded (arc) and heavy lines and dashed
+    // ones are the light line, the half lines the whole one. Double lines
+    // code page 437 has already.
+    static bool boxLine(UChar32 point, std::string& bytes) {
+        if (point < 0x2500 || point > 0x257F) {
+            return false;
+        }
+        const std::string name = nameOf(point);
+        const auto has = [&](const char* word) {
+            return (" " + name + " ").find(std::string(" ") + word + " ") != std::string::npos;
+        };
+        if (has("DOUBLE") || has("DIAGONAL")) {
+            return false;
+        }
+        const bool up = has("UP") || has("VERTICAL");
+        const bool down = has("DOWN") || has("VERTICAL");
+        const bool left = has("LEFT") || has("HORIZONTAL");
+        const bool right = has("RIGHT") || has("HORIZONTAL");
+        // Code page 437's light lines by their arms: up, down, left, right.
+        static const std::map<int, uint8_t> lines = {
+            {0b1100, 0xB3}, {0b1000, 0xB3}, {0b0100, 0xB3}, {0b0011, 0xC4}, {0b0010, 0xC4},
+            {0b0001, 0xC4}, {0b0101, 0xDA}, {0b0110, 0xBF}, {0b1001, 0xC0}, {0b1010, 0xD9},
+            {0b1101, 0xC3}, {0b1110, 0xB4}, {0b0111, 0xC2}, {0b1011, 0xC1}, {0b1111, 0xC5},
+        };
+        const auto found = lines.find(up << 3 | down << 2 | left << 1 | static_cast<int>(right));
+        if (found == lines.end()) {
+            return false;
+        }
+        bytes = std::string(1, static_cast<char>(found->second));
+        return true;
+    }
+
+    // An arrow that points straight, by its name, as the ASCII arrow: any
+    // rightwards arrow (heavy, round-tipped, with a hook) is ->, a double
+    // one =>.
+    static bool arrow(UChar32 point, std::string& bytes) {
+        const std::string name = " " + nameOf(point) + " ";
+        const auto type = static_cast<UCharCategory>(u_charType(point));
+        if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK ||
+            name.find(" ARROW") == std::string::npos || name.find("HARPOON") != std::string::npos) {
+            return false;
+        }
+        const bool both = name.find(" LEFT RIGHT ") != std::string::npos;
+        const bool right = name.find(" RIGHTWARDS ") != std::string::npos;
+        const bool left = name.find(" LEFTWARDS ") != std::string::npos;
+        const bool up = name.find(" UPWARDS ") != std::string::npos;
+        const bool down = name.find(" DOWNWARDS ") != std::string::npos;
+        const std::string shaft = name.find(" DOUBLE ARROW") != std::string::npos ? "=" : "-";
+        if (both && !up && !down) {
+            bytes = "<" + shaft + ">";
+        } else if (right + left + up + down != 1) {
+            return false;
+        } else if (right) {
+            bytes = shaft + ">";
+        } else if (left) {
+            bytes = "<" + shaft;
+        } else {
+            bytes = up ? "^" : "v";
+        }
+        return true;
+    }
+
+    // A regional indicator, one of the two letters that make a flag, as its
+    // letter: the flag of Germany reads DE.
+    static bool regionalLetter(UChar32 point, std::string& bytes) {
+        if (point < 0x1F1E6 || point > 0x1F1FF) {
+            return false;
+        }
+        bytes = std::string(1, static_cast<char>('A' + (point - 0x1F1E6)));
+        return true;
+    }
+
+    static std::string nameOf(UChar32 point) {
+        char name[128];
+        UErrorCode status = U_ZERO_ERROR;
+        u_charName(point, U_UNICODE_CHAR_NAME, name, sizeof name, &status);
+        return U_SUCCESS(status) ? name : "";
     }
 
     const icu::Normalizer2* nfd_ = nullptr;
@@ -369,6 +598,7 @@ class Folder {
     std::unique_ptr<icu::Transliterator> latin_;
     std::unique_ptr<icu::Transliterator> russian_;
     std::unique_ptr<icu::Transliterator> cyrillic_;
+    std::unique_ptr<icu::Transliterator> greek_;
     USpoofChecker* spoof_ = nullptr;
     const std::set<UScriptCode> indianScripts_ = {
         USCRIPT_DEVANAGARI, USCRIPT_BENGALI, USCRIPT_GURMUKHI, USCRIPT_GUJARATI,  USCRIPT_ORIYA,
@@ -429,53 +659,69 @@ std::string shown(const std::string& bytes) {
     return text;
 }
 
+// One table of folds: its points, where each one's bytes start, the bytes.
+void writeFolds(std::ostream& out, const std::string& prefix,
+                const std::vector<std::pair<UChar32, std::string>>& folds) {
+    out << "const char32_t " << prefix << "Points[] = {\n";
+    for (const auto& [point, bytes] : folds) {
+        out << "    " << hex(static_cast<unsigned>(point), 4) << ", // " << shown(bytes) << "\n";
+    }
+    out << "};\n\n// Where each fold's bytes start in " << prefix << "Bytes; the last is the end.\n"
+        << "const uint16_t " << prefix << "Starts[] = {\n";
+    std::size_t start = 0;
+    for (const auto& fold : folds) {
+        out << "    " << start << ",\n";
+        start += fold.second.size();
+    }
+    out << "    " << start << ",\n};\n\nconst uint8_t " << prefix << "Bytes[] = {\n";
+    for (const auto& fold : folds) {
+        if (!fold.second.empty()) {
+            out << "    " << bytesLiteral(fold.second) << "\n";
+        }
+    }
+    out << "};\n\nconst std::size_t " << prefix << "Count = sizeof " << prefix << "Points / sizeof "
+        << prefix << "Points[0];\n"
+        << "static_assert(sizeof " << prefix << "Starts / sizeof " << prefix << "Starts[0] == "
+        << "sizeof " << prefix << "Points / sizeof " << prefix << "Points[0] + 1);\n\n";
+}
+
 void write(std::ostream& out) {
     Folder folder;
     std::vector<std::pair<UChar32, std::string>> folds;
+    std::vector<std::pair<UChar32, std::string>> greek;
     for (const Range& range : foldedRanges) {
         for (UChar32 point = range.first; point <= range.last; ++point) {
             std::string bytes;
             if (!hasGlyph(point) && u_isdefined(point) && folder.fold(point, bytes)) {
                 folds.emplace_back(point, bytes);
             }
+            if (u_isdefined(point) && folder.greekInWord(point, bytes)) {
+                greek.emplace_back(point, bytes);
+            }
         }
     }
     std::sort(folds.begin(), folds.end()); // for the binary search
+    std::sort(greek.begin(), greek.end());
     out << "// Generated by tools/fold_table/generate_fold_table.cpp from the data of ICU "
         << U_ICU_VERSION << "; do not edit.\n"
         << "// Regenerate: cmake --build build --target fold_table\n"
         << "// clang-format off\n"
         << "#include \"preparation/fold_table.h\"\n\n"
-        << "namespace preparation {\n\n"
-        << "const uint16_t foldPoints[] = {\n";
-    for (const auto& [point, bytes] : folds) {
-        out << "    " << hex(static_cast<unsigned>(point), 4) << ", // " << shown(bytes) << "\n";
-    }
-    out << "};\n\n// Where each fold's bytes start in foldBytes; the last is the end.\n"
-        << "const uint16_t foldStarts[] = {\n";
-    std::size_t start = 0;
-    for (const auto& fold : folds) {
-        out << "    " << start << ",\n";
-        start += fold.second.size();
-    }
-    out << "    " << start << ",\n};\n\nconst uint8_t foldBytes[] = {\n";
-    for (const auto& fold : folds) {
-        if (!fold.second.empty()) {
-            out << "    " << bytesLiteral(fold.second) << "\n";
-        }
-    }
+        << "namespace preparation {\n\n";
+    writeFolds(out, "fold", folds);
+    out << "// Greek letters as they are read inside a Greek word.\n";
+    writeFolds(out, "greek", greek);
     const std::vector<Composition> pairs = compositions();
-    out << "};\n\nconst Composition compositions[] = {\n";
+    out << "const Composition compositions[] = {\n";
     for (const Composition& pair : pairs) {
         out << "    {" << hex(static_cast<unsigned>(pair.base), 4) << ", "
             << hex(static_cast<unsigned>(pair.mark), 4) << ", "
             << hex(static_cast<unsigned>(pair.code), 2) << "},\n";
     }
-    out << "};\n\nconst std::size_t foldCount = sizeof foldPoints / sizeof foldPoints[0];\n"
-        << "const std::size_t compositionCount = sizeof compositions / sizeof compositions[0];\n"
-        << "static_assert(sizeof foldStarts == sizeof foldPoints + sizeof foldStarts[0]);\n"
+    out << "};\n\nconst std::size_t compositionCount = sizeof compositions / sizeof "
+           "compositions[0];\n"
         << "\n} // namespace preparation\n";
-    std::cerr << folds.size() << " folds, " << start << " bytes, " << pairs.size()
+    std::cerr << folds.size() << " folds, " << greek.size() << " Greek letters, " << pairs.size()
               << " compositions\n";
 }
 

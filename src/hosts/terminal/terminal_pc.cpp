@@ -12,6 +12,7 @@
 
 #include "core/text/text_buffer.h"
 #include "hosts/terminal/support/message.h"
+#include "preparation/utf8.h"
 
 namespace terminal {
 namespace {
@@ -122,6 +123,42 @@ uint8_t TerminalPc::getSeconds() {
     return static_cast<uint8_t>(now % 60);
 }
 
+namespace {
+
+// What the configured copy's own text, shown as stored, looks like when it
+// was never prepared: UTF-8 (characters of two or more bytes and no byte
+// that is no UTF-8) or UTF-16 (00h bytes among its characters); null for a
+// text that looks prepared.
+const char* unpreparedLook(const text::TextBuffer& text) {
+    const uint16_t end = text.textEnd();
+    std::size_t characters = 0;
+    std::size_t malformed = 0;
+    std::size_t nulls = 0;
+    for (uint32_t at = 0; at < end;) {
+        const uint8_t byte = text.at(static_cast<uint16_t>(at));
+        nulls += byte == 0 ? 1u : 0u;
+        if (byte < 0x80) {
+            ++at;
+            continue;
+        }
+        uint8_t bytes[4] = {};
+        std::size_t size = 0;
+        for (; size < sizeof bytes && at + size < end; ++size) {
+            bytes[size] = text.at(static_cast<uint16_t>(at + size));
+        }
+        const preparation::Utf8Step step = preparation::decodeUtf8(bytes, size, 0);
+        characters += step.valid ? 1u : 0u;
+        malformed += step.valid ? 0u : 1u;
+        at += static_cast<uint32_t>(step.length);
+    }
+    if (end > 0 && nulls * 8 > end) {
+        return "UTF-16";
+    }
+    return characters >= 2 && malformed == 0 ? "UTF-8" : nullptr;
+}
+
+} // namespace
+
 // A text cut at the read's limit is told once the terminal is the shell's
 // again, and so is a print job whose command failed after taking it: the
 // commands still at work get the printer's time-out to end first.
@@ -130,6 +167,17 @@ void TerminalPc::terminate(uint8_t exitCode) {
     screen_.finish(video());
     Message notice(stderr);
     if (files_.addCutNotice(notice, text_ != nullptr ? text_->textEnd() : 0)) {
+        notice.add('\n').send();
+    }
+    if (files_.addEncodingNotice(notice)) {
+        notice.add('\n').send();
+    }
+    const char* look =
+        text_ != nullptr && !files_.readsGivenFile() ? unpreparedLook(*text_) : nullptr;
+    if (look != nullptr) {
+        notice.add("reader: the text looks like ").add(look);
+        notice.add(" that was never prepared, and was shown as stored, each character of two or "
+                   "more bytes as as many glyphs; reader-config prepare makes it right");
         notice.add('\n').send();
     }
     const bool waited = printer_.awaitCommands();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -146,8 +147,14 @@ bool DosFiles::open(const char* dosName, platform::FileHandle& handle) {
     }
     *free = descriptor;
     pathLengths_[index] = path.length();
-    if (linuxPath_ && prepareLinuxPath_ && prepared_.begin(descriptor)) {
-        preparedSlot_ = index;
+    if (linuxPath_ && prepareLinuxPath_) {
+        if (prepared_.begin(descriptor)) {
+            preparedSlot_ = index;
+        }
+        reading_ = prepared_.reading();
+        std::snprintf(encoding_, sizeof encoding_, "%s", prepared_.encoding());
+        eightBit_ =
+            std::strncmp(encoding_, "UTF-", 4) != 0 && std::strcmp(encoding_, "ISO-2022-JP") != 0;
     }
     handle = static_cast<platform::FileHandle>(firstHandle + index);
     return true;
@@ -197,9 +204,45 @@ bool DosFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t count,
                           static_cast<uint64_t>(info.st_size) > total;
     if (more && fstat(*descriptor, &info) == 0) {
         std::memcpy(cutPath_, paths_[index], pathLengths_[index]);
-        cut_ = Cut{static_cast<uint64_t>(info.st_size), count, pathLengths_[index]};
+        cutPath_[std::min(pathLengths_[index], sizeof cutPath_ - 1)] = '\0';
+        const auto lineFeeds =
+            static_cast<std::size_t>(std::count(into, into + total, static_cast<uint8_t>('\n')));
+        cut_ = Cut{static_cast<uint64_t>(info.st_size), count, pathLengths_[index], lineFeeds,
+                   prepared};
     }
     return true;
+}
+
+// The lines of the whole text as the reader would show it: its line feeds,
+// and a last line without one. 0 when the file can't be read again.
+std::size_t DosFiles::linesOfCutText() const {
+    const int descriptor = openRegularFile(cutPath_);
+    if (descriptor < 0) {
+        return 0;
+    }
+    std::size_t lines = 0;
+    uint8_t bytes[4096];
+    uint8_t last = '\n';
+    bool readable = true;
+    if (cut_->prepared) {
+        PreparedFile again;
+        uint16_t got = 0;
+        bool more = again.begin(descriptor);
+        while (more && (readable = again.read(descriptor, bytes, sizeof bytes, got, more))) {
+            lines += static_cast<std::size_t>(std::count(bytes, bytes + got, uint8_t{'\n'}));
+        }
+    } else {
+        ssize_t got = 0;
+        while ((got = ::read(descriptor, bytes, sizeof bytes)) > 0 || (got < 0 && errno == EINTR)) {
+            const auto size = static_cast<std::size_t>(got < 0 ? 0 : got);
+            lines += static_cast<std::size_t>(std::count(bytes, bytes + size, uint8_t{'\n'}));
+            last = size > 0 ? bytes[size - 1] : last;
+        }
+        readable = got == 0;
+        lines += last != '\n' ? 1u : 0u;
+    }
+    ::close(descriptor);
+    return readable ? lines : 0;
 }
 
 bool DosFiles::addCutNotice(Message& message, uint16_t shownBytes) const {
@@ -215,11 +258,39 @@ bool DosFiles::addCutNotice(Message& message, uint16_t shownBytes) const {
         message.addCount(cut_->count).add(", which are all the reader reads");
         return true;
     }
-    message.add("showed the first ").addCount(shownBytes).add(" of the ").addCount(cut_->size);
-    message.add(" bytes of '");
+    // One count, lines, and the bytes they are of the text as the reader reads it.
+    const std::size_t lines = linesOfCutText();
+    message.add("showed lines 1 to ").addCount(cut_->lineFeeds);
+    if (lines > 0) {
+        message.add(" of ").addCount(lines);
+    }
+    message.add(" of '");
     addPrintableName(message, path);
-    message.add("': the reader reads ").addCount(cut_->count);
+    message.add("' (the first ").addCount(shownBytes);
+    message.add(cut_->prepared ? " bytes of the text as prepared" : " bytes of the text");
+    message.add("): the reader reads ").addCount(cut_->count);
     message.add(" bytes at most and shows them up to the last line end");
+    return true;
+}
+
+bool DosFiles::addEncodingNotice(Message& message) const {
+    const bool guessed = reading_ == PreparedFile::Reading::Converted && eightBit_;
+    if ((reading_ != PreparedFile::Reading::Undetermined && !guessed) || !linuxPath_) {
+        return false;
+    }
+    message.add("reader: '");
+    addPrintableName(message, *linuxPath_);
+    if (guessed) {
+        // Latin-1 and CP1252 are told by their bytes alone, which other
+        // Latin code pages share: said, so that a wrong guess is seen.
+        message.add("' is not UTF-8 and was read as ").add(encoding_);
+        message.add("; if its letters look wrong, reader-config check names its encoding, and "
+                    "reader-config prepare --from ENCODING makes the text right");
+        return true;
+    }
+    message.add("' is not UTF-8 and the reader can't tell its encoding, so it showed its bytes as "
+                "code page 437; reader-config check names the encoding, and reader-config prepare "
+                "--from ENCODING makes the text right");
     return true;
 }
 

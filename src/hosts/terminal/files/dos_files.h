@@ -47,6 +47,15 @@ class DosFiles {
     // Returns whether there was such a read.
     bool addCutNotice(Message& message, uint16_t shownBytes) const;
 
+    // When the FILE was not UTF-8 and the reader could not tell its encoding
+    // (it was shown as code page 437 bytes), or took it for Latin-1 or CP1252
+    // by its bytes, adds the line that says so and how to make it right.
+    // Returns whether there was such a FILE.
+    bool addEncodingNotice(Message& message) const;
+
+    // Whether opens take a FILE from the command line (openInstead).
+    bool readsGivenFile() const { return linuxPath_.has_value(); }
+
   private:
     static constexpr platform::FileHandle firstHandle = 5; // 0-4 are DOS's standard handles
     static constexpr std::size_t handleCount = 8;
@@ -59,9 +68,15 @@ class DosFiles {
         uint64_t size;
         uint16_t count;
         std::size_t pathLength;
+        std::size_t lineFeeds; // in the bytes read
+        bool prepared;
     };
     std::optional<Cut> cut_;
+    PreparedFile::Reading reading_ = PreparedFile::Reading::AsItStands;
+    char encoding_[16] = {};
+    bool eightBit_ = false; // Latin-1 or CP1252, told by their bytes alone
     int* slot(platform::FileHandle handle);
+    std::size_t linesOfCutText() const;
     // The paths of the open files and of the file whose read was cut, each
     // ended by a NUL: last, and written only as far as a path goes, so that
     // the pages no path reaches are never touched.

@@ -352,8 +352,8 @@ const std::vector<CutCase> cutCases = {
     {"FitsExactly", 65535, 65535, nullptr},
     {"Shorter", 100, 99, nullptr},
     {"Longer", 200000, 65480,
-     "reader: showed the first 65,480 of the 200,000 bytes of 'BIG.TXT': the reader reads 65,535 "
-     "bytes at most and shows them up to the last line end"},
+     "reader: showed lines 1 to 256 of 782 of 'BIG.TXT' (the first 65,480 bytes of the text): the "
+     "reader reads 65,535 bytes at most and shows them up to the last line end"},
     {"NoLineEndInTheFirstPart", 70000, 0,
      "reader: 'BIG.TXT' holds 70,000 bytes and no line end in the first 65,535, which are all "
      "the reader reads"},
@@ -382,12 +382,22 @@ TEST_P(CutTest, NoticeSaysHowMuchWasShown) {
 INSTANTIATE_TEST_SUITE_P(Files, CutTest, ::testing::ValuesIn(cutCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-// A FILE of a copy without a scrambling key: a modern text (UTF-8 with a
-// character beyond ASCII, or tabs) is read as reader-config prepares it,
-// through reads of any count; any other text, and any FILE of a copy with a
-// key, as it stands.
+// A FILE of a copy without a scrambling key is read as reader-config
+// prepares it wherever the reader can tell what it is (UTF-8 beyond ASCII,
+// UTF-16 and UTF-32, Latin-1 and CP1252, tabs, a missing last line end),
+// judged on the part it shows, through reads of any count; a text it can't
+// tell, and any FILE of a copy with a key, as it stands.
 TEST_F(DosFilesTest, AModernFileIsReadPrepared) {
     const std::string beyondTheJudgedStart = std::string(5000, 'a') + "\n";
+    std::string longLines;
+    while (longLines.size() < 70000) {
+        longLines += "Caf\xC3\xA9 line\n";
+    }
+    const std::string utf16 = std::string("\xFF\xFE"
+                                          "C\0a\0f\0\xE9\0\n\0\t\0\x14\x20!\0\n\0",
+                                          18);
+    const std::string utf16Plain = std::string("C\0a\0f\0\xE9\0 \0u\0n\0d\0\n\0", 18);
+    const std::string utf32 = std::string("C\0\0\0\xE9\0\0\0\n\0\0\0x\0\0\0\n\0\0\0", 20);
     const struct {
         const char* what;
         std::string bytes;
@@ -400,8 +410,31 @@ TEST_F(DosFilesTest, AModernFileIsReadPrepared) {
         {"a character nothing folds", "\xE4\xB8\xAD!\n", true, "?!\r\n"},
         {"UTF-8 far into the file", beyondTheJudgedStart + "Caf\xC3\xA9\n", true,
          std::string(5000, 'a') + "\r\nCaf\x82\r\n"},
-        {"plain ASCII, as it stands", "plain\nlast", true, "plain\nlast"},
-        {"code page 437 with a tab, as it stands", "Caf\x82\t\xCD\n", true, "Caf\x82\t\xCD\n"},
+        {"plain ASCII with its last line end, as it stands", "plain\nlast\n", true,
+         "plain\nlast\n"},
+        {"plain ASCII without a last line end", "plain\nlast", true, "plain\r\nlast\r\n"},
+        {"one line without a line feed", "one line", true, "one line\r\n"},
+        {"code page 437 with a tab", "Caf\x82\t\xCD\n", true, "Caf\x82    \xCD\r\n"},
+        {"code page 437 without a last line end", "\xC9\xCD\xCD\xBB\n\xBA Men\x81", true,
+         "\xC9\xCD\xCD\xBB\r\n\xBA Men\x81\r\n"},
+        {"code page 437 as it stands", "\xC9\xCD\xCD\xBB\r\n\xBA Z\x81rich\r\n", true,
+         "\xC9\xCD\xCD\xBB\r\n\xBA Z\x81rich\r\n"},
+        {"UTF-16 with its byte order mark", utf16, true, "Caf\x82\r\n        --!\r\n"},
+        {"UTF-16 by its 00h bytes", utf16Plain, true, "Caf\x82 und\r\n"},
+        {"UTF-32 by its 00h bytes", utf32, true, "C\x82\r\nx\r\n"},
+        {"Latin-1", "F\xFCr M\xE4rz, d\xE9j\xE0 vu\n", true, "F\x81r M\x84rz, d\x82j\x85 vu\r\n"},
+        {"CP1252", "\x93Quoted\x94 \x96 it\x92s caf\xE9\n", true, "\"Quoted\" - it's caf\x82\r\n"},
+        {"KOI8-R, which the reader can't tell, as it stands",
+         "\xF0\xD2\xC9\xD7\xC5\xD4 \xCD\xC9\xD2\n", true,
+         "\xF0\xD2\xC9\xD7\xC5\xD4 \xCD\xC9\xD2\n"},
+        {"a bad byte past what the reader shows", longLines + "\xE9\n", true,
+         [&] {
+             std::string shown;
+             for (std::size_t at = 0; at + 11 <= longLines.size(); at += 11) {
+                 shown += "Caf\x82 line\r\n";
+             }
+             return shown + "?\r\n";
+         }()},
         {"a copy with a key: as it stands", "it\xE2\x80\x99s\t\n", false, "it\xE2\x80\x99s\t\n"},
     };
     for (const auto& test : cases) {
@@ -419,7 +452,8 @@ TEST_F(DosFilesTest, AModernFileIsReadPrepared) {
                 got.append(bytes.begin(), bytes.begin() + read);
             } while (read == count);
             instead.close(handle);
-            EXPECT_EQ(got, test.read) << test.what << ", reads of " << count;
+            EXPECT_TRUE(got == test.read)
+                << test.what << ", reads of " << count << ": " << got.substr(0, 80);
         }
     }
 }
@@ -440,7 +474,12 @@ TEST_F(DosFilesTest, APreparedTextCutAtTheReadIsTold) {
     ASSERT_TRUE(instead.read(handle, bytes.data(), 65535, read));
     EXPECT_EQ(read, 65535);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 20), "        it's a line\r");
-    EXPECT_NE(cutNotice(instead, 65000), std::nullopt);
+    const std::optional<std::string> notice = cutNotice(instead, 65000);
+    ASSERT_NE(notice, std::nullopt);
+    EXPECT_NE(notice->find("of 6,667 of 'long.md' (the first 65,000 bytes of the text as "
+                           "prepared)"),
+              std::string::npos)
+        << *notice;
 
     makeFile("short.md", "\tit\xE2\x80\x99s\n");
     DosFiles whole;
