@@ -17,6 +17,7 @@
 #include "config_tool/scrambling.h"
 #include "config_tool/text_encoding.h"
 #include "config_tool/text_facts.h"
+#include "config_tool/text_layout.h"
 #include "config_tool/text_preparation.h"
 #include "config_tool/tool_errors.h"
 #include "core/text/text_buffer.h"
@@ -262,6 +263,7 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
     requireOperands(arguments, 2, "IN OUT");
     const std::string& in = arguments.operands[0];
     const std::string& out = arguments.operands[1];
+    const LayoutJob layout = parseLayoutJob(arguments, in, job.raw);
     TargetFile output = about(out, [&] { return TargetFile(out, true); });
     about(out, [&] { refuseProgramOutput(arguments, output); });
     const std::vector<uint8_t> input =
@@ -275,6 +277,13 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
         PreparedText prepared = prepareText(source, job.options);
         reportFolds(prepared, in, err);
         reportUnshowable(prepared, job, in, input, err);
+        // The messages above place characters in the source as it was
+        // given; the text that is written is the laid-out one.
+        const LaidOutText laidOut = layOutText(source, layout, job.options);
+        if (laidOut.changed) {
+            prepared = prepareText(laidOut.bytes, job.options);
+        }
+        printWarnings(err, in, layoutWarnings(laidOut, layout));
         plain = std::move(prepared.bytes);
     }
     const std::vector<uint8_t> scrambled = scrambleText(plain, key);
