@@ -181,8 +181,7 @@ void Renderer::block(cmark_node* node) {
 void Renderer::paragraph(cmark_node* node) {
     startBlock();
     inlines(node);
-    builder_.endLine();
-    needBlank_ = true;
+    endBlock();
 }
 
 // A title underlined with a double line, a section's heading with a single
@@ -191,7 +190,7 @@ void Renderer::heading(cmark_node* node) {
     startBlock();
     builder_.resetWidest();
     inlines(node);
-    builder_.endLine();
+    endBlock();
     const int level = cmark_node_get_heading_level(node);
     if (level <= 2 && builder_.widest() > prefixColumns()) {
         underline(level == 1 ? glyphs_.titleLine : glyphs_.sectionLine,
@@ -217,6 +216,9 @@ void Renderer::codeBlock(cmark_node* node) {
     }
     const std::size_t indent = prefixColumns() + longest + 4 <= options_.width ? 4 : 0;
     startBlock(indent);
+    if (literal.size == 0) {
+        builder_.verbatim({}); // an empty block: a line of its own all the same
+    }
     for (std::size_t at = 0; at < literal.size;) {
         std::size_t end = at;
         while (end < literal.size && literal.bytes[end] != '\n') {
@@ -241,14 +243,13 @@ void Renderer::htmlBlock(cmark_node* node) {
     sink.blockBreak = builderEndLine;
     sink.context = &builder_;
     htmlText(literal, size, sink);
-    builder_.endLine();
-    needBlank_ = true;
+    endBlock();
 }
 
 void Renderer::thematicBreak() {
     startBlock();
     const std::size_t prefix = prefixColumns();
-    underline(glyphs_.rule, options_.width > prefix ? options_.width - prefix : 1);
+    underline(glyphs_.rule, options_.width > prefix ? options_.width - prefix : 1, true);
     needBlank_ = true;
 }
 
@@ -330,11 +331,12 @@ void Renderer::item(cmark_node* node, const uint8_t* marker, std::size_t markerS
         hang[i] = ' ';
     }
     pushLevel(marker, markerSize, hang, hangSize, true, bullet);
-    if (cmark_node_first_child(node) == nullptr) {
-        startBlock();
-        builder_.lineBreak(); // the marker alone
-    }
+    const std::size_t level = depth_ - 1;
     blocks(node);
+    if (hiddenDepth_ == 0 && levels_[level].markerPending) {
+        startBlock();
+        builder_.lineBreak(); // an item with nothing to show: its marker alone
+    }
     popLevel();
     needBlank_ = true;
 }
@@ -462,8 +464,19 @@ void Renderer::separate() {
     needBlank_ = false;
 }
 
+void Renderer::endBlock() {
+    builder_.endLine();
+    if (builder_.lines() == linesAtStart_ && markerInPrefix_) {
+        builder_.lineBreak(); // nothing to show: a line of its own for the item's marker
+    }
+    markerInPrefix_ = false;
+    needBlank_ = true;
+}
+
 void Renderer::startBlock(std::size_t indent) {
     separate();
+    linesAtStart_ = builder_.lines();
+    markerInPrefix_ = false;
     firstSize_ = 0;
     restSize_ = 0;
     for (std::size_t i = 0; i < depth_; ++i) {
@@ -476,6 +489,7 @@ void Renderer::startBlock(std::size_t indent) {
         for (std::size_t b = 0; b < level.restSize && restSize_ < prefixRoom; ++b) {
             rest_[restSize_++] = level.rest[b];
         }
+        markerInPrefix_ = markerInPrefix_ || level.markerPending;
         level.markerPending = false;
     }
     for (std::size_t i = 0; i < indent && restSize_ < prefixRoom && firstSize_ < prefixRoom; ++i) {
@@ -485,7 +499,7 @@ void Renderer::startBlock(std::size_t indent) {
     builder_.setPrefix({first_, firstSize_}, {rest_, restSize_});
 }
 
-void Renderer::underline(const char* glyph, std::size_t columns) {
+void Renderer::underline(const char* glyph, std::size_t columns, bool ownLine) {
     uint8_t line[preparation::shiftReach * 4];
     const Span one = spanOf(glyph);
     std::size_t size = 0;
@@ -494,7 +508,9 @@ void Renderer::underline(const char* glyph, std::size_t columns) {
             line[size++] = one.bytes[b];
         }
     }
-    builder_.setPrefix({rest_, restSize_}, {rest_, restSize_});
+    if (!ownLine) {
+        builder_.setPrefix({rest_, restSize_}, {rest_, restSize_}); // under the line before
+    }
     builder_.verbatim({line, size});
 }
 

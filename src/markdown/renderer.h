@@ -79,7 +79,11 @@ class Renderer {
     // The start of a block's lines: separated, with the prefixes of the
     // containers it is in (and `indent` spaces more).
     void startBlock(std::size_t indent = 0);
-    void underline(const char* glyph, std::size_t columns);
+    // The end of a block of text: its line ended, and the marker of an item
+    // it began shown even when it had no text.
+    void endBlock();
+    // A line of `glyph`: under the line before, or (`ownLine`) a block's own.
+    void underline(const char* glyph, std::size_t columns, bool ownLine = false);
     void pushLevel(const uint8_t* marker, std::size_t markerSize, const uint8_t* rest,
                    std::size_t restSize, bool pending, bool bullet);
     void popLevel();
@@ -98,6 +102,8 @@ class Renderer {
     uint8_t rest_[prefixRoom];
     std::size_t restSize_ = 0;
     bool needBlank_ = false;
+    std::size_t linesAtStart_ = 0;
+    bool markerInPrefix_ = false; // the block began with an item's marker
     bool tight_ = false;
     const char** links_ = nullptr;
     std::size_t linkCount_ = 0;

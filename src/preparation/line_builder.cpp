@@ -224,6 +224,7 @@ void LineBuilder::emit(std::size_t end) {
     }
     write(line_, end);
     write(&lineFeed, 1);
+    ++lines_;
     const std::size_t columns = columnsOfText(options_, {line_, end});
     widest_ = columns > widest_ ? columns : widest_;
 }

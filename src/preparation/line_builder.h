@@ -87,6 +87,8 @@ class LineBuilder {
     bool lineOpen() const { return open_; }
     // Lines broken because they would have passed the reach.
     std::size_t brokenLines() const { return broken_; }
+    // Lines written so far.
+    std::size_t lines() const { return lines_; }
     const LayoutOptions& options() const { return options_; }
 
   private:
@@ -116,6 +118,7 @@ class LineBuilder {
     std::size_t wordAt_ = 0;
     std::size_t widest_ = 0;
     std::size_t broken_ = 0;
+    std::size_t lines_ = 0;
 };
 
 } // namespace preparation

@@ -126,7 +126,9 @@ def assert_terminal_restored(test, run):
 
 class FileArgument(unittest.TestCase):
     def test_a_file_given_is_shown_in_place_of_readme_dat(self):
-        lines = harness.numbered_lines(30)
+        # Lines that fit the window, so that the FILE is shown as it stands
+        # (a wider one would be laid out for the window first).
+        lines = harness.numbered_lines(30, width=70)
         text = b"".join(lines)
         decoy = b"The configured file, not to be shown\n"
         # (name, files, arguments, what the banner shows after "Loading text data: ")
@@ -213,16 +215,21 @@ class FileArgument(unittest.TestCase):
 class ModernFile(unittest.TestCase):
     """A FILE as people write it today, UTF-8 with curly quotes and a tab and
     no line end after its last line, is shown as reader-config would prepare
-    it; a code page 437 FILE with a tab is shown as it stands."""
+    it, laid out when it is Markdown; a code page 437 FILE with a tab is shown
+    as it stands."""
 
     def test_a_utf8_markdown_file_is_shown_folded(self):
         notes = ("# Notes\n\n\u201cIt\u2019s ready\u201d \u2014 see below\u2026\n"
                  "\tTabbed \u2022 item\nlast line").encode()
         shown = [b"# Notes\r\n", b"\r\n", b"\"It's ready\" -- see below...\r\n",
                  b"        Tabbed \xf9 item\r\n", b"last line\r\n"]
+        # As Markdown: the heading underlined, the paragraph's lines joined.
+        laid_out = [b"Notes\r\n", b"\xcd" * 5 + b"\r\n", b"\r\n",
+                    b"\"It's ready\" -- see below... Tabbed \xf9 item last line\r\n"]
         dos = b"Caf\x82\tau lait \xcd\xcd\r\n"
         cases = [
-            ("UTF-8 Markdown", {"notes.md": notes}, ["notes.md"], shown, "Lines: 5"),
+            ("UTF-8 Markdown", {"notes.md": notes}, ["notes.md"], laid_out, "Lines: 4"),
+            ("UTF-8 text", {"notes.txt": notes}, ["notes.txt"], shown, "Lines: 5"),
             ("code page 437 as it stands", {"dos.txt": dos}, ["dos.txt"], [dos], "Lines: 1"),
         ]
         harness.away_from_minute_turn()

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "hosts/terminal/support/file_names.h"
+#include "markdown/markdown_layout.h"
 
 namespace terminal {
 namespace {
@@ -146,7 +147,9 @@ bool DosFiles::open(const char* dosName, platform::FileHandle& handle) {
     }
     *free = descriptor;
     pathLengths_[index] = path.length();
-    if (linuxPath_ && prepareLinuxPath_ && prepared_.begin(descriptor)) {
+    if (linuxPath_ && prepareLinuxPath_ &&
+        prepared_.begin(descriptor,
+                        markdown::isMarkdownName(linuxPath_->data(), linuxPath_->size()))) {
         preparedSlot_ = index;
     }
     handle = static_cast<platform::FileHandle>(firstHandle + index);

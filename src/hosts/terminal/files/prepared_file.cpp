@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "preparation/line_builder.h"
 #include "preparation/utf8.h"
 
 namespace terminal {
@@ -37,18 +38,32 @@ ssize_t readSome(int descriptor, uint8_t* into, std::size_t count) {
 }
 
 // What the start of a file holds: UTF-8 throughout (a character cut by the
-// end of what was read counts as whole), a character beyond ASCII, a tab.
+// end of what was read counts as whole), a character beyond ASCII, a tab, a
+// line wider than the window.
 struct Judged {
     bool utf8 = true;
     bool beyondAscii = false;
     bool tab = false;
+    bool wide = false;
+    std::size_t column = 0;
+
+    void advance(uint8_t byte) {
+        if (byte == '\n' || byte == '\r') {
+            column = 0;
+        } else if (byte == '\t') {
+            column += preparation::defaultTabSize - column % preparation::defaultTabSize;
+        } else if (byte >= 0x20) {
+            ++column;
+        }
+        wide = wide || column > preparation::windowWidth;
+    }
 };
 
 } // namespace
 
 PreparedFile::PreparedFile() : preparer_(readerOptions(), nullptr, nullptr) {}
 
-bool PreparedFile::begin(int descriptor) {
+bool PreparedFile::begin(int descriptor, bool markdown) {
     Judged judged;
     std::size_t read = 0;
     std::size_t waiting = 0;
@@ -66,6 +81,7 @@ bool PreparedFile::begin(int descriptor) {
             const uint8_t byte = buffer_[at];
             judged.tab = judged.tab || byte == '\t';
             if (byte < 0x80) {
+                judged.advance(byte);
                 ++at;
                 continue;
             }
@@ -75,6 +91,8 @@ bool PreparedFile::begin(int descriptor) {
             }
             judged.utf8 = judged.utf8 && (step.valid || step.cut);
             judged.beyondAscii = true;
+            judged.column += step.valid ? preparation::columnsOf(step.point) : 1;
+            judged.wide = judged.wide || judged.column > preparation::windowWidth;
             at += step.length;
         }
         waiting = size - at;
@@ -94,10 +112,23 @@ bool PreparedFile::begin(int descriptor) {
     waiting_ = 0;
     spillAt_ = 0;
     spillSize_ = 0;
+    laidOut_.release();
+    if (judged.utf8 && (markdown || judged.wide)) {
+        // Laid out from memory; when it can't be, prepared as it stands.
+        if (!laidOut_.load(descriptor, markdown) && lseek(descriptor, 0, SEEK_SET) != 0) {
+            return false;
+        }
+        return true;
+    }
     return judged.utf8 && (judged.beyondAscii || judged.tab);
 }
 
 bool PreparedFile::fill(int descriptor) {
+    if (laidOut_.loaded()) {
+        waiting_ += laidOut_.take(buffer_ + waiting_, bufferSize - waiting_);
+        sourceEnded_ = laidOut_.ended();
+        return true;
+    }
     while (!sourceEnded_ && waiting_ < bufferSize) {
         const ssize_t got = readSome(descriptor, buffer_ + waiting_, bufferSize - waiting_);
         if (got < 0) {

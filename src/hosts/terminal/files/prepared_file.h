@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hosts/terminal/files/laid_out_text.h"
 #include "preparation/preparer.h"
 
 namespace terminal {
@@ -19,7 +20,9 @@ class PreparedFile {
     // Reads the start of the open file `descriptor` to tell whether it is to
     // be prepared, and goes back to its first byte. Returns whether it is;
     // false also when it can't be read or sought (it is then read as it is).
-    bool begin(int descriptor);
+    // A UTF-8 text is laid out for the window first when it is Markdown
+    // (`markdown`: its name says so) or has a line wider than the window.
+    bool begin(int descriptor, bool markdown = false);
 
     // Fills `into` with up to `count` prepared bytes, taking the file's bytes
     // as it needs them; `more` set when the prepared text goes on past
@@ -36,6 +39,7 @@ class PreparedFile {
 
     static constexpr std::size_t bufferSize = 4096;
     preparation::Preparer preparer_;
+    LaidOutText laidOut_; // read in place of the file when it holds the text
     bool sourceEnded_ = false;
     bool finished_ = false;
     std::size_t waiting_ = 0;
