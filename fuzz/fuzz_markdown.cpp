@@ -13,6 +13,8 @@
 
 #include "fuzz_input.h"
 #include "markdown/markdown_layout.h"
+#include "preparation/utf8.h"
+#include "support/laid_out_words.h"
 
 namespace {
 
@@ -32,52 +34,6 @@ std::string parsersPlainText(const std::vector<uint8_t>& source) {
     return text;
 }
 
-bool isLetter(unsigned char byte) {
-    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-           (byte >= 'A' && byte <= 'Z') || byte >= 0x80;
-}
-
-// The letters of `text` and where each word of it starts; link numbers and
-// the box and bullet glyphs are left out when `ours`.
-std::string lettersOf(const std::string& text, bool ours, std::vector<std::string>* words) {
-    std::string letters;
-    std::string word;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (ours && byte == '[') {
-            std::size_t end = at + 1;
-            while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
-                ++end;
-            }
-            if (end > at + 1 && end < text.size() && text[end] == ']') {
-                at = end;
-                continue;
-            }
-        }
-        const bool drawn = ours && byte == 0xE2 && at + 2 < text.size() &&
-                           ((static_cast<unsigned char>(text[at + 1]) >= 0x94 &&
-                             static_cast<unsigned char>(text[at + 1]) <= 0x96) ||
-                            (static_cast<unsigned char>(text[at + 1]) == 0x88 &&
-                             static_cast<unsigned char>(text[at + 2]) == 0x99));
-        if (drawn) {
-            at += 2;
-        }
-        if (!drawn && isLetter(byte)) {
-            letters += text[at];
-            word += text[at];
-        } else if (!word.empty()) {
-            if (words != nullptr) {
-                words->push_back(word);
-            }
-            word.clear();
-        }
-    }
-    if (!word.empty() && words != nullptr) {
-        words->push_back(word);
-    }
-    return letters;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -85,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     preparation::LayoutOptions options;
     options.width = static_cast<uint16_t>(20 + input.byte() % 55);
     const std::vector<uint8_t> source = input.rest(1 << 16);
+    // The layout is given UTF-8 only (the hosts lay out no other text).
+    for (std::size_t at = 0; at < source.size();) {
+        const preparation::Utf8Step step =
+            preparation::decodeUtf8(source.data(), source.size(), at);
+        if (!step.valid) {
+            return 0;
+        }
+        at += step.length;
+    }
     std::vector<uint8_t> buffer(64 * source.size() + 4096);
     preparation::Output out{buffer.data(), buffer.size()};
     preparation::LayoutReport report;
@@ -101,14 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzz::require(columns <= options.reach, "no laid-out line passes the reach");
         at = end + 1;
     }
-    std::vector<std::string> words;
-    lettersOf(parsersPlainText(source), false, &words);
-    const std::string letters = lettersOf(laidOut, true, nullptr);
-    std::size_t at = 0;
-    for (const std::string& word : words) {
-        at = letters.find(word, at);
-        fuzz::require(at != std::string::npos, "every word of the parser's plain text is kept");
-        at += word.size();
-    }
+    fuzz::require(laid_out_words::keepsWordsInOrder(parsersPlainText(source), laidOut),
+                  "every word of the parser's plain text is kept, in order");
     return 0;
 }

@@ -330,10 +330,10 @@ void Renderer::item(cmark_node* node, const uint8_t* marker, std::size_t markerS
     for (std::size_t i = 0; i < hangSize; ++i) {
         hang[i] = ' ';
     }
-    pushLevel(marker, markerSize, hang, hangSize, true, bullet);
+    const bool shown = pushLevel(marker, markerSize, hang, hangSize, true, bullet);
     const std::size_t level = depth_ - 1;
     blocks(node);
-    if (hiddenDepth_ == 0 && levels_[level].markerPending) {
+    if ((shown && levels_[level].markerPending) || (!shown && inlineMarkerSize_ > 0)) {
         startBlock();
         builder_.lineBreak(); // an item with nothing to show: its marker alone
     }
@@ -497,6 +497,11 @@ void Renderer::startBlock(std::size_t indent) {
         rest_[restSize_++] = ' ';
     }
     builder_.setPrefix({first_, firstSize_}, {rest_, restSize_});
+    if (inlineMarkerSize_ > 0) {
+        builder_.text(inlineMarker_, inlineMarkerSize_);
+        inlineMarkerSize_ = 0;
+        markerInPrefix_ = true;
+    }
 }
 
 void Renderer::underline(const char* glyph, std::size_t columns, bool ownLine) {
@@ -514,11 +519,20 @@ void Renderer::underline(const char* glyph, std::size_t columns, bool ownLine) {
     builder_.verbatim({line, size});
 }
 
-void Renderer::pushLevel(const uint8_t* marker, std::size_t markerSize, const uint8_t* rest,
+bool Renderer::pushLevel(const uint8_t* marker, std::size_t markerSize, const uint8_t* rest,
                          std::size_t restSize, bool pending, bool bullet) {
-    if (depth_ == deepest) {
+    // Past the depth, or where the prefixes would leave too little of the
+    // window for text, a level adds no prefix; an item's marker then starts
+    // its text instead.
+    const std::size_t restColumns = preparation::columnsOfText(options_, {rest, restSize});
+    if (depth_ == deepest || hiddenDepth_ > 0 ||
+        prefixColumns() + restColumns + minimumText > options_.width) {
         ++hiddenDepth_;
-        return;
+        for (std::size_t i = 0;
+             pending && i < markerSize && inlineMarkerSize_ < sizeof inlineMarker_; ++i) {
+            inlineMarker_[inlineMarkerSize_++] = marker[i];
+        }
+        return false;
     }
     Level& level = levels_[depth_++];
     level.markerSize = markerSize < sizeof level.marker ? markerSize : sizeof level.marker;
@@ -532,6 +546,7 @@ void Renderer::pushLevel(const uint8_t* marker, std::size_t markerSize, const ui
     level.restColumns = preparation::columnsOfText(options_, {level.rest, level.restSize});
     level.markerPending = pending;
     level.bullet = bullet;
+    return true;
 }
 
 void Renderer::popLevel() {

@@ -44,6 +44,7 @@ class Renderer {
   private:
     static constexpr std::size_t deepest = 24;
     static constexpr std::size_t prefixRoom = 480;
+    static constexpr std::size_t minimumText = 20; // columns the prefixes leave for text
     struct Level {
         uint8_t marker[32];
         std::size_t markerSize = 0;
@@ -84,7 +85,8 @@ class Renderer {
     void endBlock();
     // A line of `glyph`: under the line before, or (`ownLine`) a block's own.
     void underline(const char* glyph, std::size_t columns, bool ownLine = false);
-    void pushLevel(const uint8_t* marker, std::size_t markerSize, const uint8_t* rest,
+    // False when the level adds no prefix (too deep, or too wide).
+    bool pushLevel(const uint8_t* marker, std::size_t markerSize, const uint8_t* rest,
                    std::size_t restSize, bool pending, bool bullet);
     void popLevel();
     std::size_t prefixColumns() const;
@@ -97,6 +99,8 @@ class Renderer {
     Level levels_[deepest];
     std::size_t depth_ = 0;
     std::size_t hiddenDepth_ = 0; // levels past `deepest`, which add no prefix
+    uint8_t inlineMarker_[64];    // the marker of such an item, for its text's start
+    std::size_t inlineMarkerSize_ = 0;
     uint8_t first_[prefixRoom];
     std::size_t firstSize_ = 0;
     uint8_t rest_[prefixRoom];

@@ -58,7 +58,7 @@ class TableLayout {
     std::size_t* widths_ = nullptr;
     Bytes texts_;
     Bytes line_;
-    bool wrapped_ = false; // some cell takes more than one line
+    bool wrapped_ = false; // some cell takes more than one line: rules between all rows
 };
 
 void Renderer::table(cmark_node* node) {
@@ -74,6 +74,9 @@ void TableLayout::run() {
     renderer_.startBlock();
     const std::size_t prefix = renderer_.prefixColumns();
     size(renderer_.options_.width > prefix ? renderer_.options_.width - prefix : 1);
+    for (std::size_t i = 0; i < rows_ * columns_; ++i) {
+        wrapped_ = wrapped_ || cells_[i].columns > widths_[i % columns_];
+    }
     rule(0, 1, 2);
     for (std::size_t r = 0; r < rows_; ++r) {
         if (r > 0 && (r == headerRows_ || (wrapped_ && r > headerRows_))) {
@@ -245,7 +248,6 @@ void TableLayout::row(std::size_t index) {
         if (!more && !first) {
             return;
         }
-        wrapped_ = wrapped_ || !first;
         line_.size = 0;
         line_.append(glyphs.box[10]);
         for (std::size_t c = 0; c < shown; ++c) {

@@ -203,6 +203,16 @@ void LineBuilder::verbatim(Span bytes) {
             if (bytes.bytes[at] == '\t') {
                 columns = options_.tabSize - columns_ % options_.tabSize;
             }
+            // The words carried over may take more columns where their
+            // tabs now fall: then the line ends before this character.
+            if (columns_ + columns > options_.reach && size_ > prefixSize_) {
+                emit(size_);
+                open_ = false;
+                begin();
+                if (bytes.bytes[at] == '\t') {
+                    columns = options_.tabSize - columns_ % options_.tabSize;
+                }
+            }
         }
         lastSpace = bytes.bytes[at] == ' ' ? size_ : lastSpace;
         add(bytes.bytes + at, length, columns);

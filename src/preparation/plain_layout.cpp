@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint8_t carriageReturn = 0x0D;
 constexpr uint8_t lineFeed = 0x0A;
+constexpr std::size_t minimumText = 20; // columns a wrapped line keeps for its text
 
 struct Line {
     std::size_t start = 0;
@@ -192,8 +193,10 @@ Facts examine(const uint8_t* source, const Line& line, const LayoutOptions& opti
     if (!facts.item) {
         facts.textColumn = facts.indentColumns;
     }
-    facts.preformatted =
-        facts.preformatted || signs > letters || looksLikeCode(source, facts.textAt, lastShown);
+    // Text that starts near the window's edge can't be wrapped within it.
+    const bool farIn = facts.textColumn + minimumText > options.width;
+    facts.preformatted = facts.preformatted || signs > letters || farIn ||
+                         looksLikeCode(source, facts.textAt, lastShown);
     return facts;
 }
 

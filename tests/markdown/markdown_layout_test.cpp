@@ -3,6 +3,8 @@
 // every word of the parser's own plain rendering is in ours, in order.
 #include "markdown/markdown_layout.h"
 
+#include "support/laid_out_words.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
@@ -42,73 +44,6 @@ std::string parsersPlainText(const std::string& source) {
     cmark_node_free(root);
     cmark_parser_free(parser);
     return text;
-}
-
-// Whether the UTF-8 character at `at` is one the layout draws with: a box
-// line (U+2500-U+259F) or the bullet (U+2219).
-bool isDrawn(const std::string& text, std::size_t at) {
-    if (at + 2 >= text.size() || static_cast<unsigned char>(text[at]) != 0xE2) {
-        return false;
-    }
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    const auto third = static_cast<unsigned char>(text[at + 2]);
-    return (second >= 0x94 && second <= 0x96) || (second == 0x88 && third == 0x99);
-}
-
-// Runs of letters and digits (any other character from U+0080 counts as a
-// letter): the words, whatever marks, spaces or drawing stand between them.
-std::vector<std::string> wordsOf(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        const auto byte = static_cast<unsigned char>(c);
-        const bool drawn = isDrawn(text, at);
-        at += drawn ? 2 : 0;
-        if (!drawn && ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-                       (byte >= 'A' && byte <= 'Z') || byte >= 0x80)) {
-            word += c;
-        } else if (!word.empty()) {
-            words.push_back(word);
-            word.clear();
-        }
-    }
-    if (!word.empty()) {
-        words.push_back(word);
-    }
-    return words;
-}
-
-// Whether each of `wanted` is in `text`, in order, among its letters and
-// digits with the marks and spaces between them left out: the parser's plain
-// text drops a tag without a space (a<br>b is "ab" there, two lines here).
-// The link numbers ("[3]") are the layout's own, and are left out too.
-bool keepsWordsInOrder(const std::vector<std::string>& wanted, const std::string& text) {
-    std::string unnumbered;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        std::size_t end = at + 1;
-        while (text[at] == '[' && end < text.size() && text[end] >= '0' && text[end] <= '9') {
-            ++end;
-        }
-        if (end > at + 1 && end < text.size() && text[end] == ']') {
-            at = end;
-            continue;
-        }
-        unnumbered += text[at];
-    }
-    std::string letters;
-    for (const std::string& word : wordsOf(unnumbered)) {
-        letters += word;
-    }
-    std::size_t at = 0;
-    for (const std::string& word : wanted) {
-        at = letters.find(word, at);
-        if (at == std::string::npos) {
-            return false;
-        }
-        at += word.size();
-    }
-    return true;
 }
 
 struct Case {
@@ -184,7 +119,7 @@ TEST_P(MarkdownLayoutCase, LaysOutAsATypistWould) {
 
 TEST_P(MarkdownLayoutCase, KeepsEveryWordOfTheParsersPlainText) {
     const std::string source = GetParam().source;
-    EXPECT_TRUE(keepsWordsInOrder(wordsOf(parsersPlainText(source)), layOut(source)))
+    EXPECT_TRUE(laid_out_words::keepsWordsInOrder(parsersPlainText(source), layOut(source)))
         << parsersPlainText(source) << "\n--\n"
         << layOut(source);
 }
@@ -212,7 +147,7 @@ TEST(MarkdownLayout, WideTablesFitTheWindowWhereTheyCan) {
         const bool fits = source == words;
         EXPECT_EQ(widest <= 30, fits) << text;
         EXPECT_LE(widest, preparation::shiftReach) << text;
-        EXPECT_TRUE(keepsWordsInOrder(wordsOf(parsersPlainText(source)), text)) << text;
+        EXPECT_TRUE(laid_out_words::keepsWordsInOrder(parsersPlainText(source), text)) << text;
     }
 }
 
@@ -263,7 +198,7 @@ TEST(MarkdownLayout, KeepsEveryWordOnRandomTexts) {
             source += random() % 3 == 0 ? "" : " ";
         }
         const std::string laidOut = layOut(source);
-        ASSERT_TRUE(keepsWordsInOrder(wordsOf(parsersPlainText(source)), laidOut))
+        ASSERT_TRUE(laid_out_words::keepsWordsInOrder(parsersPlainText(source), laidOut))
             << source << "\n--\n"
             << laidOut;
     }
