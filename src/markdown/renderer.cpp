@@ -200,7 +200,8 @@ void Renderer::heading(cmark_node* node) {
 }
 
 // Lines as they stand, never wrapped: set in by four columns where the
-// longest still fits the window.
+// longest still fits the window, else by two, so that code always stands
+// apart from the text.
 void Renderer::codeBlock(cmark_node* node) {
     const Span literal = spanOf(cmark_node_get_literal(node));
     std::size_t longest = 0;
@@ -214,7 +215,7 @@ void Renderer::codeBlock(cmark_node* node) {
         longest = columns > longest ? columns : longest;
         at = end + 1;
     }
-    const std::size_t indent = prefixColumns() + longest + 4 <= options_.width ? 4 : 0;
+    const std::size_t indent = prefixColumns() + longest + 4 <= options_.width ? 4 : 2;
     startBlock(indent);
     if (literal.size == 0) {
         builder_.verbatim({}); // an empty block: a line of its own all the same

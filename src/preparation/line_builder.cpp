@@ -194,9 +194,16 @@ void LineBuilder::verbatim(Span bytes) {
         }
         const bool pastReach = columns_ + columns > options_.reach;
         if ((pastReach || size_ + length > lineCapacity) && size_ > prefixSize_) {
-            // At the last space, when there is one; the words after it go on.
-            breakAt_ = lastSpace > prefixSize_ ? lastSpace : size_;
-            wordAt_ = lastSpace > prefixSize_ ? lastSpace + 1 : size_;
+            // At the last space, when there is one and no tab follows it (a
+            // tab moved to the line's start could take more columns); the
+            // words after it go on.
+            bool tabAfter = false;
+            for (std::size_t i = lastSpace; i < size_; ++i) {
+                tabAfter = tabAfter || line_[i] == '\t';
+            }
+            const bool atSpace = lastSpace > prefixSize_ && !tabAfter;
+            breakAt_ = atSpace ? lastSpace : size_;
+            wordAt_ = atSpace ? lastSpace + 1 : size_;
             wrap();
             lastSpace = 0;
             ++broken_;

@@ -103,14 +103,32 @@ std::size_t markerLength(const uint8_t* bytes, std::size_t end, std::size_t at) 
     return 0;
 }
 
-// A line that starts or ends the way code and quoted mail do.
+// The length of the marks of quoted mail (">", "> >", ">>") or of a comment
+// ("#", "##", followed by a space) at `at`; 0 for none. Such lines are left
+// as they stand: wrapped, their marks would have to be repeated, and the
+// layout adds no character.
+std::size_t quoteLength(const uint8_t* bytes, std::size_t end, std::size_t at) {
+    std::size_t length = 0;
+    if (bytes[at] == '>') {
+        for (std::size_t i = 0; at + i < end && (bytes[at + i] == '>' || bytes[at + i] == ' ');
+             ++i) {
+            length = bytes[at + i] == '>' ? i + 1 : length;
+        }
+        return length;
+    }
+    while (at + length < end && bytes[at + length] == '#') {
+        ++length;
+    }
+    return length != 0 && at + length < end && bytes[at + length] == ' ' ? length : 0;
+}
+
+// A line that starts or ends the way code and tables do.
 bool looksLikeCode(const uint8_t* bytes, std::size_t textAt, std::size_t lastShown) {
     const uint8_t first = bytes[textAt];
     const uint8_t last = bytes[lastShown];
-    const bool prompt = (first == '$' || first == '%' || first == '#') && lastShown > textAt &&
-                        bytes[textAt + 1] == ' ';
-    return first == '>' || first == '|' || prompt || last == '{' || last == '}' || last == ';' ||
-           last == '\\';
+    const bool prompt =
+        (first == '$' || first == '%') && lastShown > textAt && bytes[textAt + 1] == ' ';
+    return first == '|' || prompt || last == '{' || last == '}' || last == '\\';
 }
 
 Facts examine(const uint8_t* source, const Line& line, const LayoutOptions& options) {
@@ -128,6 +146,7 @@ Facts examine(const uint8_t* source, const Line& line, const LayoutOptions& opti
         return facts;
     }
     facts.blank = false;
+    const bool quote = quoteLength(source, line.end, at) != 0;
     const std::size_t marker = markerLength(source, line.end, at);
     std::size_t letters = 0;
     std::size_t signs = 0;
@@ -195,7 +214,7 @@ Facts examine(const uint8_t* source, const Line& line, const LayoutOptions& opti
     }
     // Text that starts near the window's edge can't be wrapped within it.
     const bool farIn = facts.textColumn + minimumText > options.width;
-    facts.preformatted = facts.preformatted || signs > letters || farIn ||
+    facts.preformatted = facts.preformatted || signs > letters || farIn || quote ||
                          looksLikeCode(source, facts.textAt, lastShown);
     return facts;
 }
@@ -272,8 +291,11 @@ bool PlainLayout::run() {
     std::size_t at = 0;
     while (at < size_ && !out_.full) {
         const Line line = lineAt(source_, size_, at);
-        if (examine(source_, line, options_).blank) {
-            copy(source_, line.start, line.next, out_);
+        const Facts facts = examine(source_, line, options_);
+        if (facts.blank) {
+            // Blanks past the reach (tabs, mostly) are left out, the line end kept.
+            const bool pastReach = facts.columns > options_.reach;
+            copy(source_, pastReach ? line.end : line.start, line.next, out_);
             ++lineNumber_;
             at = line.next;
             continue;

@@ -81,8 +81,8 @@ const Case cases[] = {
      "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\n\nb\n"},
     {"CodeVerbatimAndSetIn", "```sh\nmake  all   # never wrapped\n```\n",
      "    make  all   # never wrapped\n"},
-    {"WideCodeNeitherWrappedNorSetIn", "    a code line of fifty columns that fits no window\n",
-     "a code line of fifty columns that fits no window\n"},
+    {"WideCodeNotWrappedAndSetInByTwo", "    a code line of fifty columns that fits no window\n",
+     "  a code line of fifty columns that fits no window\n"},
     {"LinksNumberedAndListed",
      "See [the site](https://x.org), <https://y.org> and [again](https://x.org) or "
      "[below](#usage).\n",

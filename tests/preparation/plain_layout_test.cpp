@@ -82,6 +82,11 @@ const Case cases[] = {
      "    An indented paragraph\n"
      "    wider than the window\n"
      "    keeps its indentation.\n"},
+    {"QuotedMailAndCommentsStay",
+     "> > quoted mail wider than the window\n> > and the next\n"
+     "# a comment wider than the window too\n",
+     "> > quoted mail wider than the window\n> > and the next\n"
+     "# a comment wider than the window too\n"},
     {"TableWithColumnGapsStays",
      "Name        Size   What it is for here\n"
      "reader      40K    shows the text file\n",
@@ -135,7 +140,7 @@ TEST(PlainLayout, CountsWrappedLinesAndTellsBrokenOnes) {
     const LaidOut wrapped = layOut(cases[0].source);
     EXPECT_EQ(wrapped.report.wrappedLines, 2u);
     EXPECT_TRUE(wrapped.brokenLines.empty());
-    const LaidOut broken = layOut("fits\n\n" + std::string(cases[10].source));
+    const LaidOut broken = layOut("fits\n\n" + std::string(cases[11].source));
     EXPECT_EQ(broken.report.brokenLines, 1u);
     EXPECT_EQ(broken.brokenLines, std::vector<std::size_t>{3});
 }

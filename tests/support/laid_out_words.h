@@ -1,11 +1,11 @@
 // Whether a Markdown layout kept the words of the parser's own plain text, in
 // order: shared by the Markdown tests and the fuzz target. The layout adds
-// link numbers ("[3]"), bullets and box lines, and reads a table's cells row
-// by row where a cell wrapped onto more lines; the plain text sometimes drops
-// a tag without a space (a<br>b is "ab" there). So the words are compared as
-// the letters and digits of each, found in order among the layout's letters
-// with its numbers and drawing left out and each table row read a cell at a
-// time.
+// link numbers ("[3]"), bullets, box lines and an image's alt text where the
+// plain text has none, reads a table's cells row by row where a cell wrapped
+// onto more lines, and the plain text sometimes drops a tag without a space
+// (a<br>b is "ab" there). So the check is that every letter and digit of the
+// plain text is among the layout's, in order, with each table row read a
+// cell at a time: what is lost or moved is found, what is added is not.
 #pragma once
 
 #include <cstddef>
@@ -115,6 +115,7 @@ inline std::string unrolledTables(const std::string& text) {
     return made;
 }
 
+// Whether the letters of `wanted` are among those of `text`, in order.
 inline bool foundInOrder(const std::vector<std::string>& wanted, const std::string& text) {
     std::string letters;
     for (const std::string& word : wordsOf(text)) {
@@ -122,11 +123,13 @@ inline bool foundInOrder(const std::vector<std::string>& wanted, const std::stri
     }
     std::size_t at = 0;
     for (const std::string& word : wanted) {
-        at = letters.find(word, at);
-        if (at == std::string::npos) {
-            return false;
+        for (const char c : word) {
+            at = letters.find(c, at);
+            if (at == std::string::npos) {
+                return false;
+            }
+            ++at;
         }
-        at += word.size();
     }
     return true;
 }
