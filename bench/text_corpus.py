@@ -3,7 +3,7 @@ news file, change list, author list and licence under /usr/share/doc
 (gzipped ones unpacked), prepared with no option. Prints the share of UTF-8 texts prepared,
 how the texts that are not UTF-8 are named, that every prepared text ends in
 CR LF, and the characters that still stop a job; then how the layout for the
-74-column window does on them (lines wider than the window, lines past the
+72 columns the window shows of a line does on them (lines wider than the window, lines past the
 148 columns the reader can reach), and, given a folder of Markdown read-mes,
 how its Markdown layout does beside pandoc's plain text and lowdown's
 terminal output on the same files; the time to lay out 64 KiB; and the
@@ -74,9 +74,9 @@ def prepare(tool, data, work, *options, name="in.txt"):
     return done.returncode, done.stderr.decode("utf-8", "replace"), result
 
 
-WIDTH = 74
+WIDTH = 72  # the columns of a line the window shows
 REACH = 148
-SCREEN_LINES = 21  # the text lines of the reader's window
+SCREEN_LINES = 19  # the text lines of the reader's window
 
 
 def shown_lines(prepared):
@@ -156,10 +156,7 @@ def keeps_words(plain, laid_out):
     """Every letter and digit of the parser's plain text among the layout's,
     in order (what is added, link numbers and alt texts, is passed over)."""
     wanted = words_of(plain)
-    # Link numbers are never in code, which is set in by four where it fits.
-    text = "\n".join(line if line.startswith("    ") else re.sub(r"\[[0-9]+\]", "", line)
-                     for line in laid_out.split("\n"))
-    for reading in (text, unrolled_tables(text)):
+    for reading in (laid_out, unrolled_tables(laid_out)):
         letters, at = "".join(words_of(reading)), 0
         for letter in "".join(wanted):
             at = letters.find(letter, at)
@@ -253,8 +250,9 @@ def markdown_report(tool, folder, work, print):
           "emoji), by `pandoc -f gfm -t plain --columns=%d` and by `lowdown -tterm "
           "--term-width=%d`. A line counts as code or table when it is set in by four, holds box "
           "or bar characters or a column gap, or has more signs than letters. The words are "
-          "cmark-gfm's own plain text's, found in order among each output's letters (link "
-          "numbers and drawing left out).\n" % (texts, folder, WIDTH, WIDTH, WIDTH))
+          "cmark-gfm's own plain text's: each of their letters and digits (ASCII, since the "
+          "output is folded) found in order among each output's, a wrapped table read a cell "
+          "at a time.\n" % (texts, folder, WIDTH, WIDTH, WIDTH))
     print("| | " + " | ".join(tools) + " | goal |")
     print("|---|" + "---|" * (len(tools) + 1))
     share = lambda part, whole: "%d of %d" % (part, whole)

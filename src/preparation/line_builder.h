@@ -14,9 +14,10 @@
 
 namespace preparation {
 
-// The window shows 74 columns (text region columns 3-76); the sideways
-// shift reaches 148.
-inline constexpr uint16_t windowWidth = 74;
+// The window shows 72 columns of a line (screen columns 4-75: the first and
+// last columns of the text region, 3 and 76, stay blank); the sideways shift
+// reaches 148.
+inline constexpr uint16_t windowWidth = 72;
 inline constexpr uint16_t shiftReach = 148;
 
 struct LayoutOptions {

@@ -53,22 +53,6 @@ inline std::vector<std::string> wordsOf(const std::string& text) {
     return words;
 }
 
-inline std::string withoutLinkNumbers(const std::string& text) {
-    std::string kept;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        std::size_t end = at + 1;
-        while (text[at] == '[' && end < text.size() && text[end] >= '0' && text[end] <= '9') {
-            ++end;
-        }
-        if (end > at + 1 && end < text.size() && text[end] == ']') {
-            at = end;
-            continue;
-        }
-        kept += text[at];
-    }
-    return kept;
-}
-
 inline std::vector<std::string> split(const std::string& line, const std::string& bar) {
     std::vector<std::string> parts;
     std::size_t at = 0;
@@ -138,8 +122,7 @@ inline bool foundInOrder(const std::vector<std::string>& wanted, const std::stri
 // rows, which the unrolling would read as one row: so both readings are tried.
 inline bool keepsWordsInOrder(const std::string& parsersPlainText, const std::string& laidOut) {
     const std::vector<std::string> wanted = wordsOf(parsersPlainText);
-    const std::string text = withoutLinkNumbers(laidOut);
-    return foundInOrder(wanted, text) || foundInOrder(wanted, unrolledTables(text));
+    return foundInOrder(wanted, laidOut) || foundInOrder(wanted, unrolledTables(laidOut));
 }
 
 } // namespace laid_out_words

@@ -89,7 +89,8 @@ copy whose key is 0, or for reading. OUT may be IN.
                   out with headings, lists, tables and links listed at the end
   --plain         IN is plain text, whatever its name
   --no-wrap       lay nothing out: lines as they stand
-  --width N       lay out for N columns, 20-74 (default 74, the window)
+  --width N       lay out for N columns, 20-72 (default 72, what the window
+                  shows of a line)
   --tab-size N    tab stops every N columns, 1-148 (default 8)
   --strict        fold nothing: refuse every character without a glyph, keep
                   code page 437's bytes below 20h

@@ -15,6 +15,7 @@
 
 #include "config_tool/command_line.h"
 #include "config_tool/text_preparation.h"
+#include "preparation/line_builder.h"
 
 namespace config_tool {
 
@@ -24,7 +25,7 @@ inline constexpr unsigned narrowestWidth = 20;
 
 struct LayoutJob {
     LayoutKind kind = LayoutKind::Plain;
-    unsigned width = 74;
+    unsigned width = preparation::windowWidth;
 };
 
 // Whether a file's name says it holds Markdown: *.md or *.markdown, in any case.
