@@ -131,24 +131,48 @@ def words_of(text):
     return re.findall(r"[0-9A-Za-z]+", DRAWN.sub(" ", text))
 
 
-def unrolled_tables(text):
-    """Each run of table row lines read a column at a time (as the tests'
-    check does), so that a cell wrapped onto several lines reads whole."""
-    lines, made, at = text.split("\n"), [], 0
+def unroll_row(lines, at, made):
+    """The row lines from `at` read a column at a time; where they end."""
+    columns, end = lines[at].split("\u2502"), at + 1
+    while end < len(lines):
+        parts = lines[end].split("\u2502")
+        if len(parts) != len(columns) or parts[-1]:
+            break
+        columns = [a + " " + b for a, b in zip(columns, parts)]
+        end += 1
+    made.append(" \u2502 ".join(columns))
+    return end
+
+
+def unrolled_tables(text, choices=0):
+    """The text with its tables read row by row, as the tests' check does: a
+    table that rules every row (its cells wrapped) has its rows between
+    rules; one ruled under its header only is read as a line a row or, bit k
+    of `choices` set, as one wrapped row."""
+    lines, made, at, ambiguous = text.split("\n"), [], 0, 0
     while at < len(lines):
-        if not lines[at].endswith("\u2502"):
+        if not lines[at].endswith("\u2510"):
             made.append(lines[at])
             at += 1
             continue
-        columns, end = lines[at].split("\u2502"), at + 1
-        while end < len(lines):
-            parts = lines[end].split("\u2502")
-            if len(parts) != len(columns) or parts[-1]:
-                break
-            columns = [a + " " + b for a, b in zip(columns, parts)]
+        end = at + 1
+        while end < len(lines) and not lines[end].endswith("\u2518"):
             end += 1
-        made.append(" \u2502 ".join(columns))
-        at = end
+        rules = sum(line.endswith("\u2524") for line in lines[at:end])
+        whole_rows = rules >= 2 or (choices >> ambiguous) & 1
+        ambiguous += rules < 2
+        made.append(lines[at])
+        at, header = at + 1, True
+        while at < min(end, len(lines)):
+            if lines[at].endswith("\u2524"):
+                header = False
+                made.append(lines[at])
+                at += 1
+            elif header or whole_rows:
+                at = unroll_row(lines, at, made)
+            else:
+                made.append(lines[at])
+                at += 1
     return "\n".join(made)
 
 
@@ -156,7 +180,7 @@ def keeps_words(plain, laid_out):
     """Every letter and digit of the parser's plain text among the layout's,
     in order (what is added, link numbers and alt texts, is passed over)."""
     wanted = words_of(plain)
-    for reading in (laid_out, unrolled_tables(laid_out)):
+    for reading in (unrolled_tables(laid_out, choices) for choices in range(64)):
         letters, at = "".join(words_of(reading)), 0
         for letter in "".join(wanted):
             at = letters.find(letter, at)

@@ -41,11 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     preparation::LayoutOptions options;
     options.width = static_cast<uint16_t>(20 + input.byte() % 55);
     const std::vector<uint8_t> source = input.rest(1 << 16);
-    // The layout is given UTF-8 only (the hosts lay out no other text).
+    // The layout is given UTF-8 only (the hosts lay out no other text); and
+    // a text that draws with the layout's own box lines or bullet would make
+    // the check take its characters for the layout's.
     for (std::size_t at = 0; at < source.size();) {
         const preparation::Utf8Step step =
             preparation::decodeUtf8(source.data(), source.size(), at);
-        if (!step.valid) {
+        const bool drawn = (step.point >= 0x2500 && step.point <= 0x259F) || step.point == 0x2219;
+        if (!step.valid || drawn) {
             return 0;
         }
         at += step.length;

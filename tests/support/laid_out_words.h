@@ -6,6 +6,8 @@
 // (a<br>b is "ab" there). So the check is that every letter and digit of the
 // plain text is among the layout's, in order, with each table row read a
 // cell at a time: what is lost or moved is found, what is added is not.
+// (A table ruled under its header only is read both ways, as it may have one
+// wrapped row or several; the first six such tables of a text.)
 #pragma once
 
 #include <cstddef>
@@ -25,13 +27,15 @@ inline bool isDrawn(const std::string& text, std::size_t at) {
     return (second >= 0x94 && second <= 0x96) || (second == 0x88 && third == 0x99);
 }
 
+// ASCII letters and digits: the parser's plain text gives some characters
+// beyond ASCII in forms of its own (a noncharacter as a bare byte), so only
+// these are compared.
 inline bool isLetter(unsigned char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-           (byte >= 'A' && byte <= 'Z') || byte >= 0x80;
+           (byte >= 'A' && byte <= 'Z');
 }
 
-// Runs of letters and digits (any character from U+0080 but the drawing
-// counts as a letter).
+// Runs of ASCII letters and digits.
 inline std::vector<std::string> wordsOf(const std::string& text) {
     std::vector<std::string> words;
     std::string word;
@@ -64,37 +68,71 @@ inline std::vector<std::string> split(const std::string& line, const std::string
     return parts;
 }
 
-// Each run of table row lines (ending in a vertical bar) read a column at a
-// time, so that a wrapped cell reads whole.
-inline std::string unrolledTables(const std::string& text) {
+inline bool endsWith(const std::string& line, const std::string& end) {
+    return line.size() >= end.size() &&
+           line.compare(line.size() - end.size(), end.size(), end) == 0;
+}
+
+// The row lines from `at` (lines ending in a vertical bar with as many bars
+// as the first) read a column at a time, so that a wrapped cell reads whole;
+// where they end.
+inline std::size_t unrollRow(const std::vector<std::string>& lines, std::size_t at,
+                             std::string& made) {
     const std::string bar = "\xe2\x94\x82";
-    std::vector<std::string> lines = split(text, "\n");
+    std::vector<std::string> columns = split(lines[at], bar);
+    std::size_t end = at + 1;
+    for (; end < lines.size(); ++end) {
+        const std::vector<std::string> parts = split(lines[end], bar);
+        if (parts.size() != columns.size() || !parts.back().empty()) {
+            break;
+        }
+        for (std::size_t c = 0; c < parts.size(); ++c) {
+            columns[c] += " " + parts[c];
+        }
+    }
+    for (const std::string& column : columns) {
+        made += column + " " + bar + " ";
+    }
+    made += "\n";
+    return end;
+}
+
+// The text with its tables read row by row. A table that rules every row
+// (its cells wrapped) has its rows between rules; one ruled only under its
+// header has a line a row, or, with one row under the header, may have
+// wrapped it: bit `k` of `choices` says how to read the k-th such table.
+inline std::string unrolledTables(const std::string& text, unsigned choices = 0) {
+    const std::string bar = "\xe2\x94\x82";
+    const std::string top = "\xe2\x94\x90";    // the top right corner
+    const std::string middle = "\xe2\x94\xa4"; // a rule's right end
+    const std::string bottom = "\xe2\x94\x98"; // the bottom right corner
+    const std::vector<std::string> lines = split(text, "\n");
     std::string made;
+    unsigned ambiguous = 0;
     for (std::size_t at = 0; at < lines.size();) {
-        const std::string& line = lines[at];
-        const bool row = line.size() >= bar.size() &&
-                         line.compare(line.size() - bar.size(), bar.size(), bar) == 0;
-        if (!row) {
-            made += line + "\n";
-            ++at;
+        if (!endsWith(lines[at], top)) {
+            made += lines[at++] + "\n";
             continue;
         }
-        std::vector<std::string> columns = split(line, bar);
         std::size_t end = at + 1;
-        for (; end < lines.size(); ++end) {
-            const std::vector<std::string> parts = split(lines[end], bar);
-            if (parts.size() != columns.size() || !parts.back().empty()) {
-                break;
-            }
-            for (std::size_t c = 0; c < parts.size(); ++c) {
-                columns[c] += " " + parts[c];
+        std::size_t rules = 0;
+        while (end < lines.size() && !endsWith(lines[end], bottom)) {
+            rules += endsWith(lines[end], middle) ? 1u : 0u;
+            ++end;
+        }
+        const bool wholeRows = rules >= 2 || ((choices >> ambiguous++) & 1u) != 0;
+        made += lines[at++] + "\n";
+        bool header = true;
+        while (at < end && at < lines.size()) {
+            if (endsWith(lines[at], middle)) {
+                header = false;
+                made += lines[at++] + "\n";
+            } else if (header || wholeRows) {
+                at = unrollRow(lines, at, made);
+            } else {
+                made += lines[at++] + "\n";
             }
         }
-        for (const std::string& column : columns) {
-            made += column + " " + bar + " ";
-        }
-        made += "\n";
-        at = end;
     }
     return made;
 }
@@ -118,11 +156,14 @@ inline bool foundInOrder(const std::vector<std::string>& wanted, const std::stri
     return true;
 }
 
-// A table whose cells do not wrap has a line a row and no lines between its
-// rows, which the unrolling would read as one row: so both readings are tried.
 inline bool keepsWordsInOrder(const std::string& parsersPlainText, const std::string& laidOut) {
     const std::vector<std::string> wanted = wordsOf(parsersPlainText);
-    return foundInOrder(wanted, laidOut) || foundInOrder(wanted, unrolledTables(laidOut));
+    for (unsigned choices = 0; choices < 64; ++choices) {
+        if (foundInOrder(wanted, unrolledTables(laidOut, choices))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace laid_out_words
