@@ -230,6 +230,7 @@ void DosFiles::close(platform::FileHandle handle) {
     if (int* descriptor = slot(handle)) {
         if (preparedSlot_ == static_cast<std::size_t>(descriptor - descriptors_.data())) {
             preparedSlot_.reset();
+            prepared_.end();
         }
         ::close(*descriptor);
         *descriptor = -1;

@@ -29,6 +29,9 @@ class PreparedFile {
     // `count`. False when the file can't be read.
     bool read(int descriptor, uint8_t* into, uint16_t count, uint16_t& bytesRead, bool& more);
 
+    // The file is closed: what was laid out of it is let go.
+    void end() { laidOut_.release(); }
+
   private:
     // Reads into the buffer after what waits in it; false on a read error.
     bool fill(int descriptor);
