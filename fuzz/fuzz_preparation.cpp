@@ -1,11 +1,14 @@
 // Text preparation on any bytes, as the reader runs it on a FILE it is given
 // and reader-config on a whole file: the options, the size of the source's
 // pieces and of the output buffer come from the input, the rest is the source.
+// The plain layout runs on the same source, at a width from the input: it
+// changes only white space, and no line it makes passes the reach.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "preparation/plain_layout.h"
 #include "preparation/preparer.h"
 
 namespace {
@@ -55,6 +58,47 @@ Run prepare(const std::vector<uint8_t>& source, const preparation::Options& opti
     }
 }
 
+std::vector<uint8_t> nonBlank(const uint8_t* bytes, std::size_t size) {
+    std::vector<uint8_t> kept;
+    for (std::size_t at = 0; at < size; ++at) {
+        const uint8_t byte = bytes[at];
+        if (byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n') {
+            kept.push_back(byte);
+        }
+    }
+    return kept;
+}
+
+void checkLayout(const std::vector<uint8_t>& source, const preparation::Options& prepared,
+                 uint16_t width) {
+    preparation::LayoutOptions options;
+    options.from = prepared.from;
+    options.tabSize = prepared.tabSize;
+    options.width = width;
+    std::vector<uint8_t> buffer(2 * source.size() + 64);
+    preparation::Output out{buffer.data(), buffer.size()};
+    preparation::LayoutReport report;
+    if (!preparation::layOutPlain(source.data(), source.size(), options, out, report)) {
+        // Deep indentation repeated on many lines: again with room enough.
+        buffer.resize(64 * source.size() + 64);
+        out = preparation::Output{buffer.data(), buffer.size()};
+        fuzz::require(preparation::layOutPlain(source.data(), source.size(), options, out, report),
+                      "the layout fits a buffer of 64 times the source");
+    }
+    fuzz::require(out.size <= out.capacity, "the layout stays in its buffer");
+    fuzz::require(nonBlank(out.bytes, out.size) == nonBlank(source.data(), source.size()),
+                  "the layout changes only white space");
+    for (std::size_t at = 0; at < out.size;) {
+        std::size_t end = at;
+        while (end < out.size && out.bytes[end] != '\n' && out.bytes[end] != '\r') {
+            ++end;
+        }
+        const std::size_t columns = preparation::columnsOfText(options, {out.bytes + at, end - at});
+        fuzz::require(columns <= options.reach, "no laid-out line passes the reach");
+        at = end + 1;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -70,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t piece = 1 + input.byte();
     // The room holds the longest a character becomes: a tab, a fold.
     const std::size_t room = 16 + input.byte();
+    const auto width = static_cast<uint16_t>(20 + input.byte() % 55);
     const std::vector<uint8_t> source = input.rest(1 << 16);
+    checkLayout(source, options, width);
 
     const Run whole = prepare(source, options, source.size() + 1, 4 * source.size() + 64);
     const Run split = prepare(source, options, piece, room);
@@ -87,8 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (byte == '\n') {
             fuzz::require(at > 0 && made[at - 1] == '\r', "LF only after CR");
         }
-        const bool glyphsFolded =
-            options.from == preparation::Coding::Cp437 && !options.strict;
+        const bool glyphsFolded = options.from == preparation::Coding::Cp437 && !options.strict;
         if (glyphsFolded && byte != 0 && byte < 0x20) {
             fuzz::require(byte == '\r' || byte == '\n' || byte == 0x0C,
                           "from code page 437 no glyph below 20h left");

@@ -240,9 +240,10 @@ def parser_seeds():
 # ------------------------------------------------------------- the preparation
 
 
-def preparation_input(text, *, cp437=False, strict=False, replace=False, tab=8, piece=7, room=0):
+def preparation_input(text, *, cp437=False, strict=False, replace=False, tab=8, piece=7, room=0,
+                      width=74):
     choice = int(cp437) | int(strict) << 1 | int(replace) << 2 | (tab - 1) << 3
-    return bytes([choice, piece - 1, room]) + text
+    return bytes([choice, piece - 1, room, width - 20]) + text
 
 
 def preparation_seeds():
@@ -254,7 +255,26 @@ def preparation_seeds():
         "cp437": preparation_input(b"\x10 Menu \x1a\tCaf\x82\r\n\xc9\xcd\xbb\x07\x0c\r\x1a\x1a\x00",
                                    cp437=True, piece=3),
         "line-ends": preparation_input(b"a\r\r\nb\n\rc\rd", piece=1, tab=1),
+        "wrapped-wider": preparation_input(
+            b"A paragraph written for a wider screen than the window, wrapped at eighty\n"
+            b"columns by its writer, so that each of its lines passes the window by a few.\n\n"
+            b"  - an item whose text hangs under itself and is wider than the window is\n"
+            b"    wrapped again with it\n\nName      Size   Use\n----      ----   ---\n"
+            + b"x" * 160 + b"\n", width=40),
     }
+
+
+# ------------------------------------------------------------- the Markdown layout
+
+
+def markdown_seeds():
+    read_me = (b"[![Build](https://ci/b.svg)](https://ci)\n\n# Project\n\nA *small* tool with `code`, "
+               b"a [link](https://x.org) and <https://y.org>.\n\n## Use\n\n```sh\nmake  all\n```\n\n"
+               b"- one\n  - two\n- [x] done\n\n9. nine\n10. ten\n\n> quoted\n\n---\n\n"
+               b"| a | b |\n|:-|-:|\n| long cell text | 2 |\n\n<p align=\"center\"><img alt=\"Logo\">"
+               b"<br>Made &amp; kept</p>\n<!-- c -->\n<details><summary>More</summary>\n\nIn.\n"
+               b"</details>\n")
+    return {"read-me": bytes([74 - 20]) + read_me, "narrow": bytes([0]) + read_me}
 
 
 # ----------------------------------------------------------------------------
@@ -273,6 +293,7 @@ def main():
     write("fuzz_attr_string", attr_seeds())
     write("fuzz_config_parser", parser_seeds())
     write("fuzz_preparation", preparation_seeds())
+    write("fuzz_markdown", markdown_seeds())
 
 
 if __name__ == "__main__":

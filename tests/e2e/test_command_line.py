@@ -114,7 +114,9 @@ def assert_terminal_restored(test, run):
 
 class FileArgument(unittest.TestCase):
     def test_a_file_given_is_shown_in_place_of_readme_dat(self):
-        lines = harness.numbered_lines(30)
+        # Lines that fit the window, so that the FILE is shown as it stands
+        # (a wider one would be laid out for the window first).
+        lines = harness.numbered_lines(30, width=70)
         text = b"".join(lines)
         decoy = b"The configured file, not to be shown\n"
         # (name, files, arguments, what the banner shows after "Loading text data: ")
@@ -201,20 +203,25 @@ class FileArgument(unittest.TestCase):
 class ModernFile(unittest.TestCase):
     """A FILE as people write it today, UTF-8 with curly quotes and a tab and
     no line end after its last line, is shown as reader-config would prepare
-    it; so is a code page 437 FILE with a tab (the tab expanded), and a
-    Latin-1 one (converted); a KOI8-R one, which the reader can't tell, is
-    shown as it stands, and after the exit a line says how to make it right."""
+    it, laid out when it is Markdown; so is a code page 437 FILE with a tab
+    (the tab expanded), and a Latin-1 one (converted); a KOI8-R one, which
+    the reader can't tell, is shown as it stands, and after the exit a line
+    says how to make it right."""
 
     def test_a_utf8_markdown_file_is_shown_folded(self):
         notes = ("# Notes\n\n\u201cIt\u2019s ready\u201d \u2014 see below\u2026\n"
                  "\tTabbed \u2022 item\nlast line").encode()
         shown = [b"# Notes\r\n", b"\r\n", b"\"It's ready\" -- see below...\r\n",
                  b"        Tabbed \xf9 item\r\n", b"last line\r\n"]
+        # As Markdown: the heading underlined, the paragraph's lines joined.
+        laid_out = [b"Notes\r\n", b"\xcd" * 5 + b"\r\n", b"\r\n",
+                    b"\"It's ready\" -- see below... Tabbed \xf9 item last line\r\n"]
         dos = b"Caf\x82\tau lait \xcd\xcd\r\n"
         latin = "F\u00fcr M\u00e4rz, d\u00e9j\u00e0 vu\n".encode("latin-1")
         koi8 = "\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440\n".encode("koi8-r")
         cases = [
-            ("UTF-8 Markdown", {"notes.md": notes}, ["notes.md"], shown, "Lines: 5"),
+            ("UTF-8 Markdown", {"notes.md": notes}, ["notes.md"], laid_out, "Lines: 4"),
+            ("UTF-8 text", {"notes.txt": notes}, ["notes.txt"], shown, "Lines: 5"),
             ("code page 437 with a tab", {"dos.txt": dos}, ["dos.txt"],
              [b"Caf\x82    au lait \xcd\xcd\r\n"], "Lines: 1"),
             ("Latin-1", {"latin.txt": latin}, ["latin.txt"],

@@ -15,7 +15,9 @@ from harness import ShellRun
 
 
 def lines_and_files():
-    lines = harness.numbered_lines(60)
+    # Lines that fit the window, so that the FILE is shown as it stands (a
+    # wider one would be laid out for the window first).
+    lines = harness.numbered_lines(60, width=70)
     return lines, {"long.txt": b"".join(lines)}
 
 

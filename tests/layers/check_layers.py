@@ -28,6 +28,11 @@ CORE_SYSTEM_HEADERS = {"cstdint", "cstddef", "array", "text_storage.h"}
 # links no C++ run-time.
 PREPARATION_SYSTEM_HEADERS = {"cstdint", "cstddef"}
 
+# The Markdown layout's: the parser's headers and the C library's heap and
+# string functions, nothing of the C++ library (the reader links none).
+MARKDOWN_SYSTEM_HEADERS = {"cstdint", "cstddef", "cstdlib", "cstring", "cmark-gfm.h",
+                           "cmark-gfm-core-extensions.h", "cmark-gfm-extension_api.h"}
+
 # The layers of a host that keeps its parts in folders: each folder and the
 # host's folders it may include besides itself (and what those may, in turn).
 # The files directly in the host's folder are its glue and see every layer.
@@ -86,18 +91,25 @@ def allowed_prefixes(relative):
         # Text preparation, shared by the tool and the terminal and web hosts: it sees
         # the code page 437 table of pc/ and nothing of the core.
         return ["pc/", "preparation/"], PREPARATION_SYSTEM_HEADERS
+    if parts[:2] == ("src", "markdown"):
+        # The Markdown layout, above the preparation: the parser's library and
+        # the C library's heap, nothing of the core or a host.
+        return ["pc/", "preparation/", "markdown/"], MARKDOWN_SYSTEM_HEADERS
     if parts[:2] == ("src", "hosts") and len(parts) > 3:
-        # The terminal host's files prepare a text named on its command line,
-        # and its support decodes names with the same UTF-8 decoder; the web
-        # host prepares a text its page's address names, and decodes that name.
+        # The terminal host's files prepare and lay out a text named on its
+        # command line, and its support decodes names with the same UTF-8
+        # decoder; the web host prepares a text its page's address names, and
+        # decodes that name.
         prepares = parts[2] == "web" or (parts[2] == "terminal" and
                                          (len(parts) == 4 or parts[3] in ("files", "support")))
-        return host_prefixes(parts) + (["preparation/"] if prepares else []), None
+        lays_out = parts[2] == "terminal" and (len(parts) == 4 or parts[3] == "files")
+        return (host_prefixes(parts) + (["preparation/"] if prepares else [])
+                + (["markdown/"] if lays_out else [])), None
     if parts[:2] == ("tools", "config_tool"):
-        # The tool prepares texts with the reader's own loader and
-        # preparation, so it sees the core up to the text store, the code page
-        # 437 table of pc/ and the preparation.
-        return core_below("text") + ["pc/", "preparation/", "config_tool/"], None
+        # The tool prepares texts with the reader's own loader, preparation
+        # and layout, so it sees the core up to the text store, the code page
+        # 437 table of pc/, the preparation and the Markdown layout.
+        return core_below("text") + ["pc/", "preparation/", "markdown/", "config_tool/"], None
     if parts[:2] == ("tools", "fold_table"):
         # Writes the preparation's fold table from ICU's data.
         return ["pc/"], None

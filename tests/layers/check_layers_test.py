@@ -35,6 +35,9 @@ class LayerCheck(unittest.TestCase):
             "tools/zip_normalize/main.cpp": '#include "zip_normalize/zip_normalize.h"\n#include "pc/cp437.h"\n',
             "src/preparation/preparer.cpp": '#include "pc/cp437.h"\n#include <vector>\n#include "core/text/text_buffer.h"\n',
             "src/hosts/terminal/keys/key_sequences.cpp": '#include "preparation/preparer.h"\n',
+            "src/preparation/plain_layout.cpp": '#include "markdown/markdown_layout.h"\n',
+            "src/markdown/renderer.cpp": '#include <cmark-gfm.h>\n#include <vector>\n',
+            "src/hosts/terminal/keys/key_queue.cpp": '#include "markdown/markdown_layout.h"\n',
             "src/hosts/terminal/display/renderer.cpp":
                 '#include "hosts/terminal/support/message.h"\n#include "hosts/terminal/printer/printer_hold.h"\n',
             "src/hosts/terminal/keys/key_decoder.h": '#include "hosts/terminal/tty/terminal_input.h"\n',
@@ -56,6 +59,9 @@ class LayerCheck(unittest.TestCase):
             ("src/preparation/preparer.cpp:2", "<vector>"),
             ("src/preparation/preparer.cpp:3", "core/text/text_buffer.h"),
             ("src/hosts/terminal/keys/key_sequences.cpp:1", "preparation/preparer.h"),
+            ("src/preparation/plain_layout.cpp:1", "markdown/markdown_layout.h"),
+            ("src/markdown/renderer.cpp:2", "<vector>"),
+            ("src/hosts/terminal/keys/key_queue.cpp:1", "markdown/markdown_layout.h"),
             ("src/hosts/terminal/display/renderer.cpp:2", "hosts/terminal/printer/printer_hold.h"),
             ("src/hosts/terminal/keys/key_decoder.h:1", "hosts/terminal/tty/terminal_input.h"),
             ("src/hosts/terminal/tty/terminal_input.cpp:1", "hosts/terminal/terminal_screen.h"),
@@ -64,7 +70,7 @@ class LayerCheck(unittest.TestCase):
             ("src/hosts/terminal/files/dos_files.cpp:1", "hosts/terminal/keys/key_queue.h"),
         ]:
             self.assertRegex(output, "(?m)^%s: .*%s" % (where, what.replace("<", "<")))
-        self.assertIn("16 include(s) against the layers", output)
+        self.assertIn("19 include(s) against the layers", output)
 
     def test_includes_down_the_layers_pass(self):
         status, output = run_check({
@@ -74,8 +80,12 @@ class LayerCheck(unittest.TestCase):
             "src/hosts/terminal/main.cpp": '#include "core/reader/reader.h"\n#include "pc/pc_video.h"\n#include <vector>\n',
             "tools/config_tool/scrambling.cpp": '#include "core/text/text_loader.h"\n#include "pc/cp437.h"\n',
             "src/preparation/folds.cpp": '#include "preparation/folds.h"\n#include <cstdint>\n',
-            "src/hosts/terminal/files/dos_files.cpp": '#include "preparation/preparer.h"\n',
+            "src/hosts/terminal/files/dos_files.cpp":
+                '#include "preparation/preparer.h"\n#include "markdown/markdown_layout.h"\n',
             "tools/config_tool/text_preparation.cpp": '#include "preparation/preparer.h"\n',
+            "src/markdown/renderer.cpp":
+                '#include "markdown/renderer.h"\n#include "preparation/line_builder.h"\n'
+                '#include <cmark-gfm.h>\n#include <cstring>\n',
             # A layer of the terminal host sees those below it, through others too.
             "src/hosts/terminal/printer/printer_port.cpp":
                 '#include "hosts/terminal/tty/terminal_input.h"\n#include "hosts/terminal/keys/key_queue.h"\n'

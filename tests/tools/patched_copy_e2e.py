@@ -234,13 +234,14 @@ class PatchedCopy(unittest.TestCase):
                                "CAFE.DAT"], cwd=self.folder, capture_output=True, text=True,
                               timeout=30)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertIn("line 4 is longer than 148 columns", done.stderr)
+        # The line past the reach of the shift is broken there, and said.
+        self.assertIn("line 4 of 149 columns broken at 148", done.stderr)
         pane = Pane(self, self.folder, utf8_copy)
         rows = pane.wait_for_viewer()
         # The title alone set titleLength 11: centred as the 11 of the other copy.
         self.assertEqual(rows[0], (" " * 34 + "Café Manual").ljust(80))
         self.assertEqual([text_of(row) for row in rows[3:8]],
-                         ["Café au lait", "        indented", "box ═══ │", "x" * 72, ""])
+                         ["Café au lait", "        indented", "box ═══ │", "x" * 72, "x"])
         self.assertEqual(pane.leave(), 0)
 
     def test_original_still_shows_the_defaults(self):

@@ -40,8 +40,8 @@ struct TargetCommand {
 
 const TargetCommand targetCommands[] = {
     {{"set", "copy", "--title", "Held"}, "copy"},
-    {{"prepare", "in.txt", "new.txt"}, "new.txt"},
-    {{"scramble", "--key", "0xBEEF", "in.txt", "old.txt"}, "old.txt"},
+    {{"prepare", "--no-wrap", "in.txt", "new.txt"}, "new.txt"},
+    {{"scramble", "--no-wrap", "--key", "0xBEEF", "in.txt", "old.txt"}, "old.txt"},
 };
 
 std::string signalName(int signal) {

@@ -68,7 +68,7 @@ class ToolTexts : public ::testing::Test {
 TEST_F(ToolTexts, AUtf8ReadMeScrambledLoadedAndShown) {
     write("manual.txt", distributorText);
     const Outcome scramble =
-        tool(folder, {"scramble", "--key", "BEEFh", "manual.txt", "MANUAL.DAT"});
+        tool(folder, {"scramble", "--no-wrap", "--key", "BEEFh", "manual.txt", "MANUAL.DAT"});
     EXPECT_EQ(scramble.status, 0) << scramble.err;
     EXPECT_EQ(scramble.err,
               "reader-config: warning: manual.txt: line 4 is longer than 148 columns; "
@@ -117,7 +117,7 @@ TEST_F(ToolTexts, AModernReadMeFoldedLoadedAndShown) {
     write("notes.md", "\u201CIt\u2019s done\u201D \u2014 they said\u2026\n"
                       "\u2022 \u00A9 2024 \u0141ukasz \u0416\u0443\u043A\n"
                       "last line\tend");
-    const Outcome prepare = tool(folder, {"prepare", "notes.md", "NOTES.TXT"});
+    const Outcome prepare = tool(folder, {"prepare", "--no-wrap", "notes.md", "NOTES.TXT"});
     EXPECT_EQ(prepare.status, 0) << prepare.err;
     EXPECT_EQ(lineCount(prepare.err), 11) << prepare.err; // one for each character
     EXPECT_NE(prepare.err.find("reader-config: warning: notes.md:1:4: \u2019 (U+2019) folded to ' "
@@ -261,7 +261,7 @@ TEST_F(ToolTexts, WarningsNameWhatTheReaderHides) {
     };
     for (const auto& [source, warnings] : cases) {
         write("in.txt", source);
-        const Outcome run = tool(folder, {"prepare", "in.txt", "OUT"});
+        const Outcome run = tool(folder, {"prepare", "--no-wrap", "in.txt", "OUT"});
         EXPECT_EQ(run.status, 0);
         std::string expected;
         for (const std::string& warning : warnings) {
@@ -295,7 +295,9 @@ struct CheckCase {
 
 TEST_F(ToolTexts, CheckSaysWhatTheReaderWillShow) {
     write("manual.txt", distributorText);
-    ASSERT_EQ(tool(folder, {"scramble", "--key", "BEEFh", "manual.txt", "MANUAL.DAT"}).status, 0);
+    ASSERT_EQ(tool(folder, {"scramble", "--no-wrap", "--key", "BEEFh", "manual.txt", "MANUAL.DAT"})
+                  .status,
+              0);
     write("prepared.txt", "Caf\x82\r\n\r\nend\r\n");
     ASSERT_EQ(
         tool(folder, {"scramble", "--key", "BEEFh", "--from", "cp437", "prepared.txt", "GOOD.DAT"})
@@ -379,12 +381,16 @@ TEST_F(ToolTexts, CheckSaysWhatTheReaderWillShow) {
 
 TEST_F(ToolTexts, DescrambleToUtf8GivesAnEditableTextBack) {
     write("manual.txt", distributorText);
-    ASSERT_EQ(tool(folder, {"scramble", "--key", "BEEFh", "manual.txt", "MANUAL.DAT"}).status, 0);
+    ASSERT_EQ(tool(folder, {"scramble", "--no-wrap", "--key", "BEEFh", "manual.txt", "MANUAL.DAT"})
+                  .status,
+              0);
     const Outcome back =
         tool(folder, {"descramble", "--key", "BEEFh", "--to", "utf-8", "MANUAL.DAT", "edit.txt"});
     EXPECT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(read("edit.txt"), "Café au lait\n        indented\nbox ═══ │\n" + longLine + "\n");
-    ASSERT_EQ(tool(folder, {"scramble", "--key", "BEEFh", "edit.txt", "AGAIN.DAT"}).status, 0);
+    ASSERT_EQ(
+        tool(folder, {"scramble", "--no-wrap", "--key", "BEEFh", "edit.txt", "AGAIN.DAT"}).status,
+        0);
     EXPECT_EQ(read("AGAIN.DAT"), read("MANUAL.DAT"));
 
     const Outcome wrong = tool(folder, {"descramble", "--key", "1", "MANUAL.DAT", "wrong.txt"});

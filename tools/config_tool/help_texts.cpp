@@ -85,6 +85,12 @@ copy whose key is 0, or for reading. OUT may be IN.
   --from NAME     IN is in another encoding iconv knows (latin1, cp1252,
                   cp850, cp866, ...), converted to UTF-8 first
   --raw           IN is taken as it is: no line ends or tabs changed
+  --markdown      IN is Markdown (the default for *.md and *.markdown): laid
+                  out with headings, lists, tables and links listed at the end
+  --plain         IN is plain text, whatever its name
+  --no-wrap       lay nothing out: lines as they stand
+  --width N       lay out for N columns, 20-72 (default 72, what the window
+                  shows of a line)
   --tab-size N    tab stops every N columns, 1-148 (default 8)
   --strict        fold nothing: refuse every character without a glyph, keep
                   code page 437's bytes below 20h
@@ -93,6 +99,10 @@ copy whose key is 0, or for reading. OUT may be IN.
   --force         replace OUT even when it is a reader program (one carrying
                   a configuration block), which is otherwise refused
 
+A plain text's paragraphs with a line wider than the window are wrapped
+again at word boundaries (indentation and list items kept); lines that look
+preformatted (tables, boxes, ASCII art, code) are left, and only a line past
+the 148 columns the reader can reach is broken, with a warning naming it.
 LF, CR LF and CR line ends become CR LF, and a last line gets one. A
 character code page 437 lacks is folded to its closest plain form (' for a
 curly quote, -- for a dash, EUR, r for r-caron, Cyrillic, Indian scripts and
@@ -112,8 +122,8 @@ Prepares IN as prepare does (the same options and checks) and writes OUT so
 that a reader whose scrambleKey is K loads exactly the prepared text. K is
 0-FFFFh; key 0 leaves it unscrambled. OUT may be IN.
 
-  --from CODING, --raw, --tab-size N, --strict, --replace TEXT, --force: as
-  for prepare
+  --from CODING, --raw, --markdown, --plain, --no-wrap, --width N,
+  --tab-size N, --strict, --replace TEXT, --force: as for prepare
 
 Warns when the reader will not show all of the text: lines over 148 columns,
 a text longer than the 65,535 bytes the reader reads (naming the line where

@@ -22,6 +22,7 @@
 #include "config_tool/scrambling.h"
 #include "config_tool/text_encoding.h"
 #include "config_tool/text_facts.h"
+#include "config_tool/text_layout.h"
 #include "config_tool/text_preparation.h"
 #include "config_tool/tool_errors.h"
 #include "core/text/text_buffer.h"
@@ -357,6 +358,7 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
     requireOperands(arguments, 2, "IN OUT");
     const std::string& in = arguments.operands[0];
     const std::string& out = arguments.operands[1];
+    const LayoutJob layout = parseLayoutJob(arguments, in, job.raw);
     TargetFile output = about(out, [&] { return TargetFile(out, true); });
     about(out, [&] { refuseProgramOutput(arguments, output); });
     std::vector<uint8_t> input =
@@ -399,6 +401,9 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
         }
         const std::span<const uint8_t> source =
             asItIs ? std::span<const uint8_t>(input) : converted;
+        // Laid out while the source is whole: its preparation below gives its
+        // pages back as it passes them.
+        const LaidOutText laidOut = layOutText(source, layout, taken.options);
         PreparedText prepared = prepareText(source, taken.options, [&](std::size_t done) {
             if (asItIs) {
                 releasePages(source.first(done));
@@ -406,6 +411,12 @@ void writeReaderText(const ParsedArguments& arguments, std::ostream& err, uint16
         });
         reportFolds(prepared, in, err);
         reportUnshowable(prepared, taken, in, hint, err);
+        // The messages above place characters in the source as it was
+        // given; the text that is written is the laid-out one.
+        if (laidOut.changed) {
+            prepared = prepareText(laidOut.bytes, taken.options);
+        }
+        printWarnings(err, in, layoutWarnings(laidOut, layout));
         plain = std::move(prepared.bytes);
     }
     // The text is held once from here: the source goes, and the output is

@@ -12,16 +12,24 @@
 
 namespace config_tool {
 
-inline constexpr std::array<OptionSpec, 6> prepareOptions{{
+inline constexpr std::array<OptionSpec, 10> prepareOptions{{
     {"--force", false},
+    {"--markdown", false},
+    {"--plain", false},
+    {"--no-wrap", false},
+    {"--width"},
     {"--from"},
     {"--raw", false},
     {"--tab-size"},
     {"--replace"},
     {"--strict", false},
 }};
-inline constexpr std::array<OptionSpec, 7> scrambleOptions{{
+inline constexpr std::array<OptionSpec, 11> scrambleOptions{{
     {"--force", false},
+    {"--markdown", false},
+    {"--plain", false},
+    {"--no-wrap", false},
+    {"--width"},
     {"--key"},
     {"--from"},
     {"--raw", false},

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "hosts/terminal/support/file_names.h"
+#include "markdown/markdown_layout.h"
 
 namespace terminal {
 namespace {
@@ -148,7 +149,8 @@ bool DosFiles::open(const char* dosName, platform::FileHandle& handle) {
     *free = descriptor;
     pathLengths_[index] = path.length();
     if (linuxPath_ && prepareLinuxPath_) {
-        if (prepared_.begin(descriptor)) {
+        if (prepared_.begin(descriptor,
+                            markdown::isMarkdownName(linuxPath_->data(), linuxPath_->size()))) {
             preparedSlot_ = index;
         }
         reading_ = prepared_.reading();
@@ -298,6 +300,7 @@ void DosFiles::close(platform::FileHandle handle) {
     if (int* descriptor = slot(handle)) {
         if (preparedSlot_ == static_cast<std::size_t>(descriptor - descriptors_.data())) {
             preparedSlot_.reset();
+            prepared_.end();
         }
         ::close(*descriptor);
         *descriptor = -1;

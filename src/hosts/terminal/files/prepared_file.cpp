@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "preparation/line_builder.h"
 #include "preparation/utf8.h"
 
 namespace terminal {
@@ -159,6 +160,18 @@ struct PreparedFile::Judged {
     bool shifted = false; // ISO-2022-JP's escapes
     const char* wide = nullptr;
     std::size_t unit = 1;
+    // A line of the prepared text wider than the window, and the column the
+    // prepared text has reached on its last line.
+    bool wideLine = false;
+    std::size_t column = 0;
+
+    bool utf8() const { return readable && wide == nullptr && !shifted && malformed == 0; }
+    void advance(const uint8_t* prepared, std::size_t size) {
+        for (std::size_t at = 0; at < size; ++at) {
+            column = prepared[at] == '\r' || prepared[at] == '\n' ? 0 : column + 1;
+            wideLine = wideLine || column > preparation::windowWidth;
+        }
+    }
 };
 
 // What a byte from 80h looks like among its neighbours: a letter of Latin-1
@@ -251,6 +264,7 @@ bool PreparedFile::judge(int descriptor, Judged& judged) {
             taken = judging.prepare(buffer_, waiting, true, out);
         }
         shown += out.size;
+        judged.advance(scratch_, out.size);
         for (std::size_t at = 0; at < taken; ++at) {
             const uint8_t byte = buffer_[at];
             judged.tab = judged.tab || byte == '\t';
@@ -322,13 +336,20 @@ bool PreparedFile::openConverter(const char* encoding) {
     return converter_ != reinterpret_cast<iconv_t>(-1);
 }
 
-bool PreparedFile::begin(int descriptor) {
+bool PreparedFile::begin(int descriptor, bool markdown) {
     Judged judged;
-    const bool readable = judge(descriptor, judged);
+    judged.readable = judge(descriptor, judged);
     if (lseek(descriptor, 0, SEEK_SET) != 0) {
         return false;
     }
-    reading_ = readable ? decide(judged) : Reading::AsItStands;
+    reading_ = judged.readable ? decide(judged) : Reading::AsItStands;
+    // A UTF-8 text (ASCII among them) is laid out for the window first when
+    // it is Markdown or has a line wider than the window; from memory, and
+    // when it can't be, prepared as it stands.
+    const bool layOut = judged.utf8() && (markdown || judged.wideLine);
+    if (layOut) {
+        reading_ = Reading::Utf8;
+    }
     const preparation::Coding from =
         reading_ == Reading::CodePage437 ? preparation::Coding::Cp437 : preparation::Coding::Utf8;
     preparer_ = preparation::Preparer(readerOptions(from), nullptr, nullptr);
@@ -339,6 +360,10 @@ bool PreparedFile::begin(int descriptor) {
     spillSize_ = 0;
     rawEnded_ = false;
     rawWaiting_ = 0;
+    laidOut_.release();
+    if (layOut && !laidOut_.load(descriptor, markdown) && lseek(descriptor, 0, SEEK_SET) != 0) {
+        return false;
+    }
     return reading_ != Reading::AsItStands && reading_ != Reading::Undetermined;
 }
 
@@ -385,6 +410,11 @@ bool PreparedFile::fillConverted(int descriptor) {
 }
 
 bool PreparedFile::fill(int descriptor) {
+    if (laidOut_.loaded()) {
+        waiting_ += laidOut_.take(buffer_ + waiting_, bufferSize - waiting_);
+        sourceEnded_ = laidOut_.ended();
+        return true;
+    }
     if (reading_ == Reading::Converted) {
         return fillConverted(descriptor);
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iconv.h>
 
+#include "hosts/terminal/files/laid_out_text.h"
 #include "preparation/preparer.h"
 
 namespace terminal {
@@ -39,12 +40,17 @@ class PreparedFile {
     // Reads the start of the open file `descriptor` to tell whether it is to
     // be prepared, and goes back to its first byte. Returns whether it is;
     // false also when it can't be read or sought (it is then read as it is).
-    bool begin(int descriptor);
+    // A UTF-8 text is laid out for the window first when it is Markdown
+    // (`markdown`: its name says so) or has a line wider than the window.
+    bool begin(int descriptor, bool markdown = false);
 
     // Fills `into` with up to `count` prepared bytes, taking the file's bytes
     // as it needs them; `more` set when the prepared text goes on past
     // `count`. False when the file can't be read.
     bool read(int descriptor, uint8_t* into, uint16_t count, uint16_t& bytesRead, bool& more);
+
+    // The file is closed: what was laid out of it is let go.
+    void end() { laidOut_.release(); }
 
   private:
     struct Judged;
@@ -64,6 +70,7 @@ class PreparedFile {
 
     static constexpr std::size_t bufferSize = 4096;
     preparation::Preparer preparer_;
+    LaidOutText laidOut_; // read in place of the file when it holds the text
     bool sourceEnded_ = false;
     bool finished_ = false;
     std::size_t waiting_ = 0;

@@ -73,6 +73,15 @@ class DosFilesTest : public ::testing::Test {
     DosFiles files;
 };
 
+// `text` with each LF as CR LF, as the preparation writes it.
+std::string crlf(const std::string& text) {
+    std::string made;
+    for (const char c : text) {
+        made += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return made;
+}
+
 std::string resolved(const char* dosName, const std::string& folder = ".") {
     PathStorage storage;
     PathBuilder path(storage);
@@ -388,7 +397,10 @@ INSTANTIATE_TEST_SUITE_P(Files, CutTest, ::testing::ValuesIn(cutCases),
 // judged on the part it shows, through reads of any count; a text it can't
 // tell, and any FILE of a copy with a key, as it stands.
 TEST_F(DosFilesTest, AModernFileIsReadPrepared) {
-    const std::string beyondTheJudgedStart = std::string(5000, 'a') + "\n";
+    std::string beyondTheJudgedStart;
+    while (beyondTheJudgedStart.size() < 5000) {
+        beyondTheJudgedStart += std::string(49, 'a') + "\n";
+    }
     std::string longLines;
     while (longLines.size() < 70000) {
         longLines += "Caf\xC3\xA9 line\n";
@@ -409,7 +421,7 @@ TEST_F(DosFilesTest, AModernFileIsReadPrepared) {
         {"ASCII with a tab", "a\tb\n", true, "a       b\r\n"},
         {"a character nothing folds", "\xE4\xB8\xAD!\n", true, "?!\r\n"},
         {"UTF-8 far into the file", beyondTheJudgedStart + "Caf\xC3\xA9\n", true,
-         std::string(5000, 'a') + "\r\nCaf\x82\r\n"},
+         crlf(beyondTheJudgedStart) + "Caf\x82\r\n"},
         {"plain ASCII with its last line end, as it stands", "plain\nlast\n", true,
          "plain\nlast\n"},
         {"plain ASCII without a last line end", "plain\nlast", true, "plain\r\nlast\r\n"},
@@ -438,10 +450,10 @@ TEST_F(DosFilesTest, AModernFileIsReadPrepared) {
         {"a copy with a key: as it stands", "it\xE2\x80\x99s\t\n", false, "it\xE2\x80\x99s\t\n"},
     };
     for (const auto& test : cases) {
-        makeFile("notes.md", test.bytes);
+        makeFile("notes.txt", test.bytes);
         for (const uint16_t count : {uint16_t{7}, uint16_t{65535}}) {
             DosFiles instead;
-            instead.openInstead("notes.md", test.prepare);
+            instead.openInstead("notes.txt", test.prepare);
             platform::FileHandle handle = 0;
             ASSERT_TRUE(instead.open("README.DAT", handle)) << test.what;
             std::string got;
@@ -458,15 +470,48 @@ TEST_F(DosFilesTest, AModernFileIsReadPrepared) {
     }
 }
 
+// A Markdown file (by its name) and a text with a line wider than the window
+// are laid out before they are prepared; a copy with a key shows its text as
+// it stands.
+TEST_F(DosFilesTest, AMarkdownOrWideFileIsLaidOut) {
+    const std::string wide = "A line " + std::string(70, 'x') + " wider than the window\n";
+    const struct {
+        const char* what;
+        const char* name;
+        std::string bytes;
+        bool prepare;
+        std::string read;
+    } cases[] = {
+        {"Markdown", "README.md", "# Title\n\nSee [the site](https://example.org).\n", true,
+         "Title\r\n\xCD\xCD\xCD\xCD\xCD\r\n\r\nSee the site[1].\r\n\r\nLinks\r\n"
+         "\xC4\xC4\xC4\xC4\xC4\r\n\r\n[1] https://example.org\r\n"},
+        {"a wide plain text", "notes.txt", wide, true,
+         "A line\r\n" + std::string(70, 'x') + "\r\nwider than the window\r\n"},
+        {"Markdown in a copy with a key", "README.md", "# Title\n", false, "# Title\n"},
+    };
+    for (const auto& test : cases) {
+        makeFile(test.name, test.bytes);
+        DosFiles instead;
+        instead.openInstead(test.name, test.prepare);
+        platform::FileHandle handle = 0;
+        ASSERT_TRUE(instead.open("README.DAT", handle)) << test.what;
+        std::vector<uint8_t> bytes(65535);
+        uint16_t read = 0;
+        ASSERT_TRUE(instead.read(handle, bytes.data(), 65535, read)) << test.what;
+        instead.close(handle);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + read), test.read) << test.what;
+    }
+}
+
 // A prepared text longer than one read is told as cut, with the file's size.
 TEST_F(DosFilesTest, APreparedTextCutAtTheReadIsTold) {
     std::string text;
     while (text.size() < 100000) {
         text += "\tit\xE2\x80\x99s a line\n";
     }
-    makeFile("long.md", text);
+    makeFile("long.txt", text);
     DosFiles instead;
-    instead.openInstead("long.md", true);
+    instead.openInstead("long.txt", true);
     platform::FileHandle handle = 0;
     ASSERT_TRUE(instead.open("README.DAT", handle));
     std::vector<uint8_t> bytes(65535);
@@ -476,14 +521,14 @@ TEST_F(DosFilesTest, APreparedTextCutAtTheReadIsTold) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 20), "        it's a line\r");
     const std::optional<std::string> notice = cutNotice(instead, 65000);
     ASSERT_NE(notice, std::nullopt);
-    EXPECT_NE(notice->find("of 6,667 of 'long.md' (the first 65,000 bytes of the text as "
+    EXPECT_NE(notice->find("of 6,667 of 'long.txt' (the first 65,000 bytes of the text as "
                            "prepared)"),
               std::string::npos)
         << *notice;
 
-    makeFile("short.md", "\tit\xE2\x80\x99s\n");
+    makeFile("short.txt", "\tit\xE2\x80\x99s\n");
     DosFiles whole;
-    whole.openInstead("short.md", true);
+    whole.openInstead("short.txt", true);
     ASSERT_TRUE(whole.open("README.DAT", handle));
     ASSERT_TRUE(whole.read(handle, bytes.data(), 65535, read));
     EXPECT_EQ(cutNotice(whole, read), std::nullopt);
