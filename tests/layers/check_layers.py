@@ -41,6 +41,12 @@ HOST_LAYERS = {
         "files": ["support"],
         "printer": ["support", "tty"],
     },
+    "windows": {
+        "keys": [],
+        "files": [],
+        "screen": [],
+        "printer": [],
+    },
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -89,7 +95,9 @@ def allowed_prefixes(relative):
     if parts[:2] == ("src", "hosts") and len(parts) > 3:
         # The terminal host's files prepare a text named on its command line,
         # and its support decodes names with the same UTF-8 decoder.
-        prepares = parts[2] == "terminal" and (len(parts) == 4 or parts[3] in ("files", "support"))
+        # So do the Windows host's files, for the same command line.
+        prepares = (parts[2] == "terminal" and (len(parts) == 4 or parts[3] in ("files", "support"))
+                    or parts[2] == "windows" and (len(parts) == 4 or parts[3] == "files"))
         return host_prefixes(parts) + (["preparation/"] if prepares else []), None
     if parts[:2] == ("tools", "config_tool"):
         # The tool prepares texts with the reader's own loader and

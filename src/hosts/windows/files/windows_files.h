@@ -1,0 +1,40 @@
+// DOS file services through the Win32 file API: the configured DOS name
+// beside the program file (a DOS name is a Windows name: backslashes between
+// folders, case ignored), or in its place the command line's FILE as given;
+// only disk files, no devices or folders; reads that fill up to the count.
+#pragma once
+
+#include <cstdint>
+#include <windows.h>
+
+#include "core/platform/pc_services.h"
+
+namespace windows {
+
+class WindowsFiles {
+  public:
+    WindowsFiles() = default;
+    ~WindowsFiles();
+    WindowsFiles(const WindowsFiles&) = delete;
+    WindowsFiles& operator=(const WindowsFiles&) = delete;
+
+    // From now on the text opened is `path` (the command line's, which lasts
+    // as long as the program), prepared when it is a modern text and
+    // `prepare` (a copy without a scrambling key).
+    void openInstead(const wchar_t* path, bool prepare) {
+        path_ = path;
+        prepare_ = prepare;
+    }
+
+    bool open(const char* dosName, platform::FileHandle& handle);
+    bool read(platform::FileHandle handle, uint8_t* into, uint16_t count, uint16_t& bytesRead);
+    void close(platform::FileHandle handle);
+
+  private:
+    static constexpr platform::FileHandle textHandle = 5; // 0-4 are DOS's standard handles
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    const wchar_t* path_ = nullptr;
+    bool prepare_ = false;
+};
+
+} // namespace windows

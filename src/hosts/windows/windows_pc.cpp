@@ -1,0 +1,179 @@
+// Every wait of the reader (a key read, a key check, the clock, the printer)
+// passes through here, so that is where the console is brought up to date.
+// A print job ends when the reader next waits for a command key, not for the
+// job's Esc watch or the not-ready prompt.
+#include "hosts/windows/windows_pc.h"
+
+#include "core/text/text_buffer.h"
+#include "hosts/windows/keys/console_keys.h"
+
+namespace windows {
+namespace {
+
+// Equipment word: one printer (bits 14-15), initial video mode 80x25 colour.
+constexpr uint16_t colourEquipment = 0x4020;
+// The banner's settle delay polls the clock; each reading waits this long so
+// the poll does not spin the processor.
+constexpr DWORD clockPollMs = 10;
+constexpr uint8_t escCharacter = 0x1B;
+constexpr uint8_t enterCharacter = 0x0D;
+
+KeyEvent keyEventOf(const KEY_EVENT_RECORD& record) {
+    KeyEvent event;
+    event.down = record.bKeyDown != 0;
+    event.virtualKey = record.wVirtualKeyCode;
+    event.scanCode = record.wVirtualScanCode;
+    event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
+    event.controlState = record.dwControlKeyState;
+    return event;
+}
+
+static_assert(state::enhanced == ENHANCED_KEY && state::numLock == NUMLOCK_ON &&
+              state::shift == SHIFT_PRESSED && state::leftCtrl == LEFT_CTRL_PRESSED &&
+              state::rightAlt == RIGHT_ALT_PRESSED);
+static_assert(vk::escape == VK_ESCAPE && vk::pageDown == VK_NEXT && vk::f1 == VK_F1 &&
+              vk::numpad0 == VK_NUMPAD0 && vk::clear == VK_CLEAR);
+
+} // namespace
+
+void WindowsPc::KeyBuffer::push(platform::Key key) {
+    if (count_ < keys_.size()) {
+        keys_[(first_ + count_++) % keys_.size()] = key;
+    }
+}
+
+platform::Key WindowsPc::KeyBuffer::pop() {
+    const platform::Key key = keys_[first_];
+    first_ = (first_ + 1) % keys_.size();
+    --count_;
+    return key;
+}
+
+WindowsPc::WindowsPc() = default;
+
+void WindowsPc::takeInput(bool wait) {
+    const HANDLE input = screen_.input();
+    DWORD waiting = 0;
+    while ((wait || (GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0))) {
+        INPUT_RECORD records[16];
+        DWORD got = 0;
+        if (!ReadConsoleInputW(input, records, 16, &got)) {
+            terminate(1); // the console has gone
+        }
+        for (DWORD i = 0; i < got; ++i) {
+            if (records[i].EventType != KEY_EVENT) {
+                continue; // a size change: the next show draws anew
+            }
+            const KEY_EVENT_RECORD& record = records[i].Event.KeyEvent;
+            if (const auto key = pcKeyFor(keyEventOf(record))) {
+                // A held key repeats as the console counts it.
+                for (WORD repeat = 0; repeat < (record.wRepeatCount > 0 ? record.wRepeatCount : 1);
+                     ++repeat) {
+                    keys_.push(*key);
+                }
+            }
+        }
+        wait = false;
+    }
+}
+
+uint16_t WindowsPc::equipmentList() {
+    return colourEquipment;
+}
+void WindowsPc::setVideoMode(uint8_t mode) {
+    video_.setMode(mode);
+}
+void WindowsPc::setCursor(uint8_t row, uint8_t column) {
+    video_.setCursor(row, column);
+}
+
+void WindowsPc::scrollWindow(platform::ScrollDirection direction, uint8_t count, uint8_t fill,
+                             uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
+    video_.scroll(direction, count, fill, top, left, bottom, right);
+}
+
+void WindowsPc::teletype(uint8_t character) {
+    video_.teletype(character);
+}
+void WindowsPc::writeString(const char* text) {
+    video_.writeDollarString(text);
+}
+
+platform::Key WindowsPc::readKey() {
+    const bool forPrintJob = watchingForEsc_ || atPrinterPrompt_;
+    watchingForEsc_ = false;
+    if (!forPrintJob) {
+        printer_.close();
+    }
+    while (keys_.empty()) {
+        screen_.show(video_);
+        takeInput(true);
+    }
+    const platform::Key key = keys_.pop();
+    if (forPrintJob && key.character == escCharacter) {
+        printer_.close();
+        atPrinterPrompt_ = false;
+    } else if (atPrinterPrompt_ && key.character == enterCharacter) {
+        atPrinterPrompt_ = false;
+    }
+    return key;
+}
+
+bool WindowsPc::keyWaiting() {
+    screen_.show(video_);
+    takeInput(false);
+    watchingForEsc_ = !keys_.empty();
+    return watchingForEsc_;
+}
+
+uint8_t WindowsPc::printChar(uint8_t character) {
+    screen_.show(video_);
+    const uint8_t status = printer_.print(character);
+    atPrinterPrompt_ = (status & platform::printerNotReadyMask) != 0;
+    return status;
+}
+
+bool WindowsPc::openFile(const char* name, platform::FileHandle& handle) {
+    return files_.open(name, handle);
+}
+
+bool WindowsPc::readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
+                         uint16_t& bytesRead) {
+    return files_.read(handle, into.hostBytes(), count, bytesRead);
+}
+
+void WindowsPc::closeFile(platform::FileHandle handle) {
+    files_.close(handle);
+}
+
+// The seconds of the system's tick count: the settle delay counts their
+// changes, and the tick count goes on evenly whatever the clock is set to.
+uint8_t WindowsPc::getSeconds() {
+    screen_.show(video_);
+    Sleep(clockPollMs);
+    return static_cast<uint8_t>((GetTickCount64() / 1000) % 60);
+}
+
+void WindowsPc::terminate(uint8_t exitCode) {
+    printer_.close();
+    screen_.finish(video_);
+    ExitProcess(exitCode);
+}
+
+void WindowsPc::selectVideoSegment(uint16_t segment) {
+    video_.selectSegment(segment);
+}
+
+void WindowsPc::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
+    video_.storeCharacter(row, column, character);
+}
+
+void WindowsPc::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
+    video_.storeAttribute(row, column, attribute);
+}
+
+uint8_t WindowsPc::readAttribute(uint8_t row, uint8_t column) {
+    return video_.readAttribute(row, column);
+}
+
+} // namespace windows

@@ -1,0 +1,199 @@
+"""READER.EXE under Wine in tmux against the core with the test fake: the
+same text, block and keys must leave the same screens, cell for cell, after
+each key and after the reader has ended. One class per CTest test; every
+class shares the test run's Wine prefix (the wine_prefix fixture):
+
+    python3 test_windows.py ClassName
+
+exits 77 (skipped) without Wine or READER.EXE."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import wine_harness
+from wine_harness import WineRun, harness
+
+LONG_TEXT = b"".join(line.replace(b"\n", b"\r\n") for line in harness.numbered_lines(60))
+SHORT_TEXT = b"".join(line.replace(b"\n", b"\r\n") for line in harness.numbered_lines(30))
+
+
+def reader_exe():
+    return os.environ["READER_EXE"]
+
+
+def reader_config(*arguments):
+    done = subprocess.run([os.environ["READER_CONFIG"], *arguments], capture_output=True,
+                          text=True, timeout=60)
+    if done.returncode != 0:
+        raise AssertionError("reader-config %s failed: %s" % (arguments[0], done.stderr))
+    return done.stdout
+
+
+class ScreenCases(unittest.TestCase):
+    """The viewer's walks as every host shows them: the same case table as
+    the terminal, DOS and web hosts' parity runs."""
+
+    CASES = (
+        ("paging", LONG_TEXT,
+         ("PgDn", "PgDn", "PgDn", "PgDn", "Up", "Up", "Down", "PgUp", "End", "Home", "Down",
+          "Esc")),
+        ("sideways", LONG_TEXT, ("Right",) * 6 + ("Left",) * 8 + ("Esc",)),
+        ("short text, End and Esc", SHORT_TEXT, ("End", "PgUp", "Esc")),
+        ("no line end at all", b"a text without any line feed", ()),
+    )
+
+    def test_each_walk_matches_the_emulated_screens(self):
+        for name, text, keys in self.CASES:
+            with self.subTest(name):
+                run = WineRun(self, reader_exe(), files={"README.DAT": text})
+                self.assertEqual(run.walk(text, keys, what=name), 0)
+
+    def test_a_missing_text_file(self):
+        run = WineRun(self, reader_exe())
+        self.assertEqual(run.walk(None, (), what="the text file error"), 0)
+        self.assertTrue(any("TEXT FILE ERROR" in row for row in run.run.screen()))
+
+
+def copy_of_reader(folder):
+    program = os.path.join(folder, "READER.EXE")
+    with open(reader_exe(), "rb") as source, open(program, "wb") as copy:
+        copy.write(source.read())
+    return program
+
+
+class PatchedCopy(unittest.TestCase):
+    """A copy that reader-config patched: its block found in the PE section,
+    its title, colours and scrambling key in effect."""
+
+    def test_title_colours_and_scrambling_key(self):
+        with tempfile.TemporaryDirectory(prefix="reader-exe-") as folder:
+            program = copy_of_reader(folder)
+            reader_config("set", program, "--title", "Acme Manual 1.0", "--window-attribute",
+                          "1Eh", "--title-attribute", "4Eh", "--scramble-key", "BEEFh")
+            self.assertIn("scrambleKey: BEEFh", reader_config("show", program))
+            plain = os.path.join(folder, "plain.txt")
+            with open(plain, "wb") as out:
+                out.write(SHORT_TEXT)
+            scrambled = os.path.join(folder, "README.DAT")
+            reader_config("scramble", "--key", "BEEFh", plain, scrambled)
+            with open(scrambled, "rb") as data:
+                stored = data.read()
+            self.assertNotEqual(stored, SHORT_TEXT)
+            _, screens = wine_harness.screens_for(stored, ("PgDn", "Esc"), program)
+            self.assertIn("Acme Manual 1.0", "".join(chr(code) for code, _ in screens[0].cells[0]))
+            run = WineRun(self, program, files={"README.DAT": stored})
+            run.walk(stored, ("PgDn", "Esc"), program=program, what="the patched copy")
+
+
+class CommandLineFile(unittest.TestCase):
+    """READER.EXE FILE: a modern text prepared as the Linux reader's FILE is,
+    its name in the banner; a missing FILE is the text file error."""
+
+    def test_a_utf8_file_is_prepared(self):
+        text = ("Caf\u00e9 \u2014 \u201cquoted\u201d\tand tabbed\n" * 3).encode()
+        with tempfile.TemporaryDirectory(prefix="reader-exe-") as folder:
+            source = os.path.join(folder, "notes.txt")
+            with open(source, "wb") as out:
+                out.write(text)
+            prepared_path = os.path.join(folder, "prepared")
+            reader_config("prepare", source, prepared_path)
+            with open(prepared_path, "rb") as data:
+                prepared = data.read()
+            # The banner names the FILE in the block's file name field.
+            program = copy_of_reader(folder)
+            reader_config("set", program, "--file-name", "notes.txt")
+            run = WineRun(self, reader_exe(), files={"docs/notes.txt": text},
+                          args=("docs\\notes.txt",))
+            run.walk(prepared, ("Down", "Esc"), program=program, what="FILE prepared")
+
+    def test_a_missing_file_is_the_text_file_error(self):
+        with tempfile.TemporaryDirectory(prefix="reader-exe-") as folder:
+            program = copy_of_reader(folder)
+            reader_config("set", program, "--file-name", "gone.txt")
+            run = WineRun(self, reader_exe(), files={"README.DAT": SHORT_TEXT},
+                          args=("gone.txt",))
+            self.assertEqual(run.walk(None, (), program=program, what="missing FILE"), 0)
+
+
+class Printing(unittest.TestCase):
+    """F9 and F10 to READER_PRINTER: a file gets what a PC printer would;
+    without a printer the not-ready prompt, Enter and Esc."""
+
+    def test_f9_and_f10_to_a_file(self):
+        keys = ("F9", "End", "F10", "Esc")
+        # A job leaves the screen as it found it, so the next key waits for
+        # the job's bytes instead: a key pressed while it prints is its own.
+        after_f9 = self.printed(("F9", "Esc"))
+        everything = self.printed(keys)
+        run = WineRun(self, reader_exe(), files={"README.DAT": SHORT_TEXT},
+                      env={"READER_PRINTER": "PRINTED.TXT"})
+        path = os.path.join(run.work, "PRINTED.TXT")
+        lengths = {0: len(after_f9), 2: len(everything)}
+
+        def job_done(index):
+            if index in lengths:
+                harness.wait_for_length(path, lengths[index])
+
+        run.walk(SHORT_TEXT, keys, what="printing to a file", after_key=job_done)
+        self.assertEqual(harness.file_bytes(path), everything)
+
+    def printed(self, keys):
+        """What the fake's printer gets for SHORT_TEXT and `keys`."""
+        done = subprocess.run([os.environ["WINDOWS_EXPECTED_SCREENS"], "--format", "web",
+                               "--keys", ",".join(keys), "--text", self.text_file(SHORT_TEXT)],
+                              capture_output=True, text=True, timeout=60)
+        return bytes(json.loads(done.stdout)["printed"])
+
+    def test_no_printer_gives_the_not_ready_prompt(self):
+        run = WineRun(self, reader_exe(), files={"README.DAT": SHORT_TEXT})
+        keys = ("F9", "Enter", "Esc", "Esc")
+        glyphs, screens = wine_harness.screens_for(SHORT_TEXT, keys)
+        # The fake's printer takes every byte; this one refuses each, so
+        # only the not-ready prompt and the way back are compared.
+        run.wait_for(screens[0], glyphs, "the viewer", wine_harness.START_SECONDS)
+        run.run.keys("F9")
+        run.run.wait_for(lambda rows: "PRINTER NOT READY" in rows[24], "the not-ready prompt")
+        run.run.keys("Enter")
+        run.run.wait_for(lambda rows: "PRINTER NOT READY" in rows[24], "the prompt again")
+        run.run.keys("Escape")
+        run.wait_for(screens[0], glyphs, "the viewer after Esc")
+        run.run.keys("Escape")
+        self.assertEqual(run.run.wait_exit(), 0)
+
+    def text_file(self, text):
+        handle, path = tempfile.mkstemp(prefix="reader-exe-text-")
+        with os.fdopen(handle, "wb") as out:
+            out.write(text)
+        self.addCleanup(os.remove, path)
+        return path
+
+
+class WaysOut(unittest.TestCase):
+    """Ctrl+C ends the reader with the console put back and the last screen
+    left above the prompt; Esc on the banner's text file error as well."""
+
+    def test_ctrl_c_in_the_viewer(self):
+        run = WineRun(self, reader_exe(), files={"README.DAT": SHORT_TEXT})
+        glyphs, screens = wine_harness.screens_for(SHORT_TEXT, ("Esc",))
+        run.wait_for(screens[0], glyphs, "the viewer", wine_harness.START_SECONDS)
+        run.run.keys("C-c")
+        status = run.run.wait_exit()
+        self.assertEqual(status, 0xC000013A & 0xFF)
+        rows = run.run.screen()
+        # The screen moved up one row for the prompt on the row below it.
+        self.assertEqual(rows[23], harness.KEY_HELP.ljust(80))
+        self.assertTrue(rows[24].startswith("EXIT="), rows[24])
+
+
+if __name__ == "__main__":
+    reason = wine_harness.skip_reason()
+    if reason:
+        print("skipped:", reason)
+        sys.exit(77)
+    suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[1], sys.modules[__name__])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
