@@ -6,6 +6,7 @@
 # skipped.
 set(READER_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
 set(READER_WINDOWS_PROGRAM ${READER_WINDOWS_DIR}/READER.EXE)
+set(READER_WINDOWS_PACKAGE ${CMAKE_BINARY_DIR}/READER-WINDOWS.ZIP)
 set(READER_WINDOWS_JOBS 4 CACHE STRING "Parallel jobs of READER.EXE's nested build")
 
 find_program(READER_MINGW_CXX x86_64-w64-mingw32-g++-posix)
@@ -21,3 +22,19 @@ add_custom_target(windows_copy ALL
   BYPRODUCTS ${READER_WINDOWS_PROGRAM}
   COMMENT "Building READER.EXE in ${READER_WINDOWS_DIR}"
   VERBATIM USES_TERMINAL)
+
+# The Windows zip beside READER.ZIP: READER.EXE, the sample README.DAT and
+# the licence, made reproducibly by windows_package.cmake with zip-normalize.
+set(windows_stage ${CMAKE_BINARY_DIR}/windows-package)
+add_custom_command(
+  OUTPUT ${READER_WINDOWS_PACKAGE}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAGE=${windows_stage}
+          -DOUTPUT=${READER_WINDOWS_PACKAGE} -DPROGRAM=${READER_WINDOWS_PROGRAM}
+          -DNORMALIZE=$<TARGET_FILE:zip-normalize> -DCHANGELOG=${READER_CHANGELOG}
+          -P ${CMAKE_SOURCE_DIR}/cmake/windows_package.cmake
+  DEPENDS ${READER_WINDOWS_PROGRAM} windows_copy zip-normalize
+          ${CMAKE_SOURCE_DIR}/cmake/windows_package.cmake ${CMAKE_SOURCE_DIR}/cmake/source_date.cmake
+          ${CMAKE_SOURCE_DIR}/README.DAT ${CMAKE_SOURCE_DIR}/LICENSE ${READER_CHANGELOG}
+  COMMENT "Windows zip ${READER_WINDOWS_PACKAGE}"
+  VERBATIM)
+add_custom_target(windows_package ALL DEPENDS ${READER_WINDOWS_PACKAGE})

@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 import wine_harness
 from wine_harness import WineRun, harness
@@ -187,6 +188,25 @@ class WaysOut(unittest.TestCase):
         # The screen moved up one row for the prompt on the row below it.
         self.assertEqual(rows[23], harness.KEY_HELP.ljust(80))
         self.assertTrue(rows[24].startswith("EXIT="), rows[24])
+
+
+class WindowsPackage(unittest.TestCase):
+    """READER.EXE as the Windows zip holds it, with the sample read-me beside
+    it, shows that read-me as the core does."""
+
+    def test_the_zip_runs_its_sample(self):
+        with zipfile.ZipFile(os.environ["READER_WINDOWS_ZIP"]) as package:
+            self.assertEqual(package.namelist(), ["READER.EXE", "README.DAT", "LICENSE.TXT"])
+            image = package.read("READER.EXE")
+            sample = package.read("README.DAT")
+            self.assertIn(b"\r\n", package.read("LICENSE.TXT"))
+        with tempfile.TemporaryDirectory(prefix="reader-exe-") as folder:
+            program = os.path.join(folder, "READER.EXE")
+            with open(program, "wb") as out:
+                out.write(image)
+            run = WineRun(self, program, files={"README.DAT": sample})
+            self.assertEqual(run.walk(sample, ("PgDn", "End", "Esc"), program=program,
+                                      what="the zip's sample"), 0)
 
 
 if __name__ == "__main__":
