@@ -111,13 +111,15 @@ class CommandLineFile(unittest.TestCase):
                           args=("docs\\notes.txt",))
             run.walk(prepared, ("Down", "Esc"), program=program, what="FILE prepared")
 
-    def test_a_missing_file_is_the_text_file_error(self):
-        with tempfile.TemporaryDirectory(prefix="reader-exe-") as folder:
-            program = copy_of_reader(folder)
-            reader_config("set", program, "--file-name", "gone.txt")
-            run = WineRun(self, reader_exe(), files={"README.DAT": SHORT_TEXT},
-                          args=("gone.txt",))
-            self.assertEqual(run.walk(None, (), program=program, what="missing FILE"), 0)
+    def test_a_missing_file_a_folder_or_a_device_is_the_text_file_error(self):
+        for name in ("gone.txt", "docs", "NUL", "CON"):
+            with self.subTest(name), tempfile.TemporaryDirectory(prefix="reader-exe-") as folder:
+                program = copy_of_reader(folder)
+                reader_config("set", program, "--file-name", name)
+                run = WineRun(self, reader_exe(),
+                              files={"README.DAT": SHORT_TEXT, "docs/other.txt": SHORT_TEXT},
+                              args=(name,))
+                self.assertEqual(run.walk(None, (), program=program, what=name), 0)
 
 
 class Printing(unittest.TestCase):
@@ -141,6 +143,21 @@ class Printing(unittest.TestCase):
 
         run.walk(SHORT_TEXT, keys, what="printing to a file", after_key=job_done)
         self.assertEqual(harness.file_bytes(path), everything)
+
+    def test_f9_through_a_command_of_the_console_shell(self):
+        keys = ("F9", "Esc")
+        expected = self.printed(keys)
+        run = WineRun(self, reader_exe(), files={"README.DAT": SHORT_TEXT},
+                      env={"READER_PRINTER": '|find "Line" > PIPED.TXT'})
+        path = os.path.join(run.work, "PIPED.TXT")
+
+        def lines(job):
+            return [line.strip(b"\r ") for line in job.split(b"\n") if b"Line" in line]
+
+        run.walk(SHORT_TEXT, keys, what="printing through a command",
+                 after_key=lambda index: harness.wait_for_length(path, len(lines(expected)) * 60))
+        # The command passes on every line of the job that has "Line" in it.
+        self.assertEqual(lines(harness.file_bytes(path)), lines(expected))
 
     def printed(self, keys):
         """What the fake's printer gets for SHORT_TEXT and `keys`."""
