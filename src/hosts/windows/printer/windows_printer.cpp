@@ -51,8 +51,13 @@ WindowsPrinter::~WindowsPrinter() {
 // command's own output goes nowhere, so that it never writes over the screen.
 bool WindowsPrinter::openTarget() {
     if (setting_[0] != L'|') {
-        target_ = CreateFileW(setting_, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // A device (LPT1, PRN) takes the bytes as they come; a file is
+        // appended to.
+        target_ = CreateFileW(setting_, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (target_ != INVALID_HANDLE_VALUE && GetFileType(target_) == FILE_TYPE_DISK) {
+            SetFilePointerEx(target_, LARGE_INTEGER{}, nullptr, FILE_END);
+        }
         return target_ != INVALID_HANDLE_VALUE;
     }
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
