@@ -18,7 +18,10 @@ import zipfile
 import wine_harness
 from wine_harness import WineRun, harness
 
-LONG_TEXT = b"".join(line.replace(b"\n", b"\r\n") for line in harness.numbered_lines(60))
+sys.path.insert(0, os.path.join(wine_harness.HERE, "..", "dos"))
+import dosbox_harness  # noqa: E402
+import test_dos  # noqa: E402
+
 SHORT_TEXT = b"".join(line.replace(b"\n", b"\r\n") for line in harness.numbered_lines(30))
 
 
@@ -35,28 +38,32 @@ def reader_config(*arguments):
 
 
 class ScreenCases(unittest.TestCase):
-    """The viewer's walks as every host shows them: the same case table as
-    the terminal, DOS and web hosts' parity runs."""
+    """The DOS host's table of screen cases (tests/hosts/dos/test_dos.py), run
+    by READER.EXE: the same texts, blocks and keys, the same screens. The
+    cases that need DOS itself (a damaged image, too little memory, a
+    monochrome adapter, DOSBox's missing printer) stay with it."""
 
-    CASES = (
-        ("paging", LONG_TEXT,
-         ("PgDn", "PgDn", "PgDn", "PgDn", "Up", "Up", "Down", "PgUp", "End", "Home", "Down",
-          "Esc")),
-        ("sideways", LONG_TEXT, ("Right",) * 6 + ("Left",) * 8 + ("Esc",)),
-        ("short text, End and Esc", SHORT_TEXT, ("End", "PgUp", "Esc")),
-        ("no line end at all", b"a text without any line feed", ()),
-    )
+    NEEDS_DOS = ("DAMAGED", "NOMEM", "PROMPT", "PRINTESC")
 
-    def test_each_walk_matches_the_emulated_screens(self):
-        for name, text, keys in self.CASES:
-            with self.subTest(name):
-                run = WineRun(self, reader_exe(), files={"README.DAT": text})
-                self.assertEqual(run.walk(text, keys, what=name), 0)
-
-    def test_a_missing_text_file(self):
-        run = WineRun(self, reader_exe())
-        self.assertEqual(run.walk(None, (), what="the text file error"), 0)
-        self.assertTrue(any("TEXT FILE ERROR" in row for row in run.run.screen()))
+    def test_the_shared_cases(self):
+        cases = [case for batch in (test_dos.ColourViewer, test_dos.ErrorsAndPrinter)
+                 for case in batch.cases if case.name not in self.NEEDS_DOS]
+        with open(reader_exe(), "rb") as source:
+            image = bytearray(source.read())
+        at = wine_harness.pe_block_offset(image)
+        default = bytes(image[at:at + dosbox_harness.BLOCK_SIZE])
+        for case in cases:
+            with self.subTest(case.name), tempfile.TemporaryDirectory(prefix="reader-exe-") as folder:
+                block = dosbox_harness.patched_block(default, case.block)
+                image[at:at + len(block)] = block
+                program = os.path.join(folder, "READER.EXE")
+                with open(program, "wb") as out:
+                    out.write(image)
+                files = {}
+                if case.text is not None:
+                    files[dosbox_harness.file_name(block)] = case.text
+                run = WineRun(self, program, files=files)
+                self.assertEqual(run.walk(case.text, case.keys, program=program, what=case.name), 0)
 
 
 def copy_of_reader(folder):

@@ -52,6 +52,21 @@ def screens_for(text, keys, program=None):
     return parse(done.stdout)
 
 
+def pe_block_offset(image):
+    """Where the configuration block of a READER.EXE's bytes starts: its PE
+    section .rdrcfg, found through the section table."""
+    import struct
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    count, optional = struct.unpack_from("<H", image, header + 6)[0], \
+        struct.unpack_from("<H", image, header + 20)[0]
+    table = header + 24 + optional
+    for index in range(count):
+        name, _, _, _, offset = struct.unpack_from("<8sIIII", image, table + 40 * index)
+        if name.rstrip(b"\0") == b".rdrcfg":
+            return offset
+    raise KeyError("no .rdrcfg section")
+
+
 def wine_environment(prefix):
     """What Wine needs to run a console program in a terminal and nothing
     more: its own prefix, no debug output, no Mono or Gecko set-up prompts,
