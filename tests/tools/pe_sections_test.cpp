@@ -104,15 +104,19 @@ TEST(PeBlock, IsRefusedWhereItIsNotThereOrDoesNotFit) {
     }
 }
 
-uint32_t storedChecksum(const Bytes& file, std::size_t at = checksumAt) {
-    return static_cast<uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
-                                 static_cast<uint32_t>(file[at + 3]) << 24);
+// The little-endian 32-bit word at `at` (the checksum field unless told).
+uint32_t word32At(const Bytes& file, std::size_t at = checksumAt) {
+    uint32_t value = 0;
+    for (std::size_t i = 4; i > 0; --i) {
+        value = value << 8 | file.at(at + i - 1);
+    }
+    return value;
 }
 
 TEST(PeChecksum, FollowsEveryByteButItsOwnField) {
     Bytes file = peWithBlock();
     sealProgram(ProgramKind::WindowsPe, file);
-    const uint32_t sealed = storedChecksum(file);
+    const uint32_t sealed = word32At(file);
     EXPECT_EQ(peChecksum(file), sealed);
     file[dataAt + 30] ^= 0x55;
     EXPECT_NE(peChecksum(file), sealed);
@@ -123,8 +127,8 @@ TEST(PeChecksum, FollowsEveryByteButItsOwnField) {
 #ifdef READER_WINDOWS_EXE
 TEST(PeChecksum, IsTheLinkersInTheBuiltReaderExe) {
     const Bytes program = tool_test::readBytes(READER_WINDOWS_EXE);
-    const std::size_t at = program.at(0x3C) | program.at(0x3D) << 8;
-    EXPECT_EQ(peChecksum(program), storedChecksum(program, at + 24 + 64));
+    const std::size_t at = word32At(program, 0x3C); // e_lfanew
+    EXPECT_EQ(peChecksum(program), word32At(program, at + 24 + 64));
     const BlockLocation location = locateBlock(program);
     EXPECT_EQ(location.kind, ProgramKind::WindowsPe);
     EXPECT_EQ(Bytes(program.begin() + static_cast<long>(location.offset),

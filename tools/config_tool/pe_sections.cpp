@@ -82,7 +82,8 @@ uint32_t peChecksum(std::span<const uint8_t> file) {
         if (at >= skipped && at < skipped + 4) {
             continue;
         }
-        const uint32_t word = file[at] | (at + 1 < file.size() ? file[at + 1] << 8 : 0);
+        const uint32_t high = at + 1 < file.size() ? file[at + 1] : 0u;
+        const uint32_t word = file[at] | high << 8;
         sum += word;
         sum = (sum & 0xFFFF) + (sum >> 16);
     }
