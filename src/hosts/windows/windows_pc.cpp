@@ -139,6 +139,7 @@ bool WindowsPc::openFile(const char* name, platform::FileHandle& handle) {
 
 bool WindowsPc::readFile(platform::FileHandle handle, uint16_t count, text::TextBuffer& into,
                          uint16_t& bytesRead) {
+    text_ = &into;
     return files_.read(handle, into.hostBytes(), count, bytesRead);
 }
 
@@ -154,9 +155,32 @@ uint8_t WindowsPc::getSeconds() {
     return static_cast<uint8_t>((GetTickCount64() / 1000) % 60);
 }
 
+// A text cut at the read's limit is told once the console is the shell's
+// again: as UTF-16 to a console, as UTF-8 to a file or a pipe.
 void WindowsPc::terminate(uint8_t exitCode) {
     printer_.close();
     screen_.finish(video_);
+    wchar_t notice[600];
+    const std::size_t length =
+        files_.writeCutNotice(notice, sizeof notice / sizeof notice[0] - 2,
+                              text_ != nullptr ? text_->textEnd() : uint16_t{0});
+    if (length > 0) {
+        notice[length] = L'\r';
+        notice[length + 1] = L'\n';
+        const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+        DWORD mode = 0;
+        DWORD written = 0;
+        if (GetConsoleMode(error, &mode)) {
+            WriteConsoleW(error, notice, static_cast<DWORD>(length + 2), &written, nullptr);
+        } else {
+            char bytes[sizeof notice * 2];
+            const int size = WideCharToMultiByte(CP_UTF8, 0, notice, static_cast<int>(length + 2),
+                                                 bytes, sizeof bytes, nullptr, nullptr);
+            if (size > 0) {
+                WriteFile(error, bytes, static_cast<DWORD>(size), &written, nullptr);
+            }
+        }
+    }
     ExitProcess(exitCode);
 }
 

@@ -70,6 +70,7 @@ class WindowsPc final : public platform::PcServices {
     WindowsPrinter printer_;
     // keyWaiting() said yes, so the next key read is the print job's Esc watch.
     bool watchingForEsc_ = false;
+    const text::TextBuffer* text_ = nullptr; // the buffer the text was read into
     // The printer refused a byte, so key reads are the not-ready prompt's.
     bool atPrinterPrompt_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include "hosts/windows/command_line.h"
 #include "hosts/windows/files/banner_name.h"
+#include "hosts/windows/files/cut_notice.h"
 #include "hosts/windows/files/text_preparation.h"
 
 namespace {
@@ -62,11 +63,15 @@ TEST(WindowsBannerName, IsTheLastPartInCodePage437) {
     EXPECT_EQ(bannerName(L"\u20ac\U0001F600\u0007.txt"), "???.txt");
 }
 
-std::string prepared(const std::string& source, std::size_t capacity = 1000) {
+std::string prepared(const std::string& source, std::size_t capacity = 1000, bool* full = nullptr) {
     std::vector<uint8_t> out(capacity);
     const auto* bytes = reinterpret_cast<const uint8_t*>(source.data());
+    bool more = false;
     const std::size_t size =
-        windows::prepareShown(bytes, source.size(), true, out.data(), out.size());
+        windows::prepareShown(bytes, source.size(), true, out.data(), out.size(), more);
+    if (full != nullptr) {
+        *full = more;
+    }
     return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
@@ -87,8 +92,34 @@ TEST(WindowsTextPreparation, FoldsExpandsAndEndsTheLastLine) {
     EXPECT_EQ(prepared("caf\xc3\xa9 \xe2\x80\x94 \xe2\x80\x99ok\n"), "caf\x82 -- 'ok\r\n");
     EXPECT_EQ(prepared("a\tb"), "a       b\r\n");
     EXPECT_EQ(prepared("\xe4\xb8\x80?"), "??\r\n");
-    // Only whole characters fit: a fold is never cut.
-    EXPECT_EQ(prepared("ab\xe2\x80\x94", 3), "ab");
+    // Only whole characters fit: a fold is never cut, and the text goes on.
+    bool full = false;
+    EXPECT_EQ(prepared("ab\xe2\x80\x94", 3, &full), "ab");
+    EXPECT_TRUE(full);
+    // The line end added after the last line counts too.
+    EXPECT_EQ(prepared("abc", 4, &full), "abc");
+    EXPECT_TRUE(full);
+    EXPECT_EQ(prepared("abc", 5, &full), "abc\r\n");
+    EXPECT_FALSE(full);
+}
+
+std::wstring cutNotice(const wchar_t* name, uint64_t size, uint16_t shown,
+                       std::size_t capacity = 400) {
+    std::vector<wchar_t> out(capacity);
+    const std::size_t length =
+        windows::writeCutNotice(out.data(), out.size(), name, size, 65535, shown);
+    EXPECT_EQ(out[length], L'\0');
+    return std::wstring(out.data(), length);
+}
+
+TEST(WindowsCutNotice, SaysHowMuchOfALongTextWasShown) {
+    EXPECT_EQ(cutNotice(L"docs\\big.txt", 1234567, 65500),
+              L"READER.EXE: showed the first 65,500 of the 1,234,567 bytes of 'docs\\big.txt': "
+              L"the reader reads 65,535 bytes at most and shows them up to the last line end");
+    EXPECT_EQ(cutNotice(L"one\x07line", 70000, 0),
+              L"READER.EXE: 'one?line' holds 70,000 bytes and no line end in the first 65,535, "
+              L"which are all the reader reads");
+    EXPECT_EQ(cutNotice(L"x", 70000, 0, 12), L"READER.EXE:");
 }
 
 } // namespace

@@ -118,6 +118,19 @@ class CommandLineFile(unittest.TestCase):
                           args=("docs\\notes.txt",))
             run.walk(prepared, ("Down", "Esc"), program=program, what="FILE prepared")
 
+    def test_a_text_longer_than_the_reader_reads_is_told_after_it_ends(self):
+        text = b"".join(b"%05d %s\r\n" % (n, b"x" * 60) for n in range(1100))  # 74,800 bytes
+        shown = text[:65535][:text[:65535].rindex(b"\n") + 1]
+        with tempfile.TemporaryDirectory(prefix="reader-exe-") as folder:
+            program = copy_of_reader(folder)
+            reader_config("set", program, "--file-name", "long.txt")
+            run = WineRun(self, reader_exe(), files={"long.txt": text}, args=("long.txt",))
+            self.assertEqual(run.walk(text, ("End", "Esc"), program=program, what="a long FILE"), 0)
+            self.assertEqual(run.run.stderr().strip().splitlines()[-1],
+                             "READER.EXE: showed the first %s of the %s bytes of 'long.txt': the "
+                             "reader reads 65,535 bytes at most and shows them up to the last line "
+                             "end" % (format(len(shown), ","), format(len(text), ",")))
+
     def test_a_missing_file_a_folder_or_a_device_is_the_text_file_error(self):
         for name in ("gone.txt", "docs", "NUL", "CON"):
             with self.subTest(name), tempfile.TemporaryDirectory(prefix="reader-exe-") as folder:

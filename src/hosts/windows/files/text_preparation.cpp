@@ -34,7 +34,7 @@ bool wantsPreparation(const uint8_t* bytes, std::size_t size) {
 }
 
 std::size_t prepareShown(const uint8_t* source, std::size_t size, bool whole, uint8_t* into,
-                         std::size_t capacity) {
+                         std::size_t capacity, bool& full) {
     preparation::Options options;
     options.replace = true;
     options.replacement = replacement;
@@ -42,9 +42,10 @@ std::size_t prepareShown(const uint8_t* source, std::size_t size, bool whole, ui
     preparation::Preparer preparer(options, nullptr, nullptr);
     preparation::Output out{into, capacity};
     preparer.prepare(source, size, whole, out);
-    if (whole && !out.full) {
-        preparer.finish(out);
+    if (whole && !out.full && !preparer.finish(out)) {
+        out.full = true;
     }
+    full = out.full;
     return out.size;
 }
 

@@ -24,8 +24,9 @@ bool wantsPreparation(const uint8_t* bytes, std::size_t size);
 
 // Prepares the source into `into` (up to `capacity` whole characters' bytes);
 // `whole` when the source is the whole file, so that its last line gets its
-// line end. Returns the bytes written.
+// line end. Returns the bytes written; `full` set when the prepared text
+// goes on past them.
 std::size_t prepareShown(const uint8_t* source, std::size_t size, bool whole, uint8_t* into,
-                         std::size_t capacity);
+                         std::size_t capacity, bool& full);
 
 } // namespace windows

@@ -3,6 +3,7 @@
 // memory taken for that read alone.
 #include "hosts/windows/files/windows_files.h"
 
+#include "hosts/windows/files/cut_notice.h"
 #include "hosts/windows/files/text_preparation.h"
 #include "pc/cp437.h"
 
@@ -67,8 +68,9 @@ bool readFully(HANDLE file, uint8_t* into, DWORD count, DWORD& got) {
 }
 
 // The start of the file, judged and, when it is a modern text, prepared into
-// `into`; false when the file can't be read. `prepared` says which.
-bool readPrepared(HANDLE file, uint8_t* into, uint16_t count, uint16_t& bytesRead, bool& prepared) {
+// `into`; false when the file can't be read. `more` says whether the text
+// goes on past what `into` got.
+bool readPrepared(HANDLE file, uint8_t* into, uint16_t count, uint16_t& bytesRead, bool& more) {
     const HANDLE heap = GetProcessHeap();
     auto* source = static_cast<uint8_t*>(HeapAlloc(heap, 0, preparedSourceLimit + 1));
     if (source == nullptr) {
@@ -79,8 +81,9 @@ bool readPrepared(HANDLE file, uint8_t* into, uint16_t count, uint16_t& bytesRea
     if (read) {
         const bool whole = got <= preparedSourceLimit;
         const std::size_t size = whole ? got : preparedSourceLimit;
-        prepared = wantsPreparation(source, size);
-        const std::size_t shown = prepared ? prepareShown(source, size, whole, into, count)
+        const bool prepared = wantsPreparation(source, size);
+        bool full = false;
+        const std::size_t shown = prepared ? prepareShown(source, size, whole, into, count, full)
                                            : (size < count ? size : count);
         if (!prepared) {
             for (std::size_t at = 0; at < shown; ++at) {
@@ -88,6 +91,7 @@ bool readPrepared(HANDLE file, uint8_t* into, uint16_t count, uint16_t& bytesRea
             }
         }
         bytesRead = static_cast<uint16_t>(shown);
+        more = prepared ? full || !whole : size > count;
     }
     HeapFree(heap, 0, source);
     return read;
@@ -103,9 +107,17 @@ bool WindowsFiles::open(const char* dosName, platform::FileHandle& handle) {
     if (file_ != INVALID_HANDLE_VALUE) {
         return false;
     }
+    cut_ = false;
     if (path_ != nullptr) {
         file_ = openDiskFile(path_);
     } else {
+        std::size_t length = 0;
+        for (const char* at = dosName;
+             *at != '\0' && length + 1 < sizeof dosName_ / sizeof dosName_[0]; ++at) {
+            dosName_[length++] =
+                static_cast<wchar_t>(pc::cp437ToUnicode(static_cast<uint8_t>(*at)));
+        }
+        dosName_[length] = L'\0';
         const HANDLE heap = GetProcessHeap();
         auto* path = static_cast<wchar_t*>(HeapAlloc(heap, 0, pathCapacity * sizeof(wchar_t)));
         if (path != nullptr && besideProgram(dosName, path, pathCapacity)) {
@@ -125,16 +137,37 @@ bool WindowsFiles::read(platform::FileHandle handle, uint8_t* into, uint16_t cou
     if (handle != textHandle || file_ == INVALID_HANDLE_VALUE) {
         return false;
     }
+    bool more = false;
     if (path_ != nullptr && prepare_) {
-        bool prepared = false;
-        return readPrepared(file_, into, count, bytesRead, prepared);
+        if (!readPrepared(file_, into, count, bytesRead, more)) {
+            return false;
+        }
+    } else {
+        DWORD got = 0;
+        if (!readFully(file_, into, count, got)) {
+            return false;
+        }
+        bytesRead = static_cast<uint16_t>(got);
+        uint8_t next = 0;
+        DWORD after = 0;
+        more = got == count && ReadFile(file_, &next, 1, &after, nullptr) && after == 1;
     }
-    DWORD got = 0;
-    if (!readFully(file_, into, count, got)) {
-        return false;
+    LARGE_INTEGER size{};
+    if (more && GetFileSizeEx(file_, &size)) {
+        cut_ = true;
+        cutSize_ = static_cast<uint64_t>(size.QuadPart);
+        cutCount_ = count;
     }
-    bytesRead = static_cast<uint16_t>(got);
     return true;
+}
+
+std::size_t WindowsFiles::writeCutNotice(wchar_t* out, std::size_t capacity,
+                                         uint16_t shownBytes) const {
+    if (!cut_) {
+        return 0;
+    }
+    return windows::writeCutNotice(out, capacity, path_ != nullptr ? path_ : dosName_, cutSize_,
+                                   cutCount_, shownBytes);
 }
 
 void WindowsFiles::close(platform::FileHandle handle) {

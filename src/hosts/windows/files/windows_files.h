@@ -4,6 +4,7 @@
 // only disk files, no devices or folders; reads that fill up to the count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <windows.h>
 
@@ -30,11 +31,21 @@ class WindowsFiles {
     bool read(platform::FileHandle handle, uint8_t* into, uint16_t count, uint16_t& bytesRead);
     void close(platform::FileHandle handle);
 
+    // When a read stopped at its count with more of the file left, writes
+    // the line for standard error (see writeCutNotice) of `shownBytes`
+    // shown into `out`; returns its length, 0 when there was no such read.
+    std::size_t writeCutNotice(wchar_t* out, std::size_t capacity, uint16_t shownBytes) const;
+
   private:
     static constexpr platform::FileHandle textHandle = 5; // 0-4 are DOS's standard handles
     HANDLE file_ = INVALID_HANDLE_VALUE;
     const wchar_t* path_ = nullptr;
     bool prepare_ = false;
+    // The configured name as opened, for the notice of a cut text.
+    wchar_t dosName_[16] = {};
+    bool cut_ = false;
+    uint64_t cutSize_ = 0;
+    uint16_t cutCount_ = 0;
 };
 
 } // namespace windows
