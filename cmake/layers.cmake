@@ -4,7 +4,9 @@
 #
 #   core: platform < config < text < screen < print < viewer < reader
 #   pc: the core's platform only
-#   hosts: the core and pc
+#   hosts: the core and pc; the terminal host's folders are layers with a
+#     root each, the Windows host's (keys, files, screen, printer) share the
+#     host's root and their order is held by tests/layers/check_layers.py
 #   tools: what each tool links
 #
 # Each root is a folder under the build tree with one symbolic link in it, so
