@@ -212,7 +212,17 @@ class Printing(unittest.TestCase):
 
 class WaysOut(unittest.TestCase):
     """Ctrl+C ends the reader with the console put back and the last screen
-    left above the prompt; Esc on the banner's text file error as well."""
+    left above the prompt; a console too small for the screen shows the size
+    it needs, and Esc leaves the prompt below that notice."""
+
+    def test_a_small_console_shows_the_size_needed(self):
+        run = WineRun(self, reader_exe(), files={"README.DAT": SHORT_TEXT}, width=60, height=20)
+        rows = run.run.wait_for(lambda rows: rows[0].startswith("Needs 80 columns"),
+                                "the size notice", wine_harness.START_SECONDS)
+        self.assertEqual(rows[0].rstrip(), "Needs 80 columns and 25 rows; now 60 by 20.")
+        run.run.keys("Escape")
+        self.assertEqual(run.run.wait_exit(), 0)
+        self.assertTrue(run.run.screen()[1].startswith("EXIT=0"), run.run.screen()[:3])
 
     def test_ctrl_c_in_the_viewer(self):
         run = WineRun(self, reader_exe(), files={"README.DAT": SHORT_TEXT})

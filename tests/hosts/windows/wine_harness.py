@@ -128,7 +128,7 @@ class WineRun:
     """READER.EXE (a copy in a folder of its own, with the files given) started
     through Wine in tmux, with `args` on its command line and `env` added."""
 
-    def __init__(self, test, program, files=None, args=(), env=None):
+    def __init__(self, test, program, files=None, args=(), env=None, width=80, height=25):
         self.test = test
         self.prefix = os.environ["WINE_PREFIX_DIR"]
         wine_env = wine_environment(self.prefix)
@@ -137,7 +137,7 @@ class WineRun:
             image = source.read()
         files = dict(files or {})
         files["READER.EXE"] = image
-        self.run = harness.ReaderRun(test, files=files, env=wine_env,
+        self.run = harness.ReaderRun(test, files=files, env=wine_env, width=width, height=height,
                                      binary=shutil.which("wine"), args=("READER.EXE",) + tuple(args))
 
     @property

@@ -36,21 +36,31 @@ CHAR_INFO consoleCell(const pc::Cell& cell) {
     return out;
 }
 
-// Makes the buffer and the window 80x25 from the window's top-left corner:
-// the window first shrinks into the buffer's new size, then the buffer
-// follows. False when the console refuses either.
+// Makes the buffer and the window 80x25 from the buffer's first cell: a
+// buffer smaller than that grows first, so that the window can take 80x25
+// inside it, and then the buffer shrinks to the window. False, with the
+// buffer and window as they were, when the console refuses a step (a screen
+// too small for an 80x25 window, a console that keeps its size).
 bool makePcSized(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& info) {
-    SMALL_RECT window{0, 0, static_cast<SHORT>(pcColumns - 1), static_cast<SHORT>(pcRows - 1)};
-    const SMALL_RECT current = info.srWindow;
-    const bool windowFits =
-        current.Right - current.Left + 1 >= pcColumns && current.Bottom - current.Top + 1 >= pcRows;
-    if (!windowFits) {
+    const COORD largest = GetLargestConsoleWindowSize(output);
+    if (largest.X < pcColumns || largest.Y < pcRows) {
         return false;
     }
-    if (!SetConsoleWindowInfo(output, TRUE, &window)) {
+    const COORD grown{info.dwSize.X > pcColumns ? info.dwSize.X : pcColumns,
+                      info.dwSize.Y > pcRows ? info.dwSize.Y : pcRows};
+    const bool grow = grown.X != info.dwSize.X || grown.Y != info.dwSize.Y;
+    if (grow && !SetConsoleScreenBufferSize(output, grown)) {
         return false;
     }
-    return SetConsoleScreenBufferSize(output, COORD{pcColumns, pcRows}) != 0;
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(pcColumns - 1),
+                            static_cast<SHORT>(pcRows - 1)};
+    if (SetConsoleWindowInfo(output, TRUE, &window) &&
+        SetConsoleScreenBufferSize(output, COORD{pcColumns, pcRows})) {
+        return true;
+    }
+    SetConsoleScreenBufferSize(output, info.dwSize);
+    SetConsoleWindowInfo(output, TRUE, &info.srWindow);
+    return false;
 }
 
 } // namespace
@@ -92,6 +102,7 @@ bool ConsoleScreen::readWindow() {
     if (columns != columns_ || rows != rows_ || info.srWindow.Left != left_ ||
         info.srWindow.Top != top_) {
         pictureShown_ = false; // a moved or resized window is drawn anew
+        noticeShown_ = false;
     }
     left_ = info.srWindow.Left;
     top_ = info.srWindow.Top;
@@ -119,7 +130,9 @@ void ConsoleScreen::showNotice() {
     DWORD written = 0;
     FillConsoleOutputCharacterW(output_, L' ', cells, COORD{left_, top_}, &written);
     FillConsoleOutputAttribute(output_, 0x07, cells, COORD{left_, top_}, &written);
+    noticeRows_ = 0;
     for (int at = 0, row = 0; at < length && row < rows_; at += columns_, ++row) {
+        ++noticeRows_;
         const int part = length - at < columns_ ? length - at : columns_;
         WriteConsoleOutputCharacterA(output_, text + at, static_cast<DWORD>(part),
                                      COORD{left_, static_cast<SHORT>(top_ + row)}, &written);
@@ -183,7 +196,11 @@ void ConsoleScreen::show(const pc::PcVideo& video) {
 void ConsoleScreen::finish(const pc::PcVideo& video) {
     show(video);
     EnterCriticalSection(&lock_);
-    if (!restored_ && usable_ && columns_ >= pcColumns && rows_ >= pcRows) {
+    if (!restored_ && usable_ && noticeShown_) {
+        // The prompt follows the notice, on a row of its own.
+        const int promptRow = noticeRows_ < rows_ ? noticeRows_ : rows_ - 1;
+        SetConsoleCursorPosition(output_, COORD{left_, static_cast<SHORT>(top_ + promptRow)});
+    } else if (!restored_ && usable_) {
         const int promptRow = video.cursorRow() + 1 < pcRows ? video.cursorRow() + 1 : pcRows - 1;
         SetConsoleCursorPosition(output_, COORD{left_, static_cast<SHORT>(top_ + promptRow)});
     }

@@ -67,6 +67,7 @@ class ConsoleScreen {
     int columns_ = 0;
     int rows_ = 0;
     bool noticeShown_ = false;
+    int noticeRows_ = 0; // the rows the notice took
     bool pictureShown_ = false;
     uint32_t beepsShown_ = 0;
     std::array<std::array<pc::Cell, platform::screenColumns>, platform::screenRows> shown_{};
