@@ -83,6 +83,9 @@ class PatchedCopy(unittest.TestCase):
             reader_config("set", program, "--title", "Acme Manual 1.0", "--window-attribute",
                           "1Eh", "--title-attribute", "4Eh", "--scramble-key", "BEEFh")
             self.assertIn("scrambleKey: BEEFh", reader_config("show", program))
+            with open(program, "rb") as patched:
+                stored, computed = wine_harness.pe_checksums(patched.read())
+            self.assertEqual(stored, computed)
             plain = os.path.join(folder, "plain.txt")
             with open(plain, "wb") as out:
                 out.write(SHORT_TEXT)

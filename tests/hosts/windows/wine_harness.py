@@ -67,6 +67,22 @@ def pe_block_offset(image):
     raise KeyError("no .rdrcfg section")
 
 
+def pe_checksums(image):
+    """(the checksum a PE file's optional header holds, the one its bytes
+    give): the file's 16-bit words with their carries folded in, the field
+    itself left out, plus the file's length."""
+    import struct
+    field = struct.unpack_from("<I", image, 0x3C)[0] + 24 + 64
+    total = 0
+    for at in range(0, len(image), 2):
+        if field <= at < field + 4:
+            continue
+        total += image[at] | (image[at + 1] << 8 if at + 1 < len(image) else 0)
+        total = (total & 0xFFFF) + (total >> 16)
+    total = (total & 0xFFFF) + (total >> 16)
+    return struct.unpack_from("<I", image, field)[0], total + len(image)
+
+
 def wine_environment(prefix):
     """What Wine needs to run a console program in a terminal and nothing
     more: its own prefix, no debug output, no Mono or Gecko set-up prompts,
