@@ -14,6 +14,7 @@ constexpr uint8_t printerReady = 0x90;
 // reading.
 constexpr DWORD commandEndWaitMs = 3000;
 constexpr wchar_t shellStart[] = L"cmd.exe /c ";
+constexpr wchar_t shellName[] = L"\\cmd.exe";
 
 wchar_t* environmentValue(const wchar_t* name) {
     const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
@@ -34,6 +35,21 @@ std::size_t lengthOf(const wchar_t* text) {
         ++length;
     }
     return length;
+}
+
+// The system's own shell, by its full path: a name alone would be looked for
+// in the program's folder first, where a downloaded READER.EXE may have
+// company.
+bool systemShell(wchar_t* path, std::size_t capacity) {
+    const UINT length = GetSystemDirectoryW(path, static_cast<UINT>(capacity));
+    const std::size_t nameLength = lengthOf(shellName);
+    if (length == 0 || length + nameLength >= capacity) {
+        return false;
+    }
+    for (std::size_t at = 0; at <= nameLength; ++at) {
+        path[length + at] = shellName[at];
+    }
+    return true;
 }
 
 } // namespace
@@ -88,8 +104,10 @@ bool WindowsPrinter::openTarget() {
         startup.hStdOutput = nowhere;
         startup.hStdError = nowhere;
         PROCESS_INFORMATION process{};
-        started = CreateProcessW(nullptr, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &startup, &process) != 0;
+        wchar_t shell[MAX_PATH + sizeof shellName / sizeof shellName[0]];
+        started = systemShell(shell, sizeof shell / sizeof shell[0]) &&
+                  CreateProcessW(shell, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                 &process) != 0;
         if (started) {
             CloseHandle(process.hThread);
             command_ = process.hProcess;
