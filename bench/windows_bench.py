@@ -7,8 +7,8 @@ bench/WINDOWS_RESULTS.md (or --out FILE).
         --reader build/reader --runs 20
 
 A fresh Wine prefix is made for the run (in a temporary folder) and its
-wineserver kept up, as it is once a Windows session runs; the first start,
-with the prefix's server still to come up, is told apart."""
+wineserver kept up, as it is once a Windows session runs; one start with the
+prefix's server still to come up is told apart."""
 
 import argparse
 import datetime
@@ -94,6 +94,16 @@ def main():
         shutil.copy(arguments.exe, os.path.join(folder, "READER.EXE"))
         shutil.copy(sample, os.path.join(folder, "README.DAT"))
         wine_env = wine_harness.wine_environment(prefix)
+        # Once with the prefix's server still to start, as the first
+        # program of a session finds it; then with it up.
+        subprocess.run(["wineserver", "-k"], env=wine_env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=wine_env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        cold = first_screen_seconds("wine READER.EXE", folder, wine_env)
+        subprocess.run(["wineserver", "-p"], env=wine_env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       start_new_session=True)
         wine = [first_screen_seconds("wine READER.EXE", folder, wine_env)
                 for _ in range(arguments.runs)]
         linux = [first_screen_seconds(os.path.abspath(arguments.reader), folder,
@@ -119,7 +129,7 @@ def main():
         "  program to the first capture of the pane that shows the banner",
         "  (polled every 2 ms), in an 80x25 pane, with the sample read-me; the",
         "  Wine prefix is made once for the run (%.1f s) and its wineserver kept" % prefix_seconds,
-        "  up. The first Wine start of the run is in the figures.",
+        "  up for the runs; one start before them finds no server and starts it.",
         "",
         "| Figure | Target | Measured |",
         "|---|---|---|",
@@ -129,6 +139,8 @@ def main():
             ", ".join(dlls), "met" if set(dlls) <= SYSTEM_DLLS else "MISSED"),
         "| start to first screen, READER.EXE under Wine | | %s (%d runs) |" % (
             milliseconds(wine), len(wine)),
+        "| start to first screen, READER.EXE under Wine, its server to start | | %.0f ms "
+        "(1 run) |" % (cold * 1000),
         "| start to first screen, the Linux reader | | %s (%d runs) |" % (
             milliseconds(linux), len(linux)),
         "| Wine's start against the Linux reader's | | %.0f times as long (medians) |" % (
