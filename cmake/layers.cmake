@@ -4,7 +4,8 @@
 #
 #   core: platform < config < text < screen < print < viewer < reader
 #   pc: the core's platform only
-#   hosts: the core and pc
+#   hosts: the core and pc; the terminal and Windows hosts' folders are
+#     layers of their own, each with its root
 #   tools: what each tool links
 #
 # Each root is a folder under the build tree with one symbolic link in it, so

@@ -216,8 +216,26 @@ def wasm_module(block, address=4096):
             + section(11, uleb(1) + segment + uleb(len(data)) + data) + section(0, mark))
 
 
+def pe_program(block, virtual_size=None):
+    """A 64-bit PE file with one section, .rdrcfg, holding `block`."""
+    pe_at, optional_size, data_at = 0x40, 240, 0x200
+    table = pe_at + 24 + optional_size
+    image = bytearray(data_at + 512)
+    image[0:2] = b"MZ"
+    struct.pack_into("<I", image, 0x3C, pe_at)
+    image[pe_at:pe_at + 4] = b"PE\0\0"
+    struct.pack_into("<HH", image, pe_at + 4, 0x8664, 1)
+    struct.pack_into("<H", image, pe_at + 20, optional_size)
+    struct.pack_into("<H", image, pe_at + 24, 0x20B)
+    struct.pack_into("<8sIIII", image, table, b".rdrcfg", virtual_size or len(block), 0x1000,
+                     512, data_at)
+    image[data_at:data_at + len(block)] = block
+    return bytes(image)
+
+
 def parser_seeds():
     seeds = {
+        "pe-program": pe_program(config(), 108),
         "wasm-module": wasm_module(config()),
         "com-image": com_image(config()),
         "com-short-jump": com_image(config(), displacement=2),

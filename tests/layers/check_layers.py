@@ -46,6 +46,12 @@ HOST_LAYERS = {
         "files": ["support"],
         "printer": ["support", "tty"],
     },
+    "windows": {
+        "keys": [],
+        "files": [],
+        "screen": [],
+        "printer": [],
+    },
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -98,10 +104,12 @@ def allowed_prefixes(relative):
     if parts[:2] == ("src", "hosts") and len(parts) > 3:
         # The terminal host's files prepare and lay out a text named on its
         # command line, and its support decodes names with the same UTF-8
-        # decoder; the web host prepares a text its page's address names, and
-        # decodes that name.
-        prepares = parts[2] == "web" or (parts[2] == "terminal" and
-                                         (len(parts) == 4 or parts[3] in ("files", "support")))
+        # decoder; so do the Windows host's files, for the same command line;
+        # the web host prepares a text its page's address names, and decodes
+        # that name.
+        prepares = (parts[2] == "web"
+                    or parts[2] == "terminal" and (len(parts) == 4 or parts[3] in ("files", "support"))
+                    or parts[2] == "windows" and (len(parts) == 4 or parts[3] == "files"))
         lays_out = parts[2] == "terminal" and (len(parts) == 4 or parts[3] == "files")
         return (host_prefixes(parts) + (["preparation/"] if prepares else [])
                 + (["markdown/"] if lays_out else [])), None

@@ -45,6 +45,9 @@ class LayerCheck(unittest.TestCase):
             "src/hosts/terminal/files/dos_files.cpp": '#include "hosts/terminal/keys/key_queue.h"\n',
             "src/hosts/terminal/tty/signals.cpp": '#include "hosts/terminal/tty/terminal_modes.h"\n',
             "src/hosts/terminal/tty/terminal_modes.cpp": '#include "hosts/terminal/tty/signals.h"\n',
+            "src/hosts/windows/keys/console_keys.cpp":
+                '#include "pc/keyboard.h"\n#include "hosts/windows/screen/console_screen.h"\n',
+            "src/hosts/windows/screen/console_screen.cpp": '#include "preparation/preparer.h"\n',
         })
         self.assertEqual(status, 1)
         for where, what in [
@@ -68,9 +71,11 @@ class LayerCheck(unittest.TestCase):
             ("src/hosts/terminal/tty/signals", "circle: hosts/terminal/tty/signals -> "
                                                "hosts/terminal/tty/terminal_modes -> hosts/terminal/tty/signals"),
             ("src/hosts/terminal/files/dos_files.cpp:1", "hosts/terminal/keys/key_queue.h"),
+            ("src/hosts/windows/keys/console_keys.cpp:2", "hosts/windows/screen/console_screen.h"),
+            ("src/hosts/windows/screen/console_screen.cpp:1", "preparation/preparer.h"),
         ]:
             self.assertRegex(output, "(?m)^%s: .*%s" % (where, what.replace("<", "<")))
-        self.assertIn("19 include(s) against the layers", output)
+        self.assertIn("21 include(s) against the layers", output)
 
     def test_includes_down_the_layers_pass(self):
         status, output = run_check({

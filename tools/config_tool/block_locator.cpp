@@ -8,6 +8,7 @@
 
 #include "config_tool/elf_sections.h"
 #include "config_tool/field_values.h"
+#include "config_tool/pe_sections.h"
 #include "config_tool/tool_errors.h"
 #include "config_tool/wasm_module.h"
 #include "core/config/reader_config.h"
@@ -81,6 +82,33 @@ BlockLocation locateInElf(std::span<const uint8_t> file) {
     return {ProgramKind::LinuxElf, static_cast<std::size_t>(section.offset)};
 }
 
+// The linker rounds the section's size in memory up to its alignment, so the
+// block is the first 105 bytes of at most this many.
+constexpr std::size_t peSectionPadding = 16;
+
+BlockLocation locateInPe(std::span<const uint8_t> file) {
+    const std::string name(peBlockSectionName);
+    const auto sections = findPeSections(file, peBlockSectionName);
+    if (sections.empty()) {
+        throw Failure("it is a PE file without a " + name + " section: not a reader program file");
+    }
+    if (sections.size() > 1) {
+        throw Failure("it has more than one " + name + " section");
+    }
+    const PeSection& section = sections.front();
+    if (section.virtualSize < config::configBlockSize ||
+        section.virtualSize >= config::configBlockSize + peSectionPadding) {
+        throw Failure("its configuration block looks wrong: the " + name + " section holds " +
+                      std::to_string(section.virtualSize) + " bytes, not " +
+                      std::to_string(config::configBlockSize));
+    }
+    if (section.fileSize < config::configBlockSize || section.offset > file.size() ||
+        file.size() - section.offset < config::configBlockSize) {
+        throw Failure("its " + name + " section runs past the end of the file");
+    }
+    return {ProgramKind::WindowsPe, section.offset};
+}
+
 BlockLocation locateInCom(std::span<const uint8_t> file) {
     if (file.size() < comMinimumSize) {
         throw Failure("it is too short for a DOS program with a configuration block (" +
@@ -107,6 +135,8 @@ BlockLocation locateBlock(std::span<const uint8_t> file) {
     BlockLocation location{};
     if (hasElfMagic(file)) {
         location = locateInElf(file);
+    } else if (hasPeMagic(file)) {
+        location = locateInPe(file);
     } else if (hasWasmMagic(file)) {
         location = {ProgramKind::WasmModule, locateInWasm(file)};
     } else if (!file.empty() && file[0] == nearJump) {
@@ -115,11 +145,17 @@ BlockLocation locateBlock(std::span<const uint8_t> file) {
         throw Failure("it is too short to be a reader program file (" + sizeText(file.size()) +
                       ")");
     } else {
-        throw Failure("it is not a reader program file: neither an ELF file, a WebAssembly "
-                      "module nor a DOS .COM image that starts with a jump");
+        throw Failure("it is not a reader program file: neither an ELF file, a PE file, a "
+                      "WebAssembly module nor a DOS .COM image that starts with a jump");
     }
     checkReservedBytes(file.subspan(location.offset, config::configBlockSize));
     return location;
+}
+
+void sealProgram(ProgramKind kind, std::span<uint8_t> file) {
+    if (kind == ProgramKind::WindowsPe) {
+        updatePeChecksum(file);
+    }
 }
 
 } // namespace config_tool

@@ -63,6 +63,7 @@ const config::ConfigField& fieldOf(std::string_view option) {
 struct ProgramFile {
     std::vector<uint8_t> bytes;
     std::size_t blockOffset;
+    ProgramKind kind;
 
     std::span<uint8_t> block() {
         return std::span(bytes).subspan(blockOffset, config::configBlockSize);
@@ -70,8 +71,10 @@ struct ProgramFile {
 };
 
 ProgramFile programFile(std::vector<uint8_t> bytes) {
-    ProgramFile file{std::move(bytes), 0};
-    file.blockOffset = locateBlock(file.bytes).offset;
+    ProgramFile file{std::move(bytes), 0, ProgramKind::LinuxElf};
+    const BlockLocation location = locateBlock(file.bytes);
+    file.blockOffset = location.offset;
+    file.kind = location.kind;
     return file;
 }
 
@@ -138,6 +141,7 @@ int runSet(const ParsedArguments& arguments, std::ostream&, std::ostream& err) {
         for (const Change& change : changes) {
             storeField(file.block(), *change.field, change.bytes);
         }
+        sealProgram(file.kind, file.bytes);
         if (file.bytes != before) {
             printWarnings(err, path, target.replace(file.bytes));
         }

@@ -18,8 +18,8 @@ Commands:
   descramble --key K IN OUT   give back the prepared text (--to utf-8: UTF-8)
   check FILE [--key K]        tell what the reader will show of FILE
 
-FILE is the reader's Linux program file, its DOS .COM image or its web
-module (reader.wasm).
+FILE is the reader's Linux program file, its Windows program READER.EXE, its
+DOS .COM image or its web module (reader.wasm).
 Numbers are decimal, 0x-prefixed hexadecimal (0x4F) or hexadecimal with a
 trailing h (4Fh). An option's value follows it (--key 4Fh) or an equals sign
 (--key=4Fh); "--" ends the options.
@@ -41,9 +41,10 @@ hexadecimal with a trailing h, titleLength decimal. In fileName and titleText
 backslash as \\, the form that set takes.
 
 FILE must be a reader: a Linux program file with a .reader_config section,
-a DOS .COM image (at most 65,280 bytes) with the block after its entry jump,
-or a web module whose reader_config section names the block in its data,
-with the block's reserved bytes 00h 02h 0Ch 0Ah in place.
+a Windows program (READER.EXE) with a .rdrcfg section, a DOS .COM image (at
+most 65,280 bytes) with the block after its entry jump, or a web module whose
+reader_config section names the block in its data, with the block's reserved
+bytes 00h 02h 0Ch 0Ah in place.
 )";
 
 const std::string_view setHelp =

@@ -1,0 +1,32 @@
+// What READER.EXE FILE shows of a modern text: the start of the file judged
+// (UTF-8 with a character beyond ASCII, or a tab), and when it is one, the
+// text prepared into the reader's buffer as reader-config would prepare it.
+// Plain bytes in and out, so that it is built and tested on any machine.
+//
+// This is the one place where a text named on the command line is turned
+// into the reader's bytes: a further step of the shared preparation (a
+// layout of marked-up texts, say) goes in prepareShown().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace windows {
+
+// How much of a file is read to judge and prepare it: far more than the
+// reader's 65,535 bytes can come from, and a bound on the time it takes.
+inline constexpr std::size_t preparedSourceLimit = std::size_t{1} << 20;
+
+// Whether `size` bytes from the start of a file are a text to prepare: UTF-8
+// throughout (a character cut by their end counts as whole) with a character
+// beyond ASCII or a tab.
+bool wantsPreparation(const uint8_t* bytes, std::size_t size);
+
+// Prepares the source into `into` (up to `capacity` whole characters' bytes);
+// `whole` when the source is the whole file, so that its last line gets its
+// line end. Returns the bytes written; `full` set when the prepared text
+// goes on past them.
+std::size_t prepareShown(const uint8_t* source, std::size_t size, bool whole, uint8_t* into,
+                         std::size_t capacity, bool& full);
+
+} // namespace windows
