@@ -2,7 +2,7 @@
 # the source tree; a difference means the generator or the data changed
 # without the table being written again (cmake --build build --target
 # fold_table).
-#   cmake -DGENERATOR=... -DTABLE=src/preparation/fold_table.cpp -DMADE=... -P check_fold_table.cmake
+#   cmake -DGENERATOR=... -DTABLE=src/preparation/generated/fold_table.cpp -DMADE=... -P check_fold_table.cmake
 execute_process(COMMAND ${GENERATOR} ${MADE} RESULT_VARIABLE status ERROR_VARIABLE told)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "generate-fold-table failed: ${told}")

@@ -1,4 +1,4 @@
-// Writes the fold table of text preparation (src/preparation/fold_table.cpp):
+// Writes the fold table of text preparation (src/preparation/generated/fold_table.cpp):
 // for each character of the Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic,
 // Georgian, Indian and Thai scripts and of the punctuation and symbol blocks
 // that code page 437 has no glyph for, the code page 437 bytes it is shown as.
