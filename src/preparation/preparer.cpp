@@ -124,6 +124,15 @@ std::size_t Preparer::prepare(const uint8_t* source, std::size_t size, bool ends
     return at;
 }
 
+// CR LF, and the next line's start: where a line feed or carriage return
+// ends a line, and after a last line without one.
+void Preparer::endLine(Output& out) {
+    emitShown(out, lineEnd, sizeof lineEnd);
+    ++position_.line;
+    position_.column = 1;
+    outputColumn_ = 0;
+}
+
 bool Preparer::finish(Output& out) {
     if (position_.column == 1) {
         return true;
@@ -132,10 +141,7 @@ bool Preparer::finish(Output& out) {
         out.full = true;
         return false;
     }
-    emitShown(out, lineEnd, sizeof lineEnd);
-    ++position_.line;
-    position_.column = 1;
-    outputColumn_ = 0;
+    endLine(out);
     return true;
 }
 
@@ -164,10 +170,7 @@ Preparer::Step Preparer::character(const uint8_t* source, std::size_t size, bool
         }
         const bool pair = byte == carriageReturn && at + 1 < size && source[at + 1] == lineFeed;
         at += pair ? 2 : 1;
-        emitShown(out, lineEnd, sizeof lineEnd);
-        ++position_.line;
-        position_.column = 1;
-        outputColumn_ = 0;
+        endLine(out);
         return Step::Done;
     }
     if (byte == tab) {

@@ -115,6 +115,7 @@ class Preparer {
     Step folded(Event event, Output& out);
     bool fits(const Output& out, std::size_t count) const;
     void emitShown(Output& out, const uint8_t* bytes, std::size_t count);
+    void endLine(Output& out);
     void tell(const Event& event) const;
 
     Options options_;
