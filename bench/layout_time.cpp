@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> buffer(text.size() * 4 + 4096);
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
-        preparation::Output out{buffer.data(), buffer.size()};
+        preparation::OutputBuffer out{buffer.data(), buffer.size()};
         preparation::LayoutReport report;
         const preparation::LayoutOptions options;
         const auto start = std::chrono::steady_clock::now();
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::printf("%s layout of %zu bytes: median %.3f ms, fastest %.3f ms, slowest %.3f ms "
                 "(%d runs)\n",
-                markdown ? "Markdown" : "plain", text.size(), times[times.size() / 2], times.front(),
-                times.back(), runs);
+                markdown ? "Markdown" : "plain", text.size(), times[times.size() / 2],
+                times.front(), times.back(), runs);
     return 0;
 }

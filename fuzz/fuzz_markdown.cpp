@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         at += step.length;
     }
     std::vector<uint8_t> buffer(64 * source.size() + 4096);
-    preparation::Output out{buffer.data(), buffer.size()};
+    preparation::OutputBuffer out{buffer.data(), buffer.size()};
     preparation::LayoutReport report;
     fuzz::require(markdown::layOutMarkdown(source.data(), source.size(), options, out, report),
                   "the layout fits a buffer of 64 times the source");

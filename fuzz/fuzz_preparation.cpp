@@ -41,7 +41,7 @@ Run prepare(const std::vector<uint8_t>& source, const preparation::Options& opti
                        source.begin() + static_cast<std::ptrdiff_t>(end));
         next = end;
         const bool ends = next == source.size();
-        preparation::Output out{buffer.data(), buffer.size()};
+        preparation::OutputBuffer out{buffer.data(), buffer.size()};
         const std::size_t taken = preparer.prepare(waiting.data(), waiting.size(), ends, out);
         fuzz::require(taken <= waiting.size(), "no more taken than given");
         waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(taken));
@@ -76,12 +76,12 @@ void checkLayout(const std::vector<uint8_t>& source, const preparation::Options&
     options.tabSize = prepared.tabSize;
     options.width = width;
     std::vector<uint8_t> buffer(2 * source.size() + 64);
-    preparation::Output out{buffer.data(), buffer.size()};
+    preparation::OutputBuffer out{buffer.data(), buffer.size()};
     preparation::LayoutReport report;
     if (!preparation::layOutPlain(source.data(), source.size(), options, out, report)) {
         // Deep indentation repeated on many lines: again with room enough.
         buffer.resize(64 * source.size() + 64);
-        out = preparation::Output{buffer.data(), buffer.size()};
+        out = preparation::OutputBuffer{buffer.data(), buffer.size()};
         fuzz::require(preparation::layOutPlain(source.data(), source.size(), options, out, report),
                       "the layout fits a buffer of 64 times the source");
     }

@@ -30,7 +30,7 @@ bool isMarkdownName(const char* name, std::size_t length) {
 }
 
 bool layOutMarkdown(const uint8_t* source, std::size_t size,
-                    const preparation::LayoutOptions& options, preparation::Output& out,
+                    const preparation::LayoutOptions& options, preparation::OutputBuffer& out,
                     preparation::LayoutReport& report, const Glyphs& glyphs) {
     cmark_gfm_core_extensions_ensure_registered();
     cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);

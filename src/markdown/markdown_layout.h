@@ -23,7 +23,7 @@ bool isMarkdownName(const char* name, std::size_t length);
 // Lays out the UTF-8 Markdown `source` into `out` (UTF-8, LF line ends).
 // False when `out` can't hold it (`out.full`).
 bool layOutMarkdown(const uint8_t* source, std::size_t size,
-                    const preparation::LayoutOptions& options, preparation::Output& out,
+                    const preparation::LayoutOptions& options, preparation::OutputBuffer& out,
                     preparation::LayoutReport& report, const Glyphs& glyphs = Glyphs());
 
 } // namespace markdown

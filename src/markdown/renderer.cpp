@@ -125,7 +125,7 @@ void Bytes::repeat(const char* text, std::size_t times) {
     }
 }
 
-Renderer::Renderer(const preparation::LayoutOptions& options, preparation::Output& out,
+Renderer::Renderer(const preparation::LayoutOptions& options, preparation::OutputBuffer& out,
                    const Glyphs& glyphs)
     : options_(options), glyphs_(glyphs), builder_(options, out), target_(&builder_) {}
 

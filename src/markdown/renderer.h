@@ -32,7 +32,7 @@ struct Bytes {
 
 class Renderer {
   public:
-    Renderer(const preparation::LayoutOptions& options, preparation::Output& out,
+    Renderer(const preparation::LayoutOptions& options, preparation::OutputBuffer& out,
              const Glyphs& glyphs);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

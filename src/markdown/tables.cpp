@@ -129,7 +129,7 @@ void TableLayout::flatten(cmark_node* cell, Cell& into) {
             texts_.failed = true;
             return;
         }
-        preparation::Output out{buffer, room};
+        preparation::OutputBuffer out{buffer, room};
         preparation::LineBuilder builder(flat, out);
         preparation::LineBuilder* outer = renderer_.target_;
         renderer_.target_ = &builder;

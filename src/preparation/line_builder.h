@@ -4,7 +4,7 @@
 // The plain layout and the Markdown renderer both write through it; the
 // width, the reach and the line prefixes (indentation, list markers, quote
 // bars) are parameters. No heap: the line is held in a fixed buffer and each
-// finished line goes to the caller's Output.
+// finished line goes to the caller's OutputBuffer.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +54,7 @@ std::size_t columnsOfText(const LayoutOptions& options, Span bytes, std::size_t 
 
 class LineBuilder {
   public:
-    LineBuilder(const LayoutOptions& options, Output& out) : options_(options), out_(out) {}
+    LineBuilder(const LayoutOptions& options, OutputBuffer& out) : options_(options), out_(out) {}
 
     // What each line begins with: `first` on the next line started, `rest` on
     // the lines after it, until set again. The bytes must last as long as
@@ -103,7 +103,7 @@ class LineBuilder {
     void write(const uint8_t* bytes, std::size_t count);
 
     LayoutOptions options_;
-    Output& out_;
+    OutputBuffer& out_;
     Span first_;
     Span rest_;
     bool firstUsed_ = false;

@@ -220,7 +220,7 @@ Facts examine(const uint8_t* source, const Line& line, const LayoutOptions& opti
 }
 
 // Writes bytes of the source as they stand.
-bool copy(const uint8_t* source, std::size_t from, std::size_t to, Output& out) {
+bool copy(const uint8_t* source, std::size_t from, std::size_t to, OutputBuffer& out) {
     if (out.full || out.capacity - out.size < to - from) {
         out.full = true;
         return false;
@@ -260,8 +260,8 @@ constexpr uint8_t spaces[shiftReach] = {
 
 class PlainLayout {
   public:
-    PlainLayout(const uint8_t* source, std::size_t size, const LayoutOptions& options, Output& out,
-                LayoutReport& report, BrokenLineListener listener, void* context)
+    PlainLayout(const uint8_t* source, std::size_t size, const LayoutOptions& options,
+                OutputBuffer& out, LayoutReport& report, BrokenLineListener listener, void* context)
         : source_(source), size_(size), options_(options), out_(out), report_(report),
           listener_(listener), context_(context), builder_(options, out) {}
 
@@ -279,7 +279,7 @@ class PlainLayout {
     const uint8_t* source_;
     std::size_t size_;
     LayoutOptions options_;
-    Output& out_;
+    OutputBuffer& out_;
     LayoutReport& report_;
     BrokenLineListener listener_;
     void* context_;
@@ -440,8 +440,9 @@ void PlainLayout::tellBroken(std::size_t before, std::size_t columns) {
 
 } // namespace
 
-bool layOutPlain(const uint8_t* source, std::size_t size, const LayoutOptions& options, Output& out,
-                 LayoutReport& report, BrokenLineListener listener, void* context) {
+bool layOutPlain(const uint8_t* source, std::size_t size, const LayoutOptions& options,
+                 OutputBuffer& out, LayoutReport& report, BrokenLineListener listener,
+                 void* context) {
     PlainLayout layout(source, size, options, out, report, listener, context);
     return layout.run();
 }

@@ -26,8 +26,8 @@ struct LayoutReport {
 using BrokenLineListener = void (*)(void* context, std::size_t line, std::size_t columns);
 
 // Lays out `source` into `out`; false when `out` can't hold it (`out.full`).
-bool layOutPlain(const uint8_t* source, std::size_t size, const LayoutOptions& options, Output& out,
-                 LayoutReport& report, BrokenLineListener listener = nullptr,
+bool layOutPlain(const uint8_t* source, std::size_t size, const LayoutOptions& options,
+                 OutputBuffer& out, LayoutReport& report, BrokenLineListener listener = nullptr,
                  void* context = nullptr);
 
 // The widest line of `source` in columns, tabs expanded.

@@ -95,7 +95,8 @@ bool voicelessStart(const Fold* next) {
 
 } // namespace
 
-std::size_t Preparer::prepare(const uint8_t* source, std::size_t size, bool ends, Output& out) {
+std::size_t Preparer::prepare(const uint8_t* source, std::size_t size, bool ends,
+                              OutputBuffer& out) {
     std::size_t at = 0;
     if (!started_ && options_.from == Coding::Utf8) {
         std::size_t same = 0;
@@ -126,14 +127,14 @@ std::size_t Preparer::prepare(const uint8_t* source, std::size_t size, bool ends
 
 // CR LF, and the next line's start: where a line feed or carriage return
 // ends a line, and after a last line without one.
-void Preparer::endLine(Output& out) {
+void Preparer::endLine(OutputBuffer& out) {
     emitShown(out, lineEnd, sizeof lineEnd);
     ++position_.line;
     position_.column = 1;
     outputColumn_ = 0;
 }
 
-bool Preparer::finish(Output& out) {
+bool Preparer::finish(OutputBuffer& out) {
     if (position_.column == 1) {
         return true;
     }
@@ -146,7 +147,7 @@ bool Preparer::finish(Output& out) {
 }
 
 Preparer::Step Preparer::step(const uint8_t* source, std::size_t size, bool ends, std::size_t& at,
-                              Output& out) {
+                              OutputBuffer& out) {
     // What ends the Greek word before it, unless it is a Greek letter or a
     // mark: put back when the character is not done.
     greekBefore_ = lastGreek_;
@@ -159,7 +160,7 @@ Preparer::Step Preparer::step(const uint8_t* source, std::size_t size, bool ends
 }
 
 Preparer::Step Preparer::character(const uint8_t* source, std::size_t size, bool ends,
-                                   std::size_t& at, Output& out) {
+                                   std::size_t& at, OutputBuffer& out) {
     const uint8_t byte = source[at];
     if (byte == lineFeed || byte == carriageReturn) {
         if (byte == carriageReturn && at + 1 == size && !ends) {
@@ -227,7 +228,7 @@ Preparer::Step Preparer::character(const uint8_t* source, std::size_t size, bool
 }
 
 Preparer::Step Preparer::utf8Character(const uint8_t* source, std::size_t size, bool ends,
-                                       std::size_t& at, Output& out) {
+                                       std::size_t& at, OutputBuffer& out) {
     const uint8_t byte = source[at];
     const bool markMayFollow =
         isAsciiLetter(byte) && (at + 1 < size ? mayBeCombiningMark(source[at + 1]) : !ends);
@@ -296,7 +297,7 @@ Preparer::Step Preparer::utf8Character(const uint8_t* source, std::size_t size, 
     return result;
 }
 
-Preparer::Step Preparer::showCharacter(char32_t point, Output& out) {
+Preparer::Step Preparer::showCharacter(char32_t point, OutputBuffer& out) {
     const int glyph = pc::unicodeToCp437(point);
     if (glyph >= firstShownByte) {
         if (!fits(out, 1)) {
@@ -325,7 +326,7 @@ Preparer::Step Preparer::showCharacter(char32_t point, Output& out) {
 // with upsilon, gamma before gamma, xi or chi as n), and a capital read as
 // two letters (chi, ch) in the case of the letters about it.
 Preparer::Step Preparer::greekInWord(char32_t point, const Fold& own, const Fold* next,
-                                     Output& out) {
+                                     OutputBuffer& out) {
     uint8_t bytes[4] = {};
     const uint8_t length = own.length < sizeof bytes ? own.length : sizeof bytes;
     for (uint8_t i = 0; i < length; ++i) {
@@ -355,7 +356,7 @@ Preparer::Step Preparer::greekInWord(char32_t point, const Fold& own, const Fold
     return result;
 }
 
-Preparer::Step Preparer::folded(Event event, Output& out) {
+Preparer::Step Preparer::folded(Event event, OutputBuffer& out) {
     if (!fits(out, event.fold.length)) {
         return Step::Full;
     }
@@ -367,7 +368,7 @@ Preparer::Step Preparer::folded(Event event, Output& out) {
     return Step::Done;
 }
 
-Preparer::Step Preparer::unshowable(Event event, Output& out) {
+Preparer::Step Preparer::unshowable(Event event, OutputBuffer& out) {
     const std::size_t length = options_.replace ? options_.replacementLength : 0;
     if (!fits(out, length)) {
         return Step::Full;
@@ -379,11 +380,11 @@ Preparer::Step Preparer::unshowable(Event event, Output& out) {
     return Step::Done;
 }
 
-bool Preparer::fits(const Output& out, std::size_t count) const {
+bool Preparer::fits(const OutputBuffer& out, std::size_t count) const {
     return out.capacity - out.size >= count;
 }
 
-void Preparer::emitShown(Output& out, const uint8_t* bytes, std::size_t count) {
+void Preparer::emitShown(OutputBuffer& out, const uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         out.bytes[out.size++] = bytes[i];
     }

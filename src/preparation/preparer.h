@@ -58,7 +58,7 @@ struct Event {
 using Listener = void (*)(void* context, const Event& event);
 
 // A buffer of the caller's that the prepared bytes go into, from `size`.
-struct Output {
+struct OutputBuffer {
     uint8_t* bytes = nullptr;
     std::size_t capacity = 0;
     std::size_t size = 0;
@@ -92,30 +92,31 @@ class Preparer {
     // `source`), before bytes whose meaning depends on what follows: a cut
     // UTF-8 character, a CR, a letter that a combining mark may follow, a
     // 1Ah. Give those again at the start of the next piece.
-    std::size_t prepare(const uint8_t* source, std::size_t size, bool ends, Output& out);
+    std::size_t prepare(const uint8_t* source, std::size_t size, bool ends, OutputBuffer& out);
 
     // After the whole source: CR LF after a last line that has none. False
     // when `out` can't hold it.
-    bool finish(Output& out);
+    bool finish(OutputBuffer& out);
 
     bool droppedByteOrderMark() const { return droppedByteOrderMark_; }
     bool droppedEndOfFileMark() const { return droppedEndOfFileMark_; }
 
   private:
     enum class Step : uint8_t { Done, Wait, Full };
-    Step step(const uint8_t* source, std::size_t size, bool ends, std::size_t& at, Output& out);
+    Step step(const uint8_t* source, std::size_t size, bool ends, std::size_t& at,
+              OutputBuffer& out);
     Step character(const uint8_t* source, std::size_t size, bool ends, std::size_t& at,
-                   Output& out);
+                   OutputBuffer& out);
     // `next`: the reading of the Greek letter after it, or null.
-    Step greekInWord(char32_t point, const Fold& own, const Fold* next, Output& out);
+    Step greekInWord(char32_t point, const Fold& own, const Fold* next, OutputBuffer& out);
     Step utf8Character(const uint8_t* source, std::size_t size, bool ends, std::size_t& at,
-                       Output& out);
-    Step showCharacter(char32_t point, Output& out);
-    Step unshowable(Event event, Output& out);
-    Step folded(Event event, Output& out);
-    bool fits(const Output& out, std::size_t count) const;
-    void emitShown(Output& out, const uint8_t* bytes, std::size_t count);
-    void endLine(Output& out);
+                       OutputBuffer& out);
+    Step showCharacter(char32_t point, OutputBuffer& out);
+    Step unshowable(Event event, OutputBuffer& out);
+    Step folded(Event event, OutputBuffer& out);
+    bool fits(const OutputBuffer& out, std::size_t count) const;
+    void emitShown(OutputBuffer& out, const uint8_t* bytes, std::size_t count);
+    void endLine(OutputBuffer& out);
     void tell(const Event& event) const;
 
     Options options_;

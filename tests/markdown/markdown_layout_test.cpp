@@ -22,7 +22,7 @@ std::string layOut(const std::string& source, uint16_t width = 40) {
     preparation::LayoutOptions options;
     options.width = width;
     std::vector<uint8_t> buffer(source.size() * 8 + 1024);
-    preparation::Output out{buffer.data(), buffer.size()};
+    preparation::OutputBuffer out{buffer.data(), buffer.size()};
     preparation::LayoutReport report;
     EXPECT_TRUE(layOutMarkdown(reinterpret_cast<const uint8_t*>(source.data()), source.size(),
                                options, out, report));

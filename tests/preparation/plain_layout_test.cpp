@@ -32,7 +32,7 @@ void noteBroken(void* context, std::size_t line, std::size_t) {
 LaidOut layOut(const std::string& source, const LayoutOptions& options = narrow()) {
     LaidOut result;
     std::vector<uint8_t> buffer(source.size() * 4 + 64);
-    Output out{buffer.data(), buffer.size()};
+    OutputBuffer out{buffer.data(), buffer.size()};
     EXPECT_TRUE(layOutPlain(reinterpret_cast<const uint8_t*>(source.data()), source.size(), options,
                             out, result.report, noteBroken, &result));
     result.text.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(out.size));
@@ -148,7 +148,7 @@ TEST(PlainLayout, CountsWrappedLinesAndTellsBrokenOnes) {
 TEST(PlainLayout, FullOutputIsSaid) {
     const std::string source = cases[0].source;
     std::vector<uint8_t> buffer(20);
-    Output out{buffer.data(), buffer.size()};
+    OutputBuffer out{buffer.data(), buffer.size()};
     LayoutReport report;
     EXPECT_FALSE(layOutPlain(reinterpret_cast<const uint8_t*>(source.data()), source.size(),
                              narrow(), out, report));

@@ -44,7 +44,7 @@ Prepared prepareInPieces(const std::string& source, std::size_t piece, std::size
         pending += source.substr(next, piece);
         next = std::min(source.size(), next + piece);
         const bool ends = next == source.size();
-        Output out{buffer.data(), buffer.size()};
+        OutputBuffer out{buffer.data(), buffer.size()};
         const std::size_t taken = preparer.prepare(reinterpret_cast<const uint8_t*>(pending.data()),
                                                    pending.size(), ends, out);
         pending.erase(0, taken);
@@ -96,7 +96,7 @@ TEST(Preparer, PiecesAndAFullOutputChangeNothing) {
 TEST(Preparer, AFullOutputStopsAtACharacter) {
     Preparer preparer({}, nullptr, nullptr);
     uint8_t bytes[3];
-    Output out{bytes, sizeof bytes};
+    OutputBuffer out{bytes, sizeof bytes};
     const std::string source = "ab\xE2\x80\x94\n";
     const std::size_t taken =
         preparer.prepare(reinterpret_cast<const uint8_t*>(source.data()), source.size(), true, out);

@@ -90,7 +90,7 @@ LaidOutText layOutText(std::span<const uint8_t> source, const LayoutJob& job,
     std::vector<uint8_t> buffer(source.size() * 2 + 4096);
     while (true) {
         result.broken.clear();
-        preparation::Output out{buffer.data(), buffer.size()};
+        preparation::OutputBuffer out{buffer.data(), buffer.size()};
         preparation::LayoutReport report;
         // Markdown is UTF-8: a code page 437 text is laid out as plain text.
         const bool markdown =

@@ -163,7 +163,7 @@ PreparedText prepareText(std::span<const uint8_t> source, const PrepareOptions& 
     std::size_t at = 0;
     bool finished = false;
     while (!finished) {
-        preparation::Output out{buffer.data(), buffer.size()};
+        preparation::OutputBuffer out{buffer.data(), buffer.size()};
         at += preparer.prepare(source.data() + at, source.size() - at, true, out);
         if (consumed) {
             consumed(at);

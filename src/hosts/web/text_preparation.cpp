@@ -46,7 +46,7 @@ bool isModernText(const uint8_t* bytes, std::size_t size, bool cutShort) {
 PreparedText prepareText(const uint8_t* source, std::size_t size, bool sourceCut, uint8_t* out,
                          std::size_t capacity) {
     preparation::Preparer preparer(readerOptions(), nullptr, nullptr);
-    preparation::Output output{out, capacity};
+    preparation::OutputBuffer output{out, capacity};
     preparer.prepare(source, size, !sourceCut, output);
     const bool whole = !output.full && !sourceCut && preparer.finish(output);
     return {output.size, !whole};

@@ -61,7 +61,7 @@ bool LaidOutText::load(int descriptor, bool markdown) {
         if (text == nullptr) {
             break;
         }
-        preparation::Output out{text, room};
+        preparation::OutputBuffer out{text, room};
         preparation::LayoutReport report;
         const bool done = markdown ? markdown::layOutMarkdown(source, size, options, out, report)
                                    : preparation::layOutPlain(source, size, options, out, report);

@@ -258,7 +258,7 @@ bool PreparedFile::judge(int descriptor, Judged& judged) {
                 return true;
             }
         }
-        preparation::Output out{scratch_, sizeof scratch_};
+        preparation::OutputBuffer out{scratch_, sizeof scratch_};
         std::size_t taken = judging.prepare(buffer_, waiting, ended, out);
         if (taken == 0 && !out.full && waiting == bufferSize) {
             taken = judging.prepare(buffer_, waiting, true, out);
@@ -429,7 +429,7 @@ bool PreparedFile::fill(int descriptor) {
     return true;
 }
 
-bool PreparedFile::produce(int descriptor, preparation::Output& out) {
+bool PreparedFile::produce(int descriptor, preparation::OutputBuffer& out) {
     while (!finished_ && !out.full) {
         if (!fill(descriptor)) {
             return false;
@@ -466,13 +466,13 @@ bool PreparedFile::read(int descriptor, uint8_t* into, uint16_t count, uint16_t&
         // Straight into the caller's bytes while whole characters fit; the
         // one that does not goes to the spill, and as much of it as fits
         // follows.
-        preparation::Output out{into + size, count - size};
+        preparation::OutputBuffer out{into + size, count - size};
         if (!produce(descriptor, out)) {
             return false;
         }
         size += out.size;
         if (out.full) {
-            preparation::Output spill{spill_, sizeof spill_};
+            preparation::OutputBuffer spill{spill_, sizeof spill_};
             if (!produce(descriptor, spill)) {
                 return false;
             }

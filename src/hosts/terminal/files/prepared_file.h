@@ -64,7 +64,7 @@ class PreparedFile {
     bool fill(int descriptor);
     bool fillConverted(int descriptor);
     // Prepares into `out` until it is full or the text has ended.
-    bool produce(int descriptor, preparation::Output& out);
+    bool produce(int descriptor, preparation::OutputBuffer& out);
     // Moves what the spill holds into `into` from `size`, up to `count`.
     std::size_t drain(uint8_t* into, std::size_t count, std::size_t size);
 

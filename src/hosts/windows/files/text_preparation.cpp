@@ -40,7 +40,7 @@ std::size_t prepareShown(const uint8_t* source, std::size_t size, bool whole, ui
     options.replacement = replacement;
     options.replacementLength = sizeof replacement;
     preparation::Preparer preparer(options, nullptr, nullptr);
-    preparation::Output out{into, capacity};
+    preparation::OutputBuffer out{into, capacity};
     preparer.prepare(source, size, whole, out);
     if (whole && !out.full && !preparer.finish(out)) {
         out.full = true;
