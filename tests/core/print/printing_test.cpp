@@ -20,7 +20,7 @@
 #include "core/viewer/commands.h"
 #include "core/viewer/key_loop.h"
 #include "pc/cp437.h"
-#include "support/expected_screen.h"
+#include "support/cell_runs.h"
 #include "support/fake_pc.h"
 
 namespace print {

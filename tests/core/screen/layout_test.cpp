@@ -13,7 +13,7 @@
 
 #include "core/reader/reader.h"
 #include "core/screen/screen_grid.h"
-#include "support/expected_screen.h"
+#include "support/cell_runs.h"
 #include "support/fake_pc.h"
 
 namespace screen {

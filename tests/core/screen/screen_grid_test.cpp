@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/expected_screen.h"
+#include "support/cell_runs.h"
 #include "support/fake_pc.h"
 
 namespace screen {

@@ -1,5 +1,5 @@
 // The run layer shared by the screen and print tests.
-#include "support/expected_screen.h"
+#include "support/cell_runs.h"
 
 namespace fake {
 
