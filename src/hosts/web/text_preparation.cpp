@@ -1,55 +1,31 @@
-// The whole text is in memory, so it is judged and prepared in one pass each.
+// The whole text is in memory, so it is judged and prepared in one pass each,
+// by the shared preparation's reading of a whole text.
 #include "hosts/web/text_preparation.h"
 
-#include "preparation/preparer.h"
-#include "preparation/utf8.h"
+#include "preparation/whole_text.h"
 
 namespace web {
 namespace {
 
-constexpr uint8_t replacement[] = {'?'};
-
-preparation::Options readerOptions() {
-    preparation::Options options;
-    options.replace = true;
-    options.replacement = replacement;
-    options.replacementLength = sizeof replacement;
-    return options;
-}
+// Where a text is laid out for the window before it is prepared: as much as
+// the page keeps of an answer, and room for the indentation wrapped lines
+// take on.
+uint8_t laidOut[(std::size_t{1} << 20) * 3 / 2];
 
 } // namespace
 
 bool isModernText(const uint8_t* bytes, std::size_t size, bool cutShort) {
-    bool beyondAscii = false;
-    bool tab = false;
-    std::size_t at = 0;
-    while (at < size) {
-        const uint8_t byte = bytes[at];
-        if (byte < 0x80) {
-            tab = tab || byte == '\t';
-            ++at;
-            continue;
-        }
-        const preparation::Utf8Step step = preparation::decodeUtf8(bytes, size, at);
-        if (!step.valid && !(step.cut && cutShort)) {
-            return false;
-        }
-        beyondAscii = true;
-        at += step.length;
-    }
-    return beyondAscii || tab;
+    return preparation::judgeWholeText(bytes, size, cutShort).prepare;
 }
 
-// The layout step for the window (Markdown, and plain paragraphs wider than
-// the window wrapped again) belongs before this preparation, once the shared
-// preparation offers it: `source` is then the laid-out text.
 PreparedText prepareText(const uint8_t* source, std::size_t size, bool sourceCut, uint8_t* out,
                          std::size_t capacity) {
-    preparation::Preparer preparer(readerOptions(), nullptr, nullptr);
-    preparation::OutputBuffer output{out, capacity};
-    preparer.prepare(source, size, !sourceCut, output);
-    const bool whole = !output.full && !sourceCut && preparer.finish(output);
-    return {output.size, !whole};
+    const preparation::WholeTextJudgement judgement =
+        preparation::judgeWholeText(source, size, sourceCut);
+    bool full = false;
+    const std::size_t prepared = preparation::prepareWholeText(
+        source, size, !sourceCut, judgement, laidOut, sizeof laidOut, out, capacity, full);
+    return {prepared, full || sourceCut};
 }
 
 } // namespace web

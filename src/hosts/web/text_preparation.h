@@ -1,8 +1,8 @@
 // A text the page's query string names, prepared as `reader FILE` prepares a
 // FILE in a terminal when it is a modern text (UTF-8 with a character beyond
-// ASCII, or one with tabs): through the shared preparation, '?' for what
-// nothing folds. Freestanding, like the preparation itself: it runs in a
-// module of its own that the page loads only for such a text.
+// ASCII, tabs, or a line wider than the window, which is laid out for the
+// window first): through the shared preparation, '?' for what nothing folds. Freestanding, like the
+// preparation itself: it runs in a module of its own that the page loads only for such a text.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,8 @@
 namespace web {
 
 // Whether `bytes` are a modern text: UTF-8 throughout, with a character
-// beyond ASCII or a tab. When `cutShort` (they are only the start of the
-// text) a character cut by their end counts as whole.
+// beyond ASCII, a tab or a line wider than the window. When `cutShort` (they are only the start of
+// the text) a character cut by their end counts as whole.
 bool isModernText(const uint8_t* bytes, std::size_t size, bool cutShort);
 
 struct PreparedText {

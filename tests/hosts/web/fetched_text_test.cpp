@@ -65,14 +65,19 @@ TEST(TextPreparation, ACharacterCutByTheEndOfAShortSourceIsNoFault) {
 }
 
 TEST(TextPreparation, APreparedTextThatOutgrowsItsRoomIsCut) {
-    // Each tab becomes eight spaces: 8,200 of them need more than 65,536 bytes.
+    // Each tab becomes eight spaces, nine to a line (72 columns, so that the
+    // text fits the window and is not laid out): each line is 74 bytes with
+    // its CR LF, and 890 of them need more than 65,536 bytes.
     std::vector<uint8_t> out(web::FetchedText::keptBytes);
-    for (const auto& [tabs, cut] : {std::pair{8200, true}, std::pair{8000, false}}) {
-        const std::string source = std::string(static_cast<std::size_t>(tabs), '\t') + "\n";
+    for (const auto& [lines, cut] : {std::pair{890, true}, std::pair{880, false}}) {
+        std::string source;
+        for (int line = 0; line < lines; ++line) {
+            source += std::string(9, '\t') + "\n";
+        }
         const web::PreparedText prepared =
             web::prepareText(bytesOf(source), source.size(), false, out.data(), out.size());
-        EXPECT_EQ(prepared.cut, cut) << tabs;
-        EXPECT_LE(prepared.size, out.size()) << tabs;
+        EXPECT_EQ(prepared.cut, cut) << lines;
+        EXPECT_LE(prepared.size, out.size()) << lines;
     }
 }
 

@@ -1,11 +1,10 @@
 // What READER.EXE FILE shows of a modern text: the start of the file judged
-// (UTF-8 with a character beyond ASCII, or a tab), and when it is one, the
-// text prepared into the reader's buffer as reader-config would prepare it.
-// Plain bytes in and out, so that it is built and tested on any machine.
-//
-// This is the one place where a text named on the command line is turned
-// into the reader's bytes: a further step of the shared preparation (a
-// layout of marked-up texts, say) goes in prepareShown().
+// (UTF-8 with a character beyond ASCII, a tab, or a line wider than the
+// window), and when it is one, the text prepared into the reader's buffer as
+// reader-config would prepare it, a text wider than the window laid out for
+// it first. Plain bytes in and out, so that it is built and tested on any
+// machine. The Markdown layout is not here: its parser is built for Linux
+// only.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +18,7 @@ inline constexpr std::size_t preparedSourceLimit = std::size_t{1} << 20;
 
 // Whether `size` bytes from the start of a file are a text to prepare: UTF-8
 // throughout (a character cut by their end counts as whole) with a character
-// beyond ASCII or a tab.
+// beyond ASCII, a tab or a line wider than the window.
 bool wantsPreparation(const uint8_t* bytes, std::size_t size);
 
 // Prepares the source into `into` (up to `capacity` whole characters' bytes);
