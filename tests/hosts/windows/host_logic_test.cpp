@@ -65,10 +65,11 @@ TEST(WindowsBannerName, IsTheLastPartInCodePage437) {
 
 std::string prepared(const std::string& source, std::size_t capacity = 1000, bool* full = nullptr) {
     std::vector<uint8_t> out(capacity);
+    std::vector<uint8_t> scratch(windows::laidOutLimit);
     const auto* bytes = reinterpret_cast<const uint8_t*>(source.data());
     bool more = false;
-    const std::size_t size =
-        windows::prepareShown(bytes, source.size(), true, out.data(), out.size(), more);
+    const std::size_t size = windows::prepareShown(bytes, source.size(), true, scratch.data(),
+                                                   scratch.size(), out.data(), out.size(), more);
     if (full != nullptr) {
         *full = more;
     }

@@ -6,23 +6,17 @@
 #include "preparation/whole_text.h"
 
 namespace windows {
-namespace {
-
-// Where a text is laid out for the window before it is prepared: as much as
-// is read of a file, and room for the indentation wrapped lines take on.
-uint8_t laidOut[preparedSourceLimit * 3 / 2];
-
-} // namespace
 
 bool wantsPreparation(const uint8_t* bytes, std::size_t size) {
     return preparation::judgeWholeText(bytes, size, true).prepare;
 }
 
-std::size_t prepareShown(const uint8_t* source, std::size_t size, bool whole, uint8_t* into,
-                         std::size_t capacity, bool& full) {
+std::size_t prepareShown(const uint8_t* source, std::size_t size, bool whole, uint8_t* scratch,
+                         std::size_t scratchCapacity, uint8_t* into, std::size_t capacity,
+                         bool& full) {
     const preparation::WholeTextJudgement judgement =
         preparation::judgeWholeText(source, size, true);
-    return preparation::prepareWholeText(source, size, whole, judgement, laidOut, sizeof laidOut,
+    return preparation::prepareWholeText(source, size, whole, judgement, scratch, scratchCapacity,
                                          into, capacity, full);
 }
 

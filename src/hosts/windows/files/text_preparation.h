@@ -21,11 +21,17 @@ inline constexpr std::size_t preparedSourceLimit = std::size_t{1} << 20;
 // beyond ASCII, a tab or a line wider than the window.
 bool wantsPreparation(const uint8_t* bytes, std::size_t size);
 
-// Prepares the source into `into` (up to `capacity` whole characters' bytes);
-// `whole` when the source is the whole file, so that its last line gets its
-// line end. Returns the bytes written; `full` set when the prepared text
-// goes on past them.
-std::size_t prepareShown(const uint8_t* source, std::size_t size, bool whole, uint8_t* into,
-                         std::size_t capacity, bool& full);
+// Room for a text laid out for the window: as much as is read of a file,
+// and the indentation that wrapped lines take on.
+inline constexpr std::size_t laidOutLimit = preparedSourceLimit * 3 / 2;
+
+// Prepares the source into `into` (up to `capacity` whole characters' bytes),
+// laid out first into `scratch` where a line is wider than the window (as it
+// stands where `scratch` can't hold it); `whole` when the source is the
+// whole file, so that its last line gets its line end. Returns the bytes
+// written; `full` set when the prepared text goes on past them.
+std::size_t prepareShown(const uint8_t* source, std::size_t size, bool whole, uint8_t* scratch,
+                         std::size_t scratchCapacity, uint8_t* into, std::size_t capacity,
+                         bool& full);
 
 } // namespace windows

@@ -72,10 +72,12 @@ bool readFully(HANDLE file, uint8_t* into, DWORD count, DWORD& got) {
 // goes on past what `into` got.
 bool readPrepared(HANDLE file, uint8_t* into, uint16_t count, uint16_t& bytesRead, bool& more) {
     const HANDLE heap = GetProcessHeap();
-    auto* source = static_cast<uint8_t*>(HeapAlloc(heap, 0, preparedSourceLimit + 1));
+    auto* source =
+        static_cast<uint8_t*>(HeapAlloc(heap, 0, preparedSourceLimit + 1 + laidOutLimit));
     if (source == nullptr) {
         return false;
     }
+    uint8_t* const laidOut = source + preparedSourceLimit + 1;
     DWORD got = 0;
     const bool read = readFully(file, source, preparedSourceLimit + 1, got);
     if (read) {
@@ -83,8 +85,9 @@ bool readPrepared(HANDLE file, uint8_t* into, uint16_t count, uint16_t& bytesRea
         const std::size_t size = whole ? got : preparedSourceLimit;
         const bool prepared = wantsPreparation(source, size);
         bool full = false;
-        const std::size_t shown = prepared ? prepareShown(source, size, whole, into, count, full)
-                                           : (size < count ? size : count);
+        const std::size_t shown =
+            prepared ? prepareShown(source, size, whole, laidOut, laidOutLimit, into, count, full)
+                     : (size < count ? size : count);
         if (!prepared) {
             for (std::size_t at = 0; at < shown; ++at) {
                 into[at] = source[at];
