@@ -6,6 +6,7 @@
 // frames and tables have them. Everything else beyond ASCII (C1 controls,
 // shapes, symbols, lines among letters) counts against it.
 #include "config_tool/encoding_detection.h"
+#include "config_tool/text_encoding.h"
 
 #include <algorithm>
 #include <array>
@@ -207,23 +208,6 @@ void judge(Reading& reading) {
     reading.score = reading.judged == 0 ? 100u : static_cast<unsigned>(good * 100 / reading.judged);
 }
 
-class Converter {
-  public:
-    explicit Converter(const std::string& from) : handle_(iconv_open("UTF-32LE", from.c_str())) {}
-    ~Converter() {
-        if (valid()) {
-            iconv_close(handle_);
-        }
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t handle() const { return handle_; }
-
-  private:
-    iconv_t handle_;
-};
-
 // The text's code points in `from`; empty when it has bytes that are no
 // character of it. A character cut by the end of the sample is left out.
 std::optional<std::u32string> decode(std::span<const uint8_t> text, const std::string& from) {
@@ -235,7 +219,7 @@ std::optional<std::u32string> decode(std::span<const uint8_t> text, const std::s
         }
         return points;
     }
-    Converter converter(from);
+    IconvConverter converter("UTF-32LE", from);
     if (!converter.valid()) {
         return std::nullopt;
     }
@@ -328,7 +312,7 @@ bool convertible(std::span<const uint8_t> text, const std::string& from) {
     }
     constexpr std::size_t piece = 1u << 16;
     std::size_t at = 0;
-    Converter converter(from);
+    IconvConverter converter("UTF-32LE", from);
     if (!converter.valid()) {
         return false;
     }

@@ -11,24 +11,6 @@
 namespace config_tool {
 namespace {
 
-// Converter of the system's iconv, closed when it goes.
-class Converter {
-  public:
-    explicit Converter(const std::string& from) : handle_(iconv_open("UTF-8", from.c_str())) {}
-    ~Converter() {
-        if (valid()) {
-            iconv_close(handle_);
-        }
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t handle() const { return handle_; }
-
-  private:
-    iconv_t handle_;
-};
-
 // Line and column (from 1, in bytes) of offset `at`.
 std::string placeOf(std::span<const uint8_t> source, std::size_t at) {
     std::size_t line = 1;
@@ -45,12 +27,12 @@ std::string placeOf(std::span<const uint8_t> source, std::size_t at) {
 } // namespace
 
 bool iconvKnows(const std::string& name) {
-    return Converter(name).valid();
+    return IconvConverter("UTF-8", name).valid();
 }
 
 std::vector<uint8_t> convertToUtf8(std::span<const uint8_t> source, const std::string& name,
                                    const std::string& file) {
-    Converter converter(name);
+    IconvConverter converter("UTF-8", name);
     if (!converter.valid()) {
         throw Failure("--from: the system's iconv does not know '" + shownText(name) + "'");
     }

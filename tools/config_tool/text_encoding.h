@@ -3,11 +3,32 @@
 #pragma once
 
 #include <cstdint>
+#include <iconv.h>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace config_tool {
+
+// A converter of the system's iconv from the encoding `from` to `to`, closed
+// when it goes.
+class IconvConverter {
+  public:
+    IconvConverter(const char* to, const std::string& from)
+        : handle_(iconv_open(to, from.c_str())) {}
+    ~IconvConverter() {
+        if (valid()) {
+            iconv_close(handle_);
+        }
+    }
+    IconvConverter(const IconvConverter&) = delete;
+    IconvConverter& operator=(const IconvConverter&) = delete;
+    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t handle() const { return handle_; }
+
+  private:
+    iconv_t handle_;
+};
 
 // Whether the system's iconv converts from `name` (latin1, cp1252, cp850...).
 bool iconvKnows(const std::string& name);
