@@ -103,7 +103,7 @@ class Renderer {
                     const bool* paint, Trial& trial) const;
     void paintOver(const CellRows& shown, const Picture& picture, const bool* changed,
                    Trial& trial) const;
-    static int cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns);
+    int cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns) const;
     bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
                          Trial& redraw) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;

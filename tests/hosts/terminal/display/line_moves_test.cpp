@@ -147,8 +147,9 @@ TEST_F(XtermLineMove, RowsAlikeStillMoveInTheWindowsRegion) {
     EXPECT_EQ(regions, "\\e[4;22r ");
 }
 
-// The viewer's screen with lines of text that share little: a letter of
-// its own repeated, to a length of its own.
+// The viewer's screen with lines of text that share little: the alphabet
+// from a letter of its own, to a length of its own (no run of one letter,
+// which the terminal could repeat for a few bytes).
 void distinctLines(Picture& picture, const CellMapping& mapping, int top) {
     display_test::viewerFrame(picture, mapping);
     for (int row = 3; row <= 21; ++row) {
@@ -156,7 +157,7 @@ void distinctLines(Picture& picture, const CellMapping& mapping, int top) {
         const int length = 20 + number * 13 % 50;
         for (int at = 0; at < length; ++at) {
             picture.cells[row][4 + at] =
-                mapping.cellOf(pc::Cell{static_cast<uint8_t>('a' + number * 7 % 26), 0x0A});
+                mapping.cellOf(pc::Cell{static_cast<uint8_t>('a' + (number * 7 + at) % 26), 0x0A});
         }
     }
 }
