@@ -111,8 +111,8 @@ class Capabilities {
     CapString insertCharacters[maxShift + 1]; // ich
     // rep for a count of 2 and more, without the character that leads it:
     // what follows a glyph just written to write it `count` times in all.
-    // Kept only where rep is that glyph and then a string of its own (ANSI
-    // "\E[%db"), so that it also repeats a glyph of several UTF-8 bytes.
+    // Kept only where rep is that character and then a string of its own
+    // (ANSI "\E[%db").
     CapString repeatTail[maxColumns + 1];
     CapString foreground[16]; // by PC colour: PC 1 is blue, 4 red
     CapString background[8];

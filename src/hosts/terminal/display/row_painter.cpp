@@ -20,6 +20,13 @@ bool wrapsAway(const Capabilities& capabilities, const TerminalState& state, int
     return row == state.terminalRows - 1 || !state.regionKnown || row == state.regionBottom;
 }
 
+// Only a glyph of one ASCII byte is repeated: some terminals that take the
+// repeat (tmux, say) repeat no character of several UTF-8 bytes, and the
+// line set's glyphs are left out as well.
+bool asciiGlyph(const Glyph& glyph) {
+    return glyph.length == 1 && static_cast<unsigned char>(glyph.bytes[0]) < 0x80;
+}
+
 bool sameLook(const TerminalCell& a, const TerminalCell& b) {
     if (a.blank() || b.blank()) {
         return a.look.background == b.look.background;
@@ -175,8 +182,8 @@ void RowPainter::paintRun(TerminalState& state, TerminalCell* shown, const Termi
 // The glyphs that follow in the look the terminal writes in go out as they
 // are, and so do a few unchanged cells between them where writing them again
 // is no longer than the shortest move over them. Where the terminal repeats
-// a glyph (rep), a run of the glyph just written goes out as the repeat's
-// tail when that is shorter. Returns where it stopped.
+// a character (rep), a run of the ASCII glyph just written goes out as the
+// repeat's tail when that is shorter. Returns where it stopped.
 int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,
                         Run run, int column, Output& out) const {
     const Capabilities& c = capabilities_;
@@ -199,7 +206,8 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
             if (!fits(wanted[column])) {
                 break;
             }
-            if (wanted[column] == wanted[column - 1] && repeatable(state, last)) {
+            if (wanted[column] == wanted[column - 1] && repeatable(state, last) &&
+                asciiGlyph(mapping_.glyph(wanted[column].glyph))) {
                 int end = column; // the run's last cell to change
                 for (int at = column + 1; at <= last && wanted[at] == wanted[column]; ++at) {
                     end = shown[at] == wanted[at] ? end : at;

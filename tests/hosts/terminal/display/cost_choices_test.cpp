@@ -279,6 +279,14 @@ const RepeatCase repeatCases[] = {
     // The glyph just written starts the run: its tail alone follows.
     {"a_run_after_its_first_glyph", "xterm-256color", 4, "", "    ab========", "ab=\x1b[7b",
      "ab========"},
+    // A glyph of several UTF-8 bytes (the frame's double line, CDh) is not
+    // repeated: not every terminal that repeats repeats it.
+    {"a_run_of_a_glyph_of_several_bytes_as_it_is", "xterm-256color", 10, "",
+     "          \xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd",
+     "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"
+     "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90",
+     "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"
+     "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"},
     // Past the last column but one the glyphs go out as they are.
     {"to_the_last_column", "xterm-256color", 70, "",
      "                                                                      ==========",

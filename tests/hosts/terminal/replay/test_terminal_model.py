@@ -66,8 +66,6 @@ CASES = [
     ("SD opens rows at the region's top", b"\x1b[3;1Ha\x1b[3;6r\x1b[T", {},
      lambda m: (row_text(m, 2), row_text(m, 3)), ("", "a")),
     ("REP repeats the last character", b"x\x1b[3b", {}, lambda m: row_text(m, 0), "xxxx"),
-    ("REP repeats a character of several UTF-8 bytes", "\u2550".encode() + b"\x1b[2b", {},
-     lambda m: row_text(m, 0), "\u2550" * 3),
     ("REP writes in the current look", b"\x1b[44mx\x1b[2b", {}, lambda m: look(m, 0, 2)[1], 4),
     ("HT moves over cells and leaves them", b"abcdefghij\r\t\t", {},
      lambda m: (row_text(m, 0), m.cursor.x), ("abcdefghij", 16)),
