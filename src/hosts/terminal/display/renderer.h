@@ -9,7 +9,8 @@
 //    a row that holds the row a row move brings to it.
 // 2. The row-move search (row_mover.h): the video's own line move where it
 //    brings rows right; else a window scrolled by one line; else moves
-//    between rows of equal hashes, but not on a page the video drew anew.
+//    between rows of equal hashes, on a page the video drew anew only one
+//    that brings three rows right or more.
 //    Rows whose text moved sideways are found by row_shifter.h.
 // 3. The weighed ways, painted on the side into a trial buffer: the rows
 //    moved by the terminal (scroll region, line edits) in the look their

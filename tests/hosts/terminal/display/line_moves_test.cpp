@@ -203,6 +203,31 @@ TEST_F(XtermLineMove, MovesOfSeveralLinesAreTheSameWithTheKeptRowsKnownOrNot) {
     }
 }
 
+// A page drawn anew (the video moved no lines: a jump to the end, say) that
+// shows rows the terminal shows elsewhere: a block of them is moved by the
+// terminal, not drawn again, and the model is left as the picture.
+TEST_F(XtermLineMove, APageDrawnAnewKeepsTheRowsItSharesWithTheLastOne) {
+    auto last = std::make_unique<Picture>();
+    distinctLines(*last, *mapping, 20);
+    Sent first;
+    renderer->update(*last, first.out);
+    distinctLines(*picture, *mapping, 26);
+    picture->forgetLastRows();
+    picture->linesKnown = true;
+    picture->lines = terminal::RowMove{};
+    Sent jumped;
+    renderer->update(*picture, jumped.out);
+    const std::string bytes = spelled(jumped.text());
+    EXPECT_TRUE(bytes.find("\\e[6M") != std::string::npos ||
+                bytes.find("\\e[6S") != std::string::npos)
+        << bytes;
+    // Six rows drawn, not nineteen.
+    EXPECT_LT(jumped.text().size(), first.text().size() / 2) << bytes;
+    Sent again;
+    renderer->update(*picture, again.out);
+    EXPECT_EQ(spelled(again.text()), "");
+}
+
 TEST_F(XtermLineMove, NothingIsSentWhenNothingChanged) {
     viewer(*picture, *mapping, 5);
     Sent first;
