@@ -287,13 +287,39 @@ class Builder:
 
     def _cells(self, model, targets, final_cursor):
         """The cheapest stream of writes, erases and moves that makes every
-        cell of `model` acceptable to `targets`, ending at final_cursor."""
+        cell of `model` acceptable to `targets`, ending at final_cursor: the
+        cells visited from the top left, or from the cursor or a run of
+        changed cells in its row on and round to it (as the reader paints a
+        row's runs from the one the cursor is at or its look fits, the
+        frame's cells before it last)."""
+        width = PC_COLUMNS + 1
+        at = model.cursor.y * width + min(model.cursor.x, PC_COLUMNS)
+        starts = {0, at}
+        # And from each run of changed cells of the cursor's row and of the
+        # first row with changed cells.
+        changed = [[visible_cell(model.cell(r, c)) not in targets[r][c][1] for c in range(PC_COLUMNS)]
+                   for r in range(model.lines)]
+        first = next((r for r in range(model.lines) if any(changed[r])), None)
+        for row in {model.cursor.y, first} - {None}:
+            starts.update(row * width + c for c in range(PC_COLUMNS)
+                          if changed[row][c] and (c == 0 or not changed[row][c - 1]))
+        texts = [self._cells_from(model, targets, final_cursor, start) for start in sorted(starts)]
+        return min(texts, key=lambda text: len(text.encode()))
+
+    def _cells_from(self, model, targets, final_cursor, origin):
+        """_cells() with the cells visited from position `origin` on, round
+        the screen back to it. Positions are counted from `origin` (real()
+        gives the screen's)."""
         s = self.s
         lines = model.lines
         width = PC_COLUMNS + 1  # column 80 is the pending wrap after the last column
-        dirty = [r * width + c for r in range(lines) for c in range(PC_COLUMNS)
-                 if visible_cell(model.cell(r, c)) not in targets[r][c][1]]
-        dirty_set = set(dirty)
+        size = lines * width
+        dirty_set = {r * width + c for r in range(lines) for c in range(PC_COLUMNS)
+                     if visible_cell(model.cell(r, c)) not in targets[r][c][1]}
+        dirty = sorted((p - origin) % size for p in dirty_set)
+
+        def real(position):
+            return (position + origin) % size
 
         def next_dirty(position):
             index = bisect.bisect_left(dirty, position)
@@ -306,6 +332,7 @@ class Builder:
         margins = model.margins
 
         def move_to(r, c, position):
+            position = real(position)
             return self.move(r, min(c, PC_COLUMNS - 1), c >= PC_COLUMNS, position // width, position % width,
                              margins)
 
@@ -346,7 +373,7 @@ class Builder:
             position, cost, _, pen = heapq.heappop(heap)
             if best[(position, pen)][0] != cost:
                 continue
-            r, c = divmod(position, width)
+            r, c = divmod(real(position), width)
             here = (position, pen)
             if c == PC_COLUMNS:  # after the last column, the wrap pending
                 following = next_dirty(position)
@@ -356,49 +383,60 @@ class Builder:
                 step = move_to(r, c, following)
                 relax(following, pen, cost + len(step), (here, step))
                 if (s.caps.get("am") and r + 1 < lines and r != bottom_margin
-                        and following < (r + 1) * width + REWRITE_SPAN):
+                        and following < position + 1 + REWRITE_SPAN):
                     glyph = targets[r + 1][0][0]
                     for q in self._writers(pen, targets[r + 1][0]):
                         text = self.pen_change(pen, q) + glyph
-                        relax((r + 1) * width + 1, q, cost + len(text.encode()), (here, text))
+                        relax(position + 2, q, cost + len(text.encode()), (here, text))
                 continue
             following = next_dirty(position)
             if following is None:
                 text = finish_from(r, c)
                 finish(cost + len(text), (here, text))
                 continue
-            is_dirty = position in dirty_set
+            is_dirty = position < size and real(position) in dirty_set
             if not is_dirty:
                 step = move_to(r, c, following)
                 relax(following, pen, cost + len(step), (here, step))
-            if is_dirty or following < position + REWRITE_SPAN and following // width == r:
+                # Or to the tab stop before the next changed cell, the cells
+                # from there written again.
+                stop = real(following) % width // 8 * 8
+                if s.has("ht") and self.caps_it() and real(following) // width == r and c < stop:
+                    step = move_to(r, c, position + stop - c)
+                    relax(position + stop - c, pen, cost + len(step), (here, step))
+            if is_dirty or following < position + REWRITE_SPAN and real(following) // width == r:
                 glyph = targets[r][c][0]
                 for q in self._writers(pen, targets[r][c]):
                     text = self.pen_change(pen, q) + glyph
                     relax(position + 1, q, cost + len(text.encode()), (here, text))
             if not is_dirty:
                 continue
-            # Erases and repeats from a changed cell.
+            # Erases and repeats from a changed cell, over none of the cells
+            # visited first.
+            left = size - position
             for q in self._erasers(pen, targets[r][c]):
                 erase = self._erase_look(q)
                 run = 0
-                while c + run < PC_COLUMNS and erase in targets[r][c + run][1]:
+                while c + run < PC_COLUMNS and run < left and erase in targets[r][c + run][1]:
                     run += 1
                 if run == 0:
                     continue
                 change = self.pen_change(pen, q)
                 if s.has("el") and c + run == PC_COLUMNS:
-                    after_erase(here, r, c, cost, change + s.get("el"), q, next_dirty(r * width + PC_COLUMNS))
+                    after_erase(here, r, c, cost, change + s.get("el"), q,
+                                next_dirty(position + PC_COLUMNS - c))
                 if s.has("ech"):
                     last = max(d for d in range(c, c + run) if r * width + d in dirty_set)
                     for count in {run, last - c + 1}:
                         after_erase(here, r, c, cost, change + s.get("ech", count), q,
-                                    next_dirty(r * width + c + count))
-            if s.has("rep"):
+                                    next_dirty(position + count))
+            # Only ASCII is repeated, as the reader repeats it: a terminal
+            # multiplexer that takes rep repeats no character of several bytes.
+            if s.has("rep") and targets[r][c][0] < "\x80":
                 glyph = targets[r][c][0]
                 for q in self._writers(pen, targets[r][c]):
                     run = 0
-                    while (c + run < PC_COLUMNS and targets[r][c + run][0] == glyph
+                    while (c + run < PC_COLUMNS and run < left and targets[r][c + run][0] == glyph
                            and visible(glyph, *q) in targets[r][c + run][1]):
                         run += 1
                     if run < 3:
@@ -455,7 +493,14 @@ class Builder:
                     block = (first + count, row - 1, count)
                 found.append((gain, block))
         found.sort(key=lambda item: -item[0])
-        return [block for gain, block in found[:ROW_MOVE_CANDIDATES] if gain >= 2]
+        blocks = [block for gain, block in found[:ROW_MOVE_CANDIDATES] if gain >= 2]
+        # The same moves in the scroll region kept from an earlier key, which
+        # costs no region to set (the reader keeps the window's).
+        if model.margins is not None:
+            top, bottom = model.margins
+            blocks += [(top, bottom, count) for _, _, count in blocks
+                       if (top, bottom, count) not in blocks and abs(count) <= bottom - top]
+        return blocks
 
     def _move_prefixes(self, model, block, targets):
         """Ways to make a row move: (string,) for each."""
@@ -468,6 +513,11 @@ class Builder:
         for r in opened:
             for c in (2, 40):
                 pens.update(targets[r][c][2])
+        # An erase fills with the background alone: the current pen with the
+        # opened rows' background is a change of one colour, as the reader
+        # makes it.
+        if not pen.reverse:
+            pens.update({pen._replace(bg=q.bg) for q in list(pens)})
         prefixes = []
         n = abs(count)
         for q in pens:
@@ -483,9 +533,12 @@ class Builder:
                     ways.append(s.get(one) * n)
                 if s.has(counted):
                     ways.append(s.get(counted, n))
-                if ways:
+                # To the edge row's first column, or to the column the cursor
+                # is in, which the scroll leaves it in.
+                columns = {0} | ({cursor[1]} if cursor[1] < PC_COLUMNS else set())
+                for column in columns if ways else ():
                     where = self.move(cursor[0], min(cursor[1], PC_COLUMNS - 1),
-                                      cursor[1] >= PC_COLUMNS and not region, edge, 0, (top, bottom))
+                                      cursor[1] >= PC_COLUMNS and not region, edge, column, (top, bottom))
                     prefixes.append(region + change + where + min(ways, key=len))
             # Line edits: delete at one end of the block and insert at the other.
             delete = [s.get("dl1") * n] if s.has("dl1") else []
