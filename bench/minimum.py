@@ -540,6 +540,13 @@ class Builder:
                     where = self.move(cursor[0], min(cursor[1], PC_COLUMNS - 1),
                                       cursor[1] >= PC_COLUMNS and not region, edge, column, (top, bottom))
                     prefixes.append(region + change + where + min(ways, key=len))
+                # Or lines deleted (inserted) at the region's top: the rows
+                # below move up (down) inside it alike.
+                edit = self._counted("dl1", "dl", n) if count > 0 else self._counted("il1", "il", n)
+                for column in columns if edit else ():
+                    where = self.move(cursor[0], min(cursor[1], PC_COLUMNS - 1),
+                                      cursor[1] >= PC_COLUMNS and not region, top, column, (top, bottom))
+                    prefixes.append(region + change + where + edit)
             # Line edits: delete at one end of the block and insert at the other.
             delete = [s.get("dl1") * n] if s.has("dl1") else []
             insert = [s.get("il1") * n] if s.has("il1") else []
