@@ -435,7 +435,8 @@ def report(args, results, calls, instructions, least, reader, started, ended, lo
              "## Machine", ""] + machine_lines(reader) + [
              "", "## Regenerating", "",
              "    cmake --build build --target bench          # core benchmarks and this file",
-             "    /usr/bin/python3 bench/compare.py           # this file alone (about 20 minutes)",
+             "    /usr/bin/python3 bench/compare.py           # this file alone (about 15 minutes)",
+             "    /usr/bin/python3 bench/compare.py --text README.DAT --out bench/RESULTS-README.md",
              "", "`bench/term_meter.py` measures one program with any key script, and "
                  "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
              METHOD % {"script": script_text, "runs": args.runs, "target_runs": args.target_runs,
