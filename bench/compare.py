@@ -46,7 +46,7 @@ except ImportError as problem:  # pyte is Debian's python3-pyte
 
 TEXT_BYTES = 65000
 TERMS = ("xterm-256color", "xterm", "linux", "screen")
-SCRIPT = [("PgDn", 40), ("Down", 200), ("Up", 100), ("PgUp", 20), ("Right", 10), ("Left", 10),
+SCRIPT = [("PgDn", 20), ("Down", 40), ("Up", 40), ("PgUp", 20), ("Right", 10), ("Left", 10),
           ("End", 1), ("Home", 1)]
 SMOKE_SCRIPT = [("PgDn", 2), ("Down", 3), ("Up", 2), ("PgUp", 1)]
 # The key-echo program's answer to each key: about what the reader writes
@@ -377,9 +377,8 @@ METHOD = """\
 ## How it measures
 
 - **Terminal.** A pseudo-terminal of 80x25, `LC_ALL=C.UTF-8`, under each
-  TERM of the tables. The text: 65,000 bytes of words generated with a fixed
-  seed (1,254 lines; 12%% empty, most 20-72 columns, 10%% of 81-160 columns),
-  LF line ends, read by both programs as `README.DAT`.
+  TERM of the tables. The text: %(text)s, read by both programs as
+  `README.DAT`.
 - **Keys** are sent as the terminal would send them: the TERM's terminfo
   strings, whose `ESC O x` forms an xterm-like terminal sends only once the
   program has turned the cursor-key application mode on, as less and the
@@ -436,11 +435,12 @@ def report(args, results, calls, instructions, least, reader, started, ended, lo
              "## Machine", ""] + machine_lines(reader) + [
              "", "## Regenerating", "",
              "    cmake --build build --target bench          # core benchmarks and this file",
-             "    /usr/bin/python3 bench/compare.py           # this file alone (about 20 minutes)",
+             "    /usr/bin/python3 bench/compare.py           # this file alone (about 15 minutes)",
+             "    /usr/bin/python3 bench/compare.py --text README.DAT --out bench/RESULTS-README.md",
              "", "`bench/term_meter.py` measures one program with any key script, and "
                  "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
              METHOD % {"script": script_text, "runs": args.runs, "target_runs": args.target_runs,
-                       "main": args.terms[0]}]
+                       "main": args.terms[0], "text": args.text_description}]
     spread = run_spread(results, floors, args.terms[0])
     lines += ["## Bytes per key", ""]
     for term in args.terms:
@@ -542,11 +542,17 @@ def main():
     parser.add_argument("--terms", default=",".join(TERMS))
     parser.add_argument("--out", default=os.path.join(HERE, "RESULTS.md"))
     parser.add_argument("--core-results", help="core_bench's JSON output, for its table")
+    parser.add_argument("--text", help="the text to read (default: 65,000 bytes of words generated)")
+    parser.add_argument("--keys", help="the key script, e.g. PgDn*20,Down*40 (default: %s)" % ",".join(
+        "%s*%d" % item for item in SCRIPT))
     parser.add_argument("--smoke", action="store_true",
                         help="a short run (one TERM, a few keys, one run) to check the bench itself")
     args = parser.parse_args()
     args.terms = args.terms.split(",")
     args.script = SMOKE_SCRIPT if args.smoke else SCRIPT
+    if args.keys:
+        args.script = [(name, int(count or 1)) for name, _, count in
+                       (item.strip().partition("*") for item in args.keys.split(","))]
     if args.smoke:
         args.runs, args.target_runs, args.terms = 1, 1, args.terms[:1]
     args.target_runs = max(args.runs, args.target_runs)
@@ -563,7 +569,15 @@ def main():
             parser.error("%s is not installed (tools/install-dependencies --tests or --bench)" % tool)
     started = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     load = [" ".join("%.1f" % v for v in os.getloadavg())]
-    text = generate_text()
+    if args.text:
+        with open(args.text, "rb") as source:
+            text = source.read()
+        args.text_description = "`%s` (%d bytes, %d lines)" % (
+            os.path.relpath(os.path.abspath(args.text), ROOT), len(text), text.count(b"\n"))
+    else:
+        text = generate_text()
+        args.text_description = ("65,000 bytes of words generated with a fixed seed (1,254 lines; "
+                                 "12% empty, most 20-72 columns, 10% of 81-160 columns), LF line ends")
     root = tempfile.mkdtemp(prefix="reader-bench-")
     results, calls, least, instructions, floors = {}, {}, {}, {}, {}
     try:

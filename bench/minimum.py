@@ -16,7 +16,11 @@ background they fill in on a bce terminal, rep, and rows shifted sideways:
 characters deleted (dch, dch1) at one end of a row's text and as many
 inserted at the other (ich, ich1, or written in insert mode, smir/rmir,
 moving in it where the entry has mir), all the deletes first and then all
-the inserts, for the rows the shift spares cells in. The states before and after a key
+the inserts, for the rows the shift spares cells in. The cells are written
+rows in order from the top or from the cursor's row, and each row's from any
+run of its changed cells round to the one before, as the reader may paint
+them; a row move may be made in the current attribute with only its
+background changed. The states before and after a key
 chain: the minimum for a key starts where the minimum for the key before it
 left the terminal (cursor, attribute, scroll region). Blanks are judged as the
 replay walks judge them: by their background and underline only.
@@ -225,17 +229,29 @@ class Builder:
                 out.append(s.get("cuf", n))
             if s.has("cuf1") and n <= 8:
                 out.append(s.get("cuf1") * n)
-            if s.has("ht") and self.caps_it():
-                tabs, at = "", column
-                while (at // 8 + 1) * 8 <= to and (at // 8 + 1) * 8 < PC_COLUMNS:
-                    at = (at // 8 + 1) * 8
-                    tabs += s.get("ht")
-                if tabs:
-                    rest = to - at
-                    if rest == 0:
-                        out.append(tabs)
-                    elif s.has("cuf"):
-                        out.append(tabs + (s.get("cuf1") * rest if s.has("cuf1") and rest <= 2 else s.get("cuf", rest)))
+            tabbed = self._tabs_forward(column, to)
+            if tabbed is not None:
+                out.append(tabbed)
+        if s.has("cr") and to >= 8:
+            tabbed = self._tabs_forward(0, to)
+            if tabbed is not None:
+                out.append(s.get("cr") + tabbed)
+        if to < column and not pending and s.has("cbt") and self.caps_it():
+            # Back to the stop at or after `to`, then left; or to the one
+            # before it, then right.
+            previous = (column - 1) // 8
+            after = (to + 7) // 8
+            if after <= previous:
+                rest = after * 8 - to
+                left = "" if rest == 0 else (s.get("cub1") * rest if s.has("cub1") and rest <= 8
+                                             else s.get("cub", rest) if s.has("cub") else None)
+                if left is not None:
+                    out.append(s.get("cbt") * (previous - after + 1) + left)
+            before = to // 8
+            if before * 8 != to:
+                right = self._tabs_forward(before * 8, to, tabs=False)
+                if right is not None:
+                    out.append(s.get("cbt") * (previous - before + 1) + right)
         if to < column or (pending and to < PC_COLUMNS - 1):
             n = (PC_COLUMNS - 1 if pending else column) - to
             if s.has("cub"):
@@ -243,6 +259,25 @@ class Builder:
             if s.has("cub1") and n <= 8:
                 out.append(s.get("cub1") * n)
         return out or [None]
+
+    def _tabs_forward(self, column, to, tabs=True):
+        """Tabs from `column` to the last stop at or before `to`, then right
+        (by cuf1 or cuf); None where no tab is sent or the rest can't be."""
+        s = self.s
+        if tabs and not (s.has("ht") and self.caps_it()):
+            return None
+        sent, at = "", column
+        while tabs and (at // 8 + 1) * 8 <= to and (at // 8 + 1) * 8 < PC_COLUMNS:
+            at = (at // 8 + 1) * 8
+            sent += s.get("ht")
+        if tabs and not sent:
+            return None
+        rest = to - at
+        if rest == 0:
+            return sent
+        if s.has("cuf1") and rest <= 2:
+            return sent + s.get("cuf1") * rest
+        return sent + s.get("cuf", rest) if s.has("cuf") else None
 
     def caps_it(self):
         return self.s.caps.get("it") == 8
@@ -287,17 +322,70 @@ class Builder:
 
     def _cells(self, model, targets, final_cursor):
         """The cheapest stream of writes, erases and moves that makes every
-        cell of `model` acceptable to `targets`, ending at final_cursor."""
+        cell of `model` acceptable to `targets`, ending at final_cursor. The
+        rows are visited from the top, or from the cursor's row round to the
+        row above it; each row's cells from its first column or from any run
+        of changed cells round to the column before it, as the reader paints
+        a row's runs from the one the cursor is at or its look fits (the
+        frame's left cells last, say)."""
+        firsts = {0, model.cursor.y}
+        texts = [self._cells_from(model, targets, final_cursor, row) for row in sorted(firsts)]
+        return min(texts, key=lambda text: len(text.encode()))
+
+    def _cells_from(self, model, targets, final_cursor, first_row):
+        """_cells() with the rows visited from `first_row`. A position is a
+        row's rank in that order, a lane (the column the row's visit starts
+        at) and a step along the lane: lane k visits columns k..80 (80 is the
+        pending wrap after the last column) and then 0..k-1; step 81 of a
+        lane is its end, the cursor at column k."""
         s = self.s
         lines = model.lines
-        width = PC_COLUMNS + 1  # column 80 is the pending wrap after the last column
-        dirty = [r * width + c for r in range(lines) for c in range(PC_COLUMNS)
-                 if visible_cell(model.cell(r, c)) not in targets[r][c][1]]
-        dirty_set = set(dirty)
+        width = PC_COLUMNS + 1
+        steps = width + 1
+        dirty_set = {(r, c) for r in range(lines) for c in range(PC_COLUMNS)
+                     if visible_cell(model.cell(r, c)) not in targets[r][c][1]}
+        order = [(first_row + rank) % lines for rank in range(lines)]
+        lanes, lane_dirty = {}, {}
+        for r in range(lines):
+            cells = sorted(c for c in range(PC_COLUMNS) if (r, c) in dirty_set)
+            if not cells:
+                continue
+            starts = [0] + [c for c in cells if c > 0 and c - 1 not in cells]
+            lanes[r] = starts
+            lane_dirty[r] = [sorted((c - k) % width for c in cells) for k in starts]
+        ranks = [rank for rank, r in enumerate(order) if r in lanes]
 
-        def next_dirty(position):
-            index = bisect.bisect_left(dirty, position)
-            return dirty[index] if index < len(dirty) else None
+        def encode(rank, lane, step):
+            return (rank * steps + lane) * steps + step
+
+        def decode(position):
+            rest, step = divmod(position, steps)
+            rank, lane = divmod(rest, steps)
+            r = order[rank]
+            k = lanes[r][lane]
+            return rank, lane, step, r, k, (k + step) % width
+
+        def row_starts(after_rank):
+            """The first changed cell of each lane of the next row with any."""
+            index = bisect.bisect_right(ranks, after_rank)
+            if index == len(ranks):
+                return []
+            rank = ranks[index]
+            r = order[rank]
+            return [encode(rank, lane, lane_dirty[r][lane][0]) for lane in range(len(lanes[r]))]
+
+        def successors(position):
+            """Where the next changed cell may be: on in the lane, else each
+            lane's first of the next row."""
+            rank, lane, step, r, _, _ = decode(position)
+            cells = lane_dirty[r][lane]
+            index = bisect.bisect_left(cells, step)
+            if index < len(cells):
+                return [encode(rank, lane, cells[index])]
+            return row_starts(rank)
+
+        def same_lane(a, b):
+            return a // steps == b // steps
 
         bottom_margin = (model.margins or (0, lines - 1))[1]
         start_pen = cell_pen(model.cursor.attrs)
@@ -306,8 +394,8 @@ class Builder:
         margins = model.margins
 
         def move_to(r, c, position):
-            return self.move(r, min(c, PC_COLUMNS - 1), c >= PC_COLUMNS, position // width, position % width,
-                             margins)
+            to_row, to_column = decode(position)[3], decode(position)[5]
+            return self.move(r, min(c, PC_COLUMNS - 1), c >= PC_COLUMNS, to_row, to_column, margins)
 
         def finish_from(r, c):
             return self.move(r, min(c, PC_COLUMNS - 1), c >= PC_COLUMNS, final_row, final_column, margins)
@@ -329,76 +417,94 @@ class Builder:
 
         def after_erase(here, r, c, cost, text, pen, after):
             """On from an erase at (r, c), which leaves the cursor there."""
-            if after is None:
+            if not after:
                 tail = finish_from(r, c)
                 finish(cost + len(text) + len(tail), (here, text + tail))
-            else:
-                step = move_to(r, c, after)
-                relax(after, pen, cost + len(text) + len(step), (here, text + step))
+            for following in after:
+                step = move_to(r, c, following)
+                relax(following, pen, cost + len(text) + len(step), (here, text + step))
 
-        first = next_dirty(0)
-        if first is None:
-            text = finish_from(*start)
-            return text
+        firsts = row_starts(-1)
+        if not firsts:
+            return finish_from(*start)
         r0, c0 = start
-        relax(first, start_pen, len(move_to(r0, c0, first)), (None, move_to(r0, c0, first)))
+        for first in firsts:
+            relax(first, start_pen, len(move_to(r0, c0, first)), (None, move_to(r0, c0, first)))
         while heap:
             position, cost, _, pen = heapq.heappop(heap)
             if best[(position, pen)][0] != cost:
                 continue
-            r, c = divmod(position, width)
+            rank, lane, step, r, k, c = decode(position)
             here = (position, pen)
-            if c == PC_COLUMNS:  # after the last column, the wrap pending
-                following = next_dirty(position)
-                if following is None:
-                    finish(cost + len(finish_from(r, c)), (here, finish_from(r, c)))
-                    continue
-                step = move_to(r, c, following)
-                relax(following, pen, cost + len(step), (here, step))
-                if (s.caps.get("am") and r + 1 < lines and r != bottom_margin
-                        and following < (r + 1) * width + REWRITE_SPAN):
-                    glyph = targets[r + 1][0][0]
-                    for q in self._writers(pen, targets[r + 1][0]):
-                        text = self.pen_change(pen, q) + glyph
-                        relax((r + 1) * width + 1, q, cost + len(text.encode()), (here, text))
-                continue
-            following = next_dirty(position)
-            if following is None:
+            after = successors(position)
+            if not after:
                 text = finish_from(r, c)
                 finish(cost + len(text), (here, text))
                 continue
-            is_dirty = position in dirty_set
+            if c == PC_COLUMNS and step < width:  # after the last column, the wrap pending
+                for following in after:
+                    relax(following, pen, cost + len(move_to(r, c, following)), (here, move_to(r, c, following)))
+                # Writing on wraps to the next row's first column.
+                next_row = r + 1
+                if (s.caps.get("am") and next_row < lines and r != bottom_margin and k == 0
+                        and rank + 1 < lines and order[rank + 1] == next_row and next_row in lanes
+                        and lane_dirty[next_row][0][0] < 1 + REWRITE_SPAN and not same_lane(after[0], position)):
+                    glyph = targets[next_row][0][0]
+                    for q in self._writers(pen, targets[next_row][0]):
+                        text = self.pen_change(pen, q) + glyph
+                        relax(encode(rank + 1, 0, 1), q, cost + len(text.encode()), (here, text))
+                continue
+            is_dirty = step < width and (r, c) in dirty_set
+            near = same_lane(after[0], position) and after[0] < position + REWRITE_SPAN
             if not is_dirty:
-                step = move_to(r, c, following)
-                relax(following, pen, cost + len(step), (here, step))
-            if is_dirty or following < position + REWRITE_SPAN and following // width == r:
+                for following in after:
+                    move = move_to(r, c, following)
+                    relax(following, pen, cost + len(move), (here, move))
+                # Or to the tab stop before the next changed cell, the cells
+                # from there written again.
+                _, _, to_step, _, _, to_column = decode(after[0])
+                stop = to_column // 8 * 8
+                stop_step = (stop - k) % width
+                if (s.has("ht") and self.caps_it() and same_lane(after[0], position)
+                        and step < stop_step < to_step):
+                    at_stop = position - step + stop_step
+                    move = move_to(r, c, at_stop)
+                    relax(at_stop, pen, cost + len(move), (here, move))
+            if step >= width:
+                continue  # the lane's end: no cell here
+            if is_dirty or near:
                 glyph = targets[r][c][0]
                 for q in self._writers(pen, targets[r][c]):
                     text = self.pen_change(pen, q) + glyph
                     relax(position + 1, q, cost + len(text.encode()), (here, text))
             if not is_dirty:
                 continue
-            # Erases and repeats from a changed cell.
+            # Erases and repeats from a changed cell, over none of the lane's
+            # cells visited before it.
+            left = k - c if c < k else PC_COLUMNS - c
             for q in self._erasers(pen, targets[r][c]):
                 erase = self._erase_look(q)
                 run = 0
-                while c + run < PC_COLUMNS and erase in targets[r][c + run][1]:
+                while run < left and erase in targets[r][c + run][1]:
                     run += 1
                 if run == 0:
                     continue
                 change = self.pen_change(pen, q)
                 if s.has("el") and c + run == PC_COLUMNS:
-                    after_erase(here, r, c, cost, change + s.get("el"), q, next_dirty(r * width + PC_COLUMNS))
+                    after_erase(here, r, c, cost, change + s.get("el"), q,
+                                successors(position + PC_COLUMNS - c))
                 if s.has("ech"):
-                    last = max(d for d in range(c, c + run) if r * width + d in dirty_set)
+                    last = max(d for d in range(c, c + run) if (r, d) in dirty_set)
                     for count in {run, last - c + 1}:
                         after_erase(here, r, c, cost, change + s.get("ech", count), q,
-                                    next_dirty(r * width + c + count))
-            if s.has("rep"):
+                                    successors(position + count))
+            # Only ASCII is repeated, as the reader repeats it: a terminal
+            # multiplexer that takes rep repeats no character of several bytes.
+            if s.has("rep") and targets[r][c][0] < "\x80":
                 glyph = targets[r][c][0]
                 for q in self._writers(pen, targets[r][c]):
                     run = 0
-                    while (c + run < PC_COLUMNS and targets[r][c + run][0] == glyph
+                    while (run < left and targets[r][c + run][0] == glyph
                            and visible(glyph, *q) in targets[r][c + run][1]):
                         run += 1
                     if run < 3:
@@ -417,7 +523,12 @@ class Builder:
     def _writers(self, pen, target):
         glyph, accepted, pens = target
         out = [pen] if visible(glyph, *pen) in accepted else []
-        return out + [p for p in pens if p != pen]
+        # A blank also in the current pen with only the background changed,
+        # as the reader writes it.
+        if glyph == " ":
+            out += [q for q in sorted({pen._replace(bg=p.bg) for p in pens}, key=str)
+                    if q != pen and visible(glyph, *q) in accepted]
+        return out + [p for p in pens if p != pen and p not in out]
 
     def _erasers(self, pen, target):
         _, accepted, pens = target
@@ -455,7 +566,14 @@ class Builder:
                     block = (first + count, row - 1, count)
                 found.append((gain, block))
         found.sort(key=lambda item: -item[0])
-        return [block for gain, block in found[:ROW_MOVE_CANDIDATES] if gain >= 2]
+        blocks = [block for gain, block in found[:ROW_MOVE_CANDIDATES] if gain >= 2]
+        # The same moves in the scroll region kept from an earlier key, which
+        # costs no region to set (the reader keeps the window's).
+        if model.margins is not None:
+            top, bottom = model.margins
+            blocks += [(top, bottom, count) for _, _, count in blocks
+                       if (top, bottom, count) not in blocks and abs(count) <= bottom - top]
+        return blocks
 
     def _move_prefixes(self, model, block, targets):
         """Ways to make a row move: (string,) for each."""
@@ -468,6 +586,11 @@ class Builder:
         for r in opened:
             for c in (2, 40):
                 pens.update(targets[r][c][2])
+        # An erase fills with the background alone: the current pen with the
+        # opened rows' background is a change of one colour, as the reader
+        # makes it.
+        if not pen.reverse:
+            pens.update({pen._replace(bg=q.bg) for q in list(pens)})
         prefixes = []
         n = abs(count)
         for q in pens:
@@ -483,10 +606,20 @@ class Builder:
                     ways.append(s.get(one) * n)
                 if s.has(counted):
                     ways.append(s.get(counted, n))
-                if ways:
+                # To the edge row's first column, or to the column the cursor
+                # is in, which the scroll leaves it in.
+                columns = {0} | ({cursor[1]} if cursor[1] < PC_COLUMNS else set())
+                for column in columns if ways else ():
                     where = self.move(cursor[0], min(cursor[1], PC_COLUMNS - 1),
-                                      cursor[1] >= PC_COLUMNS and not region, edge, 0, (top, bottom))
+                                      cursor[1] >= PC_COLUMNS and not region, edge, column, (top, bottom))
                     prefixes.append(region + change + where + min(ways, key=len))
+                # Or lines deleted (inserted) at the region's top: the rows
+                # below move up (down) inside it alike.
+                edit = self._counted("dl1", "dl", n) if count > 0 else self._counted("il1", "il", n)
+                for column in columns if edit else ():
+                    where = self.move(cursor[0], min(cursor[1], PC_COLUMNS - 1),
+                                      cursor[1] >= PC_COLUMNS and not region, top, column, (top, bottom))
+                    prefixes.append(region + change + where + edit)
             # Line edits: delete at one end of the block and insert at the other.
             delete = [s.get("dl1") * n] if s.has("dl1") else []
             insert = [s.get("il1") * n] if s.has("il1") else []

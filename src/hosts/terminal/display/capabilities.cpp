@@ -192,6 +192,24 @@ void Capabilities::colourTables() {
     }
 }
 
+void Capabilities::repeatTails() {
+    for (CapString& tail : repeatTail) {
+        tail = CapString{};
+    }
+    const char* raw = lookUp("rep");
+    char text[256];
+    for (int count = 2; raw != nullptr && count <= maxColumns; ++count) {
+        const char* formatted = withParameters(raw, 'x', count, text);
+        if (formatted == nullptr || formatted[0] != 'x' || std::strchr(formatted + 1, 'x')) {
+            for (CapString& tail : repeatTail) {
+                tail = CapString{};
+            }
+            return;
+        }
+        repeatTail[count] = prepare(formatted + 1);
+    }
+}
+
 void Capabilities::loadFlagsAndNumbers() {
     static constexpr struct {
         bool Capabilities::*flag;
@@ -213,6 +231,7 @@ void Capabilities::loadFlagsAndNumbers() {
         const int value = tigetnum(entry.name);
         this->*entry.number = value > 0 ? value : 0;
     }
+    eightColumnTabs = tigetnum("it") == 8;
     const int paddingBaudRate = tigetnum("pb");
     padding_.paddingBaudRate = paddingBaudRate > 0 ? paddingBaudRate : 0;
     padding_.flowControl = tigetflag("xon") > 0;
@@ -227,6 +246,7 @@ void Capabilities::load() {
     used_ = 1;
     loadStrings();
     colourTables();
+    repeatTails();
     cup_ = lookUp("cup");
     region_ = lookUp("csr");
     loadLineSet();
@@ -260,7 +280,8 @@ void Capabilities::loadStrings() {
         {&Capabilities::originalColours, "op"},   {&Capabilities::deleteCharacter, "dch1"},
         {&Capabilities::insertCharacter, "ich1"}, {&Capabilities::insertLine, "il1"},
         {&Capabilities::deleteLine, "dl1"},       {&Capabilities::keypadTransmit, "smkx"},
-        {&Capabilities::keypadLocal, "rmkx"},
+        {&Capabilities::keypadLocal, "rmkx"},     {&Capabilities::tabForward, "ht"},
+        {&Capabilities::backTab, "cbt"},
     };
     for (const auto& entry : fixedStrings) {
         this->*entry.string = fixed(entry.name);

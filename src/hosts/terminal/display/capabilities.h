@@ -66,6 +66,10 @@ class Capabilities {
     std::size_t formatCup(int row, int column, char* out, std::size_t room) const;
     std::size_t formatRegion(int top, int bottom, char* out, std::size_t room) const;
     bool hasRegion() const { return region_ != nullptr; }
+    bool hasRepeat() const { return repeatTail[2].present(); }
+    // Tabs over cells (ht forward, cbt back) where the tab stops are known.
+    bool tabsForward() const { return eightColumnTabs && tabForward.present(); }
+    bool tabsBack() const { return eightColumnTabs && backTab.present(); }
 
     // The terminal's character for a line-drawing glyph of the VT100 set
     // ('q', 'x', 'l', ...), or 0 when its alternate set lacks it.
@@ -81,12 +85,15 @@ class Capabilities {
     bool sgr0EndsLineSet = false;   // sgr0 also leaves the alternate character set
     bool rmulIsReset = false;       // rmul ends every attribute, not underline alone
     bool moveInInsert = false;      // mir: the cursor may move in insert mode
+    // it#8: the terminal starts with a tab stop every 8 columns, which the
+    // reader never changes; tabs (ht, cbt) are moves only then.
+    bool eightColumnTabs = false;
 
     CapString carriageReturn, cursorUp, cursorDown, cursorRight, cursorLeft, home, clear,
         clearToEnd, exitAttributes, bold, blink, reverse, underline, exitUnderline, enterLineSet,
         exitLineSet, enableLineSet, hideCursor, showCursor, enterScreen, exitScreen, scrollForward,
         scrollReverse, beep, originalColours, deleteCharacter, insertCharacter, insertLine,
-        deleteLine, enterInsert, exitInsert;
+        deleteLine, enterInsert, exitInsert, tabForward, backTab;
     // smkx and rmkx: the keys' application forms on and off.
     CapString keypadTransmit, keypadLocal;
     CapString columnAddress[maxColumns]; // hpa
@@ -102,7 +109,12 @@ class Capabilities {
     CapString scrollDown[maxRows + 1];        // rin
     CapString deleteCharacters[maxShift + 1]; // dch
     CapString insertCharacters[maxShift + 1]; // ich
-    CapString foreground[16];                 // by PC colour: PC 1 is blue, 4 red
+    // rep for a count of 2 and more, without the character that leads it:
+    // what follows a glyph just written to write it `count` times in all.
+    // Kept only where rep is that character and then a string of its own
+    // (ANSI "\E[%db").
+    CapString repeatTail[maxColumns + 1];
+    CapString foreground[16]; // by PC colour: PC 1 is blue, 4 red
     CapString background[8];
 
     // The line and character edits by count, each with its single form.
@@ -125,6 +137,7 @@ class Capabilities {
     CapString fixed(const char* name);
     void counted(CapString* table, std::size_t size, const char* name, int firstValue);
     void colourTables();
+    void repeatTails();
 
     PaddingRules padding_;
     const char* cup_ = nullptr;

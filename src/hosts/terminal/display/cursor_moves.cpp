@@ -16,6 +16,10 @@ namespace {
 // about four bytes.
 constexpr int longestRewrite = 8;
 
+// The tab stops: every 8 columns from column 0. ht goes to the next one, cbt
+// to the one before (column 0 at most); neither writes or erases a cell.
+constexpr int tabWidth = 8;
+
 } // namespace
 
 int CursorMoves::resetCost(const TerminalState& state) const {
@@ -100,6 +104,75 @@ int CursorMoves::forwardCost(const TerminalState& state, const TerminalCell* sho
     return best;
 }
 
+int CursorMoves::leftCost(int count, Horizontal& how) const {
+    const Capabilities& c = capabilities_;
+    const int ones = count * Capabilities::cost(c.cursorLeft);
+    const int counted =
+        count < Capabilities::maxColumns ? Capabilities::cost(c.left[count]) : unavailable;
+    how = ones <= counted ? Horizontal::LeftOnes : Horizontal::Left;
+    return ones <= counted ? ones : counted;
+}
+
+// Forward: ht to the last stop at or before `to`, then right. Back: cbt to
+// the first stop at or after `to`, then left, or to the stop before it,
+// then right.
+CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const TerminalCell* shown,
+                                        int from, int to) const {
+    const Capabilities& c = capabilities_;
+    Tabbed best;
+    Horizontal how = Horizontal::None;
+    if (to > from && c.tabsForward()) {
+        const int stop = to / tabWidth * tabWidth;
+        const int tabs = stop / tabWidth - from / tabWidth;
+        if (tabs > 0) {
+            const int rest = stop == to ? 0 : forwardCost(state, shown, stop, to, how);
+            best = Tabbed{tabs, stop == to ? Horizontal::None : how, to - stop,
+                          tabs * c.tabForward.length + rest};
+        }
+    } else if (to < from && c.tabsBack()) {
+        const int previous = (from - 1) / tabWidth; // the stop the first cbt reaches
+        const int after = (to + tabWidth - 1) / tabWidth;
+        if (after <= previous) {
+            const int count = after * tabWidth - to;
+            const int rest = count == 0 ? 0 : leftCost(count, how);
+            const int tabs = previous - after + 1;
+            best = Tabbed{-tabs, count == 0 ? Horizontal::None : how, count,
+                          tabs * c.backTab.length + rest};
+        }
+        const int before = to / tabWidth;
+        if (before * tabWidth != to) {
+            const int rest = forwardCost(state, shown, before * tabWidth, to, how);
+            const int tabs = previous - before + 1;
+            const int cost = tabs * c.backTab.length + rest;
+            if (cost < best.cost) {
+                best = Tabbed{-tabs, how, to - before * tabWidth, cost};
+            }
+        }
+    }
+    return best;
+}
+
+int CursorMoves::rightCost(int from, int to) const {
+    const Capabilities& c = capabilities_;
+    const auto plain = [&](int count) {
+        if (count == 0) {
+            return 0;
+        }
+        const int ones = count * Capabilities::cost(c.cursorRight);
+        const int counted =
+            count < Capabilities::maxColumns ? Capabilities::cost(c.right[count]) : unavailable;
+        return ones < counted ? ones : counted;
+    };
+    int best = plain(to - from);
+    const int stop = to / tabWidth * tabWidth;
+    const int tabs = stop / tabWidth - from / tabWidth;
+    if (c.tabsForward() && tabs > 0) {
+        const int tabbedCost = tabs * c.tabForward.length + plain(to - stop);
+        best = tabbedCost < best ? tabbedCost : best;
+    }
+    return best;
+}
+
 CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCell* shown, int row,
                                     int column) const {
     const Capabilities& c = capabilities_;
@@ -113,10 +186,17 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
     const int verticalPart = verticalCost(state, row, vertical);
     if (verticalPart < best.cost) {
         const Cursor& at = state.cursor;
-        auto consider = [&](bool carriageReturn, Horizontal how, int count, int cost) {
+        auto consider = [&](bool carriageReturn, Horizontal how, int count, int cost,
+                            int tabs = 0) {
             if (verticalPart + cost < best.cost) {
-                best =
-                    Plan{false, false, vertical, carriageReturn, how, count, verticalPart + cost};
+                best = Plan{false, false, vertical, carriageReturn,
+                            tabs,  how,   count,    verticalPart + cost};
+            }
+        };
+        const auto considerTabs = [&](bool carriageReturn, const Tabbed& tabs) {
+            if (tabs.tabs != 0) {
+                const int margin = carriageReturn ? Capabilities::cost(c.carriageReturn) : 0;
+                consider(carriageReturn, tabs.how, tabs.count, margin + tabs.cost, tabs.tabs);
             }
         };
         if (at.columnKnown && at.column == column) {
@@ -129,6 +209,9 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
         if (at.columnKnown && column > at.column) {
             const int cost = forwardCost(state, shown, at.column, column, how);
             consider(false, how, column - at.column, cost);
+        }
+        if (at.columnKnown && column != at.column) {
+            considerTabs(false, tabbed(state, shown, at.column, column));
         }
         if (at.columnKnown && column < at.column) {
             const int count = at.column - column;
@@ -143,6 +226,7 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
         } else {
             const int cost = forwardCost(state, shown, 0, column, how);
             consider(true, how, column, toMargin + cost);
+            considerTabs(true, tabbed(state, shown, 0, column));
         }
     }
     const int reset = resetCost(state);
@@ -218,6 +302,14 @@ void CursorMoves::move(TerminalState& state, const TerminalCell* shown, int row,
         out.append(c, c.carriageReturn);
         state.cursor.column = 0;
         state.cursor.columnKnown = true;
+    }
+    if (how.tabs != 0) {
+        for (int i = 0; i < (how.tabs > 0 ? how.tabs : -how.tabs); ++i) {
+            out.append(c, how.tabs > 0 ? c.tabForward : c.backTab);
+        }
+        const bool leftAfter =
+            how.horizontal == Horizontal::Left || how.horizontal == Horizontal::LeftOnes;
+        state.cursor.column = leftAfter ? column + how.count : column - how.count;
     }
     const int from = state.cursor.column;
     switch (how.horizontal) {

@@ -1,7 +1,8 @@
 // Moving the cursor by the fewest bytes: cursor addressing (cup), row and
 // column addresses (vpa, hpa), counted or single relative moves, carriage
-// return, or writing again the cells in between, whichever this terminal's
-// strings make shortest. Relative moves up and down stay inside the scroll
+// return, tabs (ht, cbt) where the tab stops are every 8 columns, or writing
+// again the cells in between, whichever this terminal's strings make
+// shortest. Relative moves up and down stay inside the scroll
 // region's bounds, where every terminal agrees on what they do.
 #pragma once
 
@@ -32,6 +33,10 @@ class CursorMoves {
     // Where a glyph written at the cursor leaves it.
     void advance(TerminalState& state) const;
 
+    // The shortest move right along the row from `from` to `to` that writes
+    // nothing (cuf1, cuf, ht).
+    int rightCost(int from, int to) const;
+
     // What a cursor address (cup) and a scroll region (csr) cost here:
     // formatted once a position is first asked for, and kept (2,000
     // positions); unavailable when the terminal lacks them.
@@ -46,6 +51,7 @@ class CursorMoves {
         bool sgrReset = false;
         Vertical vertical = Vertical::None;
         bool carriageReturn = false; // before the horizontal part
+        int tabs = 0;                // then so many ht (cbt where negative)
         Horizontal horizontal = Horizontal::None;
         int count = 0;
         int cost = unavailable;
@@ -56,6 +62,16 @@ class CursorMoves {
     int forwardCost(const TerminalState& state, const TerminalCell* shown, int from, int to,
                     Horizontal& how) const;
     int rewriteCost(const TerminalState& state, const TerminalCell* shown, int from, int to) const;
+    // Tabs from `from` towards `to`, then the rest of the way by `how`
+    // (`count` columns): unavailable where no tab helps.
+    struct Tabbed {
+        int tabs = 0;
+        Horizontal how = Horizontal::None;
+        int count = 0;
+        int cost = unavailable;
+    };
+    Tabbed tabbed(const TerminalState& state, const TerminalCell* shown, int from, int to) const;
+    int leftCost(int count, Horizontal& how) const;
     void emitVertical(TerminalState& state, Vertical how, int row, Output& out) const;
     int resetCost(const TerminalState& state) const;
 

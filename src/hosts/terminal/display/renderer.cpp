@@ -167,10 +167,23 @@ void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture&
 
 // A byte at least for each non-blank cell of `wanted` that differs from
 // `shown` (null: from every cell): what no way of drawing the row can spare.
-int Renderer::cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns) {
+// Where the terminal repeats a glyph, a run of one cell may cost a byte in
+// all: only its cells that differ from the one before count.
+int Renderer::cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted,
+                          int columns) const {
     // Cells compared as words: loops the compiler can make into vector
     // compares.
     int cells = 0;
+    if (capabilities_.hasRepeat()) {
+        for (int column = 0; column < columns; ++column) {
+            const auto want = std::bit_cast<uint32_t>(wanted[column]);
+            const bool drawn = wanted[column].glyph != ' ' &&
+                               (shown == nullptr || want != std::bit_cast<uint32_t>(shown[column]));
+            cells += static_cast<int>(
+                drawn && (column == 0 || want != std::bit_cast<uint32_t>(wanted[column - 1])));
+        }
+        return cells;
+    }
     if (shown == nullptr) {
         for (int column = 0; column < columns; ++column) {
             cells += static_cast<int>(wanted[column].glyph != ' ');

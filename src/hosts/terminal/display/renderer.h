@@ -9,7 +9,8 @@
 //    a row that holds the row a row move brings to it.
 // 2. The row-move search (row_mover.h): the video's own line move where it
 //    brings rows right; else a window scrolled by one line; else moves
-//    between rows of equal hashes, but not on a page the video drew anew.
+//    between rows of equal hashes, on a page the video drew anew only one
+//    that brings three rows right or more.
 //    Rows whose text moved sideways are found by row_shifter.h.
 // 3. The weighed ways, painted on the side into a trial buffer: the rows
 //    moved by the terminal (scroll region, line edits) in the look their
@@ -103,7 +104,7 @@ class Renderer {
                     const bool* paint, Trial& trial) const;
     void paintOver(const CellRows& shown, const Picture& picture, const bool* changed,
                    Trial& trial) const;
-    static int cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns);
+    int cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int columns) const;
     bool redrawCostsMore(const Picture& picture, const bool* changed, std::size_t weighed,
                          Trial& redraw) const;
     bool fillLook(const ScreenModel& model, const Picture& picture, RowMove move, Look& look) const;

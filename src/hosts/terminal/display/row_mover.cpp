@@ -141,9 +141,6 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
     if (const std::optional<RowMove> scroll = lineScroll(model, picture, changed)) {
         return scroll;
     }
-    if (picture.linesKnown && picture.lines.count == 0) {
-        return std::nullopt; // rows alike by chance on a page drawn anew
-    }
     const int rows = picture.rows;
     const int columns = picture.columns;
     uint64_t wanted[gridRows];
@@ -156,22 +153,35 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
     bool tried[2 * gridRows] = {};
     int candidates[2 * gridRows];
     int candidateCount = 0;
+    int matchedRows = 0; // changed rows the terminal shows elsewhere
     for (int row = 0; row < rows; ++row) {
         wanted[row] = changed[row] ? rowHash(picture.cells[row], columns) : hashes.values[row];
+        bool matched = false;
         for (int from = 0; changed[row] && from < rows; ++from) {
             const int count = from - row;
-            if (count != 0 && wanted[row] == hashes.values[from] && !tried[count + gridRows]) {
-                tried[count + gridRows] = true;
-                candidates[candidateCount++] = count;
+            if (count != 0 && wanted[row] == hashes.values[from]) {
+                matched = true;
+                if (!tried[count + gridRows]) {
+                    tried[count + gridRows] = true;
+                    candidates[candidateCount++] = count;
+                }
             }
         }
+        matchedRows += matched ? 1 : 0;
     }
-    const auto matches = [&](int row, int from) {
-        return wanted[row] == hashes.values[from] &&
-               sameRow(picture.cells[row], model.cells[from], columns);
-    };
+    // On a page drawn anew, rows alike by chance (an empty line or two)
+    // never pay for a move: it must bring three rows right at least.
+    const bool drawnAnew = picture.linesKnown && picture.lines.count == 0;
+    const int leastGain = drawnAnew ? 3 : 1;
+    if (matchedRows < leastGain) {
+        return std::nullopt;
+    }
+    // Rows are matched by their hashes alone: a row a chance collision
+    // brought wrong is found by the compare after the move and drawn, so it
+    // costs bytes at worst, never a wrong screen.
+    const auto matches = [&](int row, int from) { return wanted[row] == hashes.values[from]; };
     std::optional<RowMove> best;
-    int bestGain = 0;
+    int bestGain = leastGain - 1;
     for (int candidate = 0; candidate < candidateCount; ++candidate) {
         const int count = candidates[candidate];
         const int last = count > 0 ? rows - 1 - count : rows - 1;

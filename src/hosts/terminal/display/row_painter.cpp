@@ -20,6 +20,13 @@ bool wrapsAway(const Capabilities& capabilities, const TerminalState& state, int
     return row == state.terminalRows - 1 || !state.regionKnown || row == state.regionBottom;
 }
 
+// Only a glyph of one ASCII byte is repeated: some terminals that take the
+// repeat (tmux, say) repeat no character of several UTF-8 bytes, and the
+// line set's glyphs are left out as well.
+bool asciiGlyph(const Glyph& glyph) {
+    return glyph.length == 1 && static_cast<unsigned char>(glyph.bytes[0]) < 0x80;
+}
+
 bool sameLook(const TerminalCell& a, const TerminalCell& b) {
     if (a.blank() || b.blank()) {
         return a.look.background == b.look.background;
@@ -59,7 +66,8 @@ int RowPainter::paintBlanks(TerminalState& state, TerminalCell* shown, const Ter
     const int end = runEnd < last ? runEnd : last; // the blanks that differ end here
     const int count = end - column + 1;
     const bool fits = state.lookKnown && blankLook(state.look) == blank.look && !state.lineSet;
-    if (fits && count < Capabilities::cost(c.eraseCharacters[count < 80 ? count : 80])) {
+    const int spaceBytes = spacesCost(state, column, end);
+    if (fits && spaceBytes < Capabilities::cost(c.eraseCharacters[count < 80 ? count : 80])) {
         return writeSpaces(state, shown, blank, row, column, end, out); // no erase can be shorter
     }
 
@@ -82,8 +90,8 @@ int RowPainter::paintBlanks(TerminalState& state, TerminalCell* shown, const Ter
     };
 
     const Look spaceLook = looks_.lookForBlank(state, blank.look);
-    const int spaces = looks_.cost(state, spaceLook) + looks_.lineSetCost(state, false) + count +
-                       onwardFrom(end + 1, spaceLook, false);
+    const int spaces = looks_.cost(state, spaceLook) + looks_.lineSetCost(state, false) +
+                       spaceBytes + onwardFrom(end + 1, spaceLook, false);
 
     Look eraseLook;
     int erase = unavailable;
@@ -117,8 +125,31 @@ int RowPainter::paintBlanks(TerminalState& state, TerminalCell* shown, const Ter
     return writeSpaces(state, shown, blank, row, column, end, out);
 }
 
+bool RowPainter::repeatable(const TerminalState& state, int end) const {
+    return capabilities_.hasRepeat() && !state.lineSet && end <= state.terminalColumns - 2;
+}
+
+int RowPainter::spacesCost(const TerminalState& state, int column, int end) const {
+    const int count = end - column + 1;
+    if (count < 2 || !repeatable(state, end)) {
+        return count;
+    }
+    const int repeated = 1 + capabilities_.repeatTail[count].length;
+    return repeated < count ? repeated : count;
+}
+
 int RowPainter::writeSpaces(TerminalState& state, TerminalCell* shown, TerminalCell blank, int row,
                             int column, int end, Output& out) const {
+    const int count = end - column + 1;
+    if (spacesCost(state, column, end) < count) {
+        out.append(' ');
+        out.append(capabilities_, capabilities_.repeatTail[count]);
+        for (int at = column; at <= end; ++at) {
+            moves_.advance(state);
+            shown[at] = blank;
+        }
+        return end + 1;
+    }
     for (int at = column; at <= end; ++at) {
         if (!wrapsAway(capabilities_, state, row, at)) {
             out.append(' ');
@@ -150,7 +181,9 @@ void RowPainter::paintRun(TerminalState& state, TerminalCell* shown, const Termi
 
 // The glyphs that follow in the look the terminal writes in go out as they
 // are, and so do a few unchanged cells between them where writing them again
-// is no longer than the shortest move over them. Returns where it stopped.
+// is no longer than the shortest move over them. Where the terminal repeats
+// a character (rep), a run of the ASCII glyph just written goes out as the
+// repeat's tail when that is shorter. Returns where it stopped.
 int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const TerminalCell* wanted,
                         Run run, int column, Output& out) const {
     const Capabilities& c = capabilities_;
@@ -162,26 +195,49 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                    : cell.look == state.look && mapping_.glyph(cell.glyph).lineSet == state.lineSet;
     };
     // What goes out, sent as one piece: at most a row of glyphs.
+    // What goes out, sent as one piece: at most a row of glyphs (a repeat's
+    // tail is sent only where it is shorter than the glyphs).
     char sending[gridColumns * sizeof(Glyph::bytes)];
     std::size_t length = 0;
+    // Every pass leaves the cell before `column` the glyph last written.
     while (column <= last && state.cursor.columnKnown && state.lookKnown) {
         int next = column + 1; // the cells [column, next) go out
         if (!(shown[column] == wanted[column])) {
             if (!fits(wanted[column])) {
                 break;
             }
+            if (wanted[column] == wanted[column - 1] && repeatable(state, last) &&
+                asciiGlyph(mapping_.glyph(wanted[column].glyph))) {
+                int end = column; // the run's last cell to change
+                for (int at = column + 1; at <= last && wanted[at] == wanted[column]; ++at) {
+                    end = shown[at] == wanted[at] ? end : at;
+                }
+                const int count = end - column + 1;
+                const CapString tail = c.repeatTail[count + 1];
+                if (tail.length < count * mapping_.glyph(wanted[column].glyph).length) {
+                    std::memcpy(sending + length, c.text(tail), tail.length);
+                    length += tail.length;
+                    for (; column <= end; ++column) {
+                        shown[column] = wanted[column];
+                    }
+                    state.cursor.column = column;
+                    continue;
+                }
+            }
             if (wanted[column].blank()) {
-                // Blanks between words go out as spaces where no erase is
-                // shorter, as paintBlanks() would send them.
+                // Blanks between words go out as spaces (or a space and its
+                // repeat, in the next pass) where no erase is shorter, as
+                // paintBlanks() would send them.
                 int end = column;
                 while (end + 1 <= run.last && wanted[end + 1] == wanted[column]) {
                     ++end;
                 }
                 const int count = end - column + 1;
-                if (end > last || count >= Capabilities::cost(c.eraseCharacters[count])) {
+                const int spaces = end > last ? count : spacesCost(state, column, end);
+                if (end > last || spaces >= Capabilities::cost(c.eraseCharacters[count])) {
                     break;
                 }
-                next = end + 1;
+                next = spaces < count ? column + 1 : end + 1;
             }
         } else {
             int bytes = 0;
@@ -190,12 +246,8 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                 bytes += mapping_.glyph(shown[next].glyph).length;
             }
             // Worth it only before a changed cell, and when no move is shorter.
-            const int gap = next - column;
-            const int counted =
-                gap < Capabilities::maxColumns ? Capabilities::cost(c.right[gap]) : unavailable;
-            const int ones = gap * Capabilities::cost(c.cursorRight);
             if (next > last || shown[next] == wanted[next] ||
-                bytes > (counted < ones ? counted : ones)) {
+                bytes > moves_.rightCost(column, next)) {
                 break;
             }
         }

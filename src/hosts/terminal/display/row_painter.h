@@ -1,7 +1,8 @@
 // Bringing one terminal row from what it shows to what it must show: only
 // the cells that differ are written, blanks by spaces or by erasing (ech,
-// el) where that is shorter, and the runs of changed cells in the order that
-// spares moves and look changes.
+// el) where that is shorter, runs of one glyph by repeating it (rep) where
+// that is shorter, and the runs of changed cells in the order that spares
+// moves and look changes.
 #pragma once
 
 #include "hosts/terminal/display/cell_mapping.h"
@@ -50,6 +51,11 @@ class RowPainter {
                 int column, Output& out) const;
     int writeSpaces(TerminalState& state, TerminalCell* shown, TerminalCell blank, int row,
                     int column, int end, Output& out) const;
+    // Whether a run ending at `end` may be written as a glyph and its repeat.
+    bool repeatable(const TerminalState& state, int end) const;
+    // What writing blanks from `column` to `end` costs: spaces, or a space
+    // and its repeat.
+    int spacesCost(const TerminalState& state, int column, int end) const;
 
     const Capabilities& capabilities_;
     const CellMapping& mapping_;

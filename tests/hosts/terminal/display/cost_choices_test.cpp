@@ -4,6 +4,7 @@
 // why that one is wrong (longer, or not doing the same on every terminal).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "hosts/terminal/display/cursor_moves.h"
 #include "hosts/terminal/display/look_changes.h"
 #include "hosts/terminal/display/renderer.h"
+#include "hosts/terminal/display/row_painter.h"
 
 namespace {
 
@@ -148,6 +150,188 @@ TEST(CursorMoveChoice, CellsInTheCurrentLookAreWrittenAgainForAShortWayRight) {
     moves.move(state, row, 3, 12, sent.out);
     EXPECT_EQ(sent.text(), "kl") << "rather than \\e[2C, two bytes more";
 }
+
+// What a case takes away from its entry, to show the choice without it.
+enum class Without { Tabs, BackTab, Repeat };
+
+void takeAway(terminal::Capabilities& capabilities, Without what) {
+    switch (what) {
+    case Without::Tabs:
+        capabilities.eightColumnTabs = false; // an entry without it#8
+        break;
+    case Without::BackTab:
+        capabilities.backTab = {};
+        break;
+    case Without::Repeat:
+        for (terminal::CapString& tail : capabilities.repeatTail) {
+            tail = {};
+        }
+        break;
+    }
+}
+
+struct TabCase {
+    const char* name;
+    const char* term;
+    Cursor from;
+    int column;
+    Without without;
+    const char* chosen;
+    const char* chosenWithout;
+};
+
+void PrintTo(const TabCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Along row 3, over cells that are already right: tab stops every 8 columns.
+const TabCase tabCases[] = {
+    {"three_stops_on_by_tabs",
+     "xterm-256color",
+     {3, 3, true, true},
+     24,
+     Without::Tabs,
+     "\t\t\t",
+     "\x1b[25G"},
+    {"linux_to_a_stop_by_tabs",
+     "linux",
+     {3, 9, true, true},
+     32,
+     Without::Tabs,
+     "\t\t\t",
+     "\x1b[33G"},
+    // From the margin a carriage return and tabs beat the column address.
+    {"after_the_last_column_return_and_tab",
+     "xterm-256color",
+     {3, 0, true, false},
+     8,
+     Without::Tabs,
+     "\r\t",
+     "\x1b[9G"},
+    {"back_to_the_stop_before_by_back_tab",
+     "xterm-256color",
+     {3, 53, true, true},
+     48,
+     Without::BackTab,
+     "\x1b[Z",
+     "\x1b[5D"},
+    // Tabs to the stop and one step on: no shorter than the column address.
+    {"past_a_stop_by_the_column_address",
+     "xterm-256color",
+     {3, 3, true, true},
+     25,
+     Without::Tabs,
+     "\x1b[26G",
+     "\x1b[26G"},
+};
+
+class TabChoice : public testing::TestWithParam<TabCase> {};
+
+TEST_P(TabChoice, TabsWhereTheyAreShorterAndTheEntryHasThem) {
+    const TabCase& c = GetParam();
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "without the capability" : "with it");
+        auto capabilities = capabilitiesOf(c.term);
+        ASSERT_TRUE(capabilities);
+        if (taken) {
+            takeAway(*capabilities, c.without);
+        }
+        const CellMapping mapping(ColourMode::Monochrome, Charset::Utf8, *capabilities);
+        const terminal::LookChanges looks(*capabilities, ColourMode::Monochrome);
+        const terminal::CursorMoves moves(*capabilities, mapping, looks);
+        terminal::TerminalState state = stateOf(0, 24, c.from);
+        Sent sent;
+        moves.move(state, nullptr, 3, c.column, sent.out);
+        EXPECT_EQ(spelled(sent.text()), spelled(taken ? c.chosenWithout : c.chosen));
+        EXPECT_EQ(state.cursor.row, 3);
+        EXPECT_EQ(state.cursor.column, c.column);
+        EXPECT_EQ(moves.cost(stateOf(0, 24, c.from), nullptr, 3, c.column),
+                  static_cast<int>(sent.text().size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TabChoice, testing::ValuesIn(tabCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+struct RepeatCase {
+    const char* name;
+    const char* term;
+    int cursorColumn;
+    const char* shown; // row 3 from column 0; the rest blank
+    const char* wanted;
+    const char* chosen;
+    const char* chosenWithout;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const RepeatCase repeatCases[] = {
+    {"a_rule_by_one_glyph_and_its_repeat", "xterm-256color", 10, "",
+     "          ----------------------------------------", "-\x1b[39b",
+     "----------------------------------------"},
+    {"a_short_run_as_it_is", "xterm-256color", 10, "", "          -----", "-----", "-----"},
+    // Blanks between words: a space repeated, shorter than erasing them and
+    // moving over them.
+    {"blanks_by_a_repeated_space", "xterm-256color", 10, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+     "xxxxxxxxxx                    yxxxxxxxxx", " \x1b[19by", "\x1b[20X\x1b[31Gy"},
+    // The glyph just written starts the run: its tail alone follows.
+    {"a_run_after_its_first_glyph", "xterm-256color", 4, "", "    ab========", "ab=\x1b[7b",
+     "ab========"},
+    // A glyph of several UTF-8 bytes (the frame's double line, CDh) is not
+    // repeated: not every terminal that repeats repeats it.
+    {"a_run_of_a_glyph_of_several_bytes_as_it_is", "xterm-256color", 10, "",
+     "          \xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd",
+     "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"
+     "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90",
+     "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"
+     "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"},
+    // Past the last column but one the glyphs go out as they are.
+    {"to_the_last_column", "xterm-256color", 70, "",
+     "                                                                      ==========",
+     "=\x1b[8b=", "=========="},
+};
+
+class RepeatChoice : public testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatChoice, RunsOfOneGlyphRepeatedWhereShorter) {
+    const RepeatCase& c = GetParam();
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "without rep" : "with it");
+        auto capabilities = capabilitiesOf(c.term);
+        ASSERT_TRUE(capabilities);
+        if (taken) {
+            takeAway(*capabilities, Without::Repeat);
+        }
+        const CellMapping mapping(ColourMode::Monochrome, Charset::Utf8, *capabilities);
+        const terminal::LookChanges looks(*capabilities, ColourMode::Monochrome);
+        const terminal::CursorMoves moves(*capabilities, mapping, looks);
+        const terminal::RowPainter painter(*capabilities, mapping, looks, moves);
+        terminal::TerminalCell shown[80];
+        terminal::TerminalCell wanted[80];
+        for (int column = 0; column < 80; ++column) {
+            const auto at = static_cast<std::size_t>(column);
+            shown[column] = at < std::strlen(c.shown)
+                                ? mapping.cellOf(pc::Cell{static_cast<uint8_t>(c.shown[at]), 0x07})
+                                : terminal::defaultBlank;
+            wanted[column] =
+                at < std::strlen(c.wanted)
+                    ? mapping.cellOf(pc::Cell{static_cast<uint8_t>(c.wanted[at]), 0x07})
+                    : terminal::defaultBlank;
+        }
+        terminal::TerminalState state = stateOf(0, 24, {3, c.cursorColumn, true, true});
+        Sent sent;
+        painter.paint(state, shown, wanted, 3, sent.out);
+        EXPECT_EQ(spelled(sent.text()), spelled(taken ? c.chosenWithout : c.chosen));
+        for (int column = 0; column < 80; ++column) {
+            EXPECT_TRUE(shown[column] == wanted[column]) << "column " << column;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RepeatChoice, testing::ValuesIn(repeatCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct LookCase {
     const char* name;

@@ -147,8 +147,9 @@ TEST_F(XtermLineMove, RowsAlikeStillMoveInTheWindowsRegion) {
     EXPECT_EQ(regions, "\\e[4;22r ");
 }
 
-// The viewer's screen with lines of text that share little: a letter of
-// its own repeated, to a length of its own.
+// The viewer's screen with lines of text that share little: the alphabet
+// from a letter of its own, to a length of its own (no run of one letter,
+// which the terminal could repeat for a few bytes).
 void distinctLines(Picture& picture, const CellMapping& mapping, int top) {
     display_test::viewerFrame(picture, mapping);
     for (int row = 3; row <= 21; ++row) {
@@ -156,7 +157,7 @@ void distinctLines(Picture& picture, const CellMapping& mapping, int top) {
         const int length = 20 + number * 13 % 50;
         for (int at = 0; at < length; ++at) {
             picture.cells[row][4 + at] =
-                mapping.cellOf(pc::Cell{static_cast<uint8_t>('a' + number * 7 % 26), 0x0A});
+                mapping.cellOf(pc::Cell{static_cast<uint8_t>('a' + (number * 7 + at) % 26), 0x0A});
         }
     }
 }
@@ -200,6 +201,31 @@ TEST_F(XtermLineMove, MovesOfSeveralLinesAreTheSameWithTheKeptRowsKnownOrNot) {
         // The rows moved in the window's region, not drawn again.
         EXPECT_NE(sent[0].find("\\e[4;22r"), std::string::npos) << sent[0];
     }
+}
+
+// A page drawn anew (the video moved no lines: a jump to the end, say) that
+// shows rows the terminal shows elsewhere: a block of them is moved by the
+// terminal, not drawn again, and the model is left as the picture.
+TEST_F(XtermLineMove, APageDrawnAnewKeepsTheRowsItSharesWithTheLastOne) {
+    auto last = std::make_unique<Picture>();
+    distinctLines(*last, *mapping, 20);
+    Sent first;
+    renderer->update(*last, first.out);
+    distinctLines(*picture, *mapping, 26);
+    picture->forgetLastRows();
+    picture->linesKnown = true;
+    picture->lines = terminal::RowMove{};
+    Sent jumped;
+    renderer->update(*picture, jumped.out);
+    const std::string bytes = spelled(jumped.text());
+    EXPECT_TRUE(bytes.find("\\e[6M") != std::string::npos ||
+                bytes.find("\\e[6S") != std::string::npos)
+        << bytes;
+    // Six rows drawn, not nineteen.
+    EXPECT_LT(jumped.text().size(), first.text().size() / 2) << bytes;
+    Sent again;
+    renderer->update(*picture, again.out);
+    EXPECT_EQ(spelled(again.text()), "");
 }
 
 TEST_F(XtermLineMove, NothingIsSentWhenNothingChanged) {
