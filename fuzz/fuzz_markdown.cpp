@@ -2,9 +2,6 @@
 // no line it makes passes the reach, and every word of the parser's own plain
 // text is in it, in order (with the layout's link numbers and drawing left
 // out, and the marks between words, which the plain text sometimes drops).
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-#include <cmark-gfm.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,19 +16,8 @@
 namespace {
 
 std::string parsersPlainText(const std::vector<uint8_t>& source) {
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-    for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    }
-    cmark_parser_feed(parser, reinterpret_cast<const char*>(source.data()), source.size());
-    cmark_node* root = cmark_parser_finish(parser);
-    char* plain = cmark_render_plaintext(root, CMARK_OPT_DEFAULT, 0);
-    std::string text = plain;
-    std::free(plain);
-    cmark_node_free(root);
-    cmark_parser_free(parser);
-    return text;
+    return laid_out_words::parsersPlainText(reinterpret_cast<const char*>(source.data()),
+                                            source.size());
 }
 
 } // namespace

@@ -29,13 +29,11 @@ bool isMarkdownName(const char* name, std::size_t length) {
     return endsWith(".md") || endsWith(".markdown");
 }
 
-bool layOutMarkdown(const uint8_t* source, std::size_t size,
-                    const preparation::LayoutOptions& options, preparation::OutputBuffer& out,
-                    preparation::LayoutReport& report, const Glyphs& glyphs) {
+cmark_node* parseMarkdown(const char* source, std::size_t size) {
     cmark_gfm_core_extensions_ensure_registered();
     cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
     if (parser == nullptr) {
-        return false;
+        return nullptr;
     }
     const char* const extensions[] = {"table", "strikethrough", "autolink", "tasklist"};
     for (const char* name : extensions) {
@@ -43,9 +41,16 @@ bool layOutMarkdown(const uint8_t* source, std::size_t size,
             cmark_parser_attach_syntax_extension(parser, extension);
         }
     }
-    cmark_parser_feed(parser, reinterpret_cast<const char*>(source), size);
+    cmark_parser_feed(parser, source, size);
     cmark_node* root = cmark_parser_finish(parser);
     cmark_parser_free(parser);
+    return root;
+}
+
+bool layOutMarkdown(const uint8_t* source, std::size_t size,
+                    const preparation::LayoutOptions& options, preparation::OutputBuffer& out,
+                    preparation::LayoutReport& report, const Glyphs& glyphs) {
+    cmark_node* root = parseMarkdown(reinterpret_cast<const char*>(source), size);
     if (root == nullptr) {
         return false;
     }

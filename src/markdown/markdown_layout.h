@@ -15,7 +15,14 @@
 #include "preparation/line_builder.h"
 #include "preparation/plain_layout.h"
 
+struct cmark_node; // cmark-gfm's tree
+
 namespace markdown {
+
+// The tree cmark-gfm makes of the UTF-8 `source`, with the extensions the
+// layout reads (tables, strikethrough, autolinks, task lists); null when it
+// can't be made. The caller frees it with cmark_node_free().
+cmark_node* parseMarkdown(const char* source, std::size_t size);
 
 // Whether a file's name says it holds Markdown: *.md or *.markdown, in any case.
 bool isMarkdownName(const char* name, std::size_t length);

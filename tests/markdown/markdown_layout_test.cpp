@@ -5,9 +5,6 @@
 
 #include "support/laid_out_words.h"
 
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-#include <cmark-gfm.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,21 +26,8 @@ std::string layOut(const std::string& source, uint16_t width = 40) {
     return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(out.size));
 }
 
-// The parser's own plain text of `source`, with the same extensions.
 std::string parsersPlainText(const std::string& source) {
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-    for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    }
-    cmark_parser_feed(parser, source.data(), source.size());
-    cmark_node* root = cmark_parser_finish(parser);
-    char* plain = cmark_render_plaintext(root, CMARK_OPT_DEFAULT, 0);
-    std::string text = plain;
-    std::free(plain);
-    cmark_node_free(root);
-    cmark_parser_free(parser);
-    return text;
+    return laid_out_words::parsersPlainText(source.data(), source.size());
 }
 
 struct Case {

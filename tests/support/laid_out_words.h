@@ -10,11 +10,26 @@
 // wrapped row or several; the first six such tables of a text.)
 #pragma once
 
+#include <cmark-gfm.h>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "markdown/markdown_layout.h"
+
 namespace laid_out_words {
+
+// The parser's own plain text of the UTF-8 `source`, with the extensions the
+// layout reads.
+inline std::string parsersPlainText(const char* source, std::size_t size) {
+    cmark_node* root = markdown::parseMarkdown(source, size);
+    char* plain = cmark_render_plaintext(root, CMARK_OPT_DEFAULT, 0);
+    std::string text = plain;
+    std::free(plain);
+    cmark_node_free(root);
+    return text;
+}
 
 // The UTF-8 character at `at` is one the layout draws with: a box line
 // (U+2500-U+259F) or the bullet (U+2219).
