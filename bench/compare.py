@@ -10,7 +10,7 @@ per key (strace), peak resident memory and the run-time libraries, and the
 targets met or missed. Writes bench/RESULTS.md (or --out). One command, under
 the system's Python (Debian's python3-pyte):
 
-    /usr/bin/python3 bench/compare.py --floor build/bench/recorded_floor
+    /usr/bin/python3 bench/compare.py
 
 or `cmake --build build --target bench`, which also runs the core's in-process
 benchmarks into the same file.
@@ -542,11 +542,13 @@ def report(args, texts, reader, started, ended, load):
              "## Machine", ""] + machine_lines(reader) + [
              "", "## Regenerating", "",
              "    cmake --build build --target bench          # core benchmarks and this file",
-             "    /usr/bin/python3 bench/compare.py --floor build/bench/recorded_floor   # this file alone",
+             "    /usr/bin/python3 bench/compare.py           # this file alone",
              "",
-             "The whole run takes about 20 minutes. `bench/term_meter.py` measures one program with "
-             "any key script, and `bench/minimum.py` prints the minimum for a text and keys (see "
-             "their --help).", "",
+             "The whole run takes about 20 minutes. `--before BUILD` (or "
+             "`-DREADER_BENCH_BEFORE=BUILD` for the bench target) compares the memory and the "
+             "libraries with a build of the reader before a change, measured in the same run. "
+             "`bench/term_meter.py` measures one program with any key script, and "
+             "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
              METHOD % {"script": script_text, "runs": args.runs, "target_runs": args.target_runs,
                        "main": main_term, "jobs": args.jobs, "before": before,
                        "texts": "; ".join("%s" % text["description"] for text in texts)}]
