@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""The reader against less on the 65,000-byte benchmark text in an 80x25
-pseudo-terminal, under several terminal types, in one run: bytes per key for
-each key of the script beside less's and beside this screen's minimum
-(bench/minimum.py, checked in the terminal emulator model), CPU per key,
-system calls per key (strace) and peak resident memory beside less's, and the
+"""The reader against less in an 80x25 pseudo-terminal, on two texts (the
+repository's README.DAT and 65,000 bytes of words generated) under several
+terminal types, in one run: bytes per key for each key of the script beside
+less's and beside this screen's minimum (bench/minimum.py, checked in the
+terminal emulator model), user instructions per key by key (callgrind), CPU
+per key against a floor program that answers each key with the bytes the
+reader wrote for it in the same run (bench/recorded_floor.cpp), system calls
+per key (strace), peak resident memory and the run-time libraries, and the
 targets met or missed. Writes bench/RESULTS.md (or --out). One command, under
 the system's Python (Debian's python3-pyte):
 
@@ -45,15 +48,27 @@ except ImportError as problem:  # pyte is Debian's python3-pyte
              "with python3-pyte installed" % problem)
 
 TEXT_BYTES = 65000
-TERMS = ("xterm-256color", "xterm", "linux", "screen")
+TERMS = ("xterm-256color", "xterm", "linux", "screen-256color")
+# The texts read: a path, or GENERATED for the words of generate_text().
+GENERATED = "generated"
+TEXTS = (os.path.join(ROOT, "README.DAT"), GENERATED)
 SCRIPT = [("PgDn", 20), ("Down", 40), ("Up", 40), ("PgUp", 20), ("Right", 10), ("Left", 10),
           ("End", 1), ("Home", 1)]
 SMOKE_SCRIPT = [("PgDn", 2), ("Down", 3), ("Up", 2), ("PgUp", 1)]
-# The key-echo program's answer to each key: about what the reader writes
-# for a key of the script on average.
-ECHO_BYTES = 300
 # A key whose response is at most this many bytes did nothing on the screen.
 NO_EFFECT_BYTES = 40
+# The reader at e0d32ce, for the memory and library targets when no --before
+# build is given: its libraries, and its median peak memory (KiB) under the
+# first TERM, measured as --before on 2027-01-05. The same build's peak memory
+# moves by several percent from one day's machine to another's (2,132 and
+# 2,204 KiB on 2027-01-04), so --before, measured in the same run, is the
+# sound comparison.
+BEFORE_LIBRARIES = ("libc.so.6", "libtinfo.so.6")
+BEFORE_PEAK_KIB = {"README.DAT": 2412, GENERATED: 2432}
+# Peak memory counts as unchanged within this factor: single runs of the same
+# build spread by about 6%, their medians by about 2%.
+PEAK_TOLERANCE = 1.03
+
 
 WORDS = (
     "the reader shows one text file page at a time and a user can move line by line or "
@@ -95,18 +110,38 @@ def generate_text(ending=b"\n", size=TEXT_BYTES, seed=8):
     return bytes(out)
 
 
-PROGRAMS = {
-    # name: (argv given the reader and the text's path, start bursts, quit keys)
-    "reader": (lambda reader, path: [reader], 2, ("Esc",)),
-    "less": (lambda reader, path: ["less", path], 1, ("q",)),
-}
-
 
 def script_keys(script):
     return [name for name, count in script for _ in range(count)]
 
 
+def load_text(source):
+    """(name, bytes, description) of a text of TEXTS."""
+    if source == GENERATED:
+        return (GENERATED, generate_text(),
+                "65,000 bytes of words generated with a fixed seed (1,254 lines; 12% empty, most "
+                "20-72 columns, 10% of 81-160 columns), LF line ends")
+    with open(source, "rb") as data:
+        text = data.read()
+    return (os.path.basename(source), text, "`%s` (%d bytes, %d lines)" % (
+        os.path.relpath(os.path.abspath(source), ROOT), len(text), text.count(b"\n")))
+
+
+def text_heading(name):
+    return "the generated text" if name == GENERATED else name
+
+
 # ------------------------------------------------------------- measuring
+
+
+PROGRAMS = {
+    # name: (argv given the reader and the text's path, start bursts, quit keys)
+    "reader": (lambda reader, path: [reader], 2, ("Esc",)),
+    "less": (lambda reader, path: ["less", path], 1, ("q",)),
+}
+# The programs of a CPU round, in the order they take turns; the floor's
+# argv is the floor program and the reader's recording of that round.
+ROUND = ("reader", "less", "floor")
 
 
 def program_environment(folder, term):
@@ -116,28 +151,33 @@ def program_environment(folder, term):
             "LC_ALL": "C.UTF-8", "LESSHISTFILE": "-"}
 
 
-def measure(program, reader, folder, term, script, trace=None):
+def measure(program, reader, folder, term, script, trace=None, keep_data=False):
     """One run of a program on the text; with `trace` (a log path) under
-    strace, for its system calls."""
+    strace, for its system calls; with keep_data each key's response kept."""
     make_argv, bursts, quit_keys = PROGRAMS[program]
     argv = make_argv(reader, os.path.join(folder, "README.DAT"))
     if trace:
         argv = ["strace", "-f", "-qq", "-ttt", "-o", trace, "--"] + argv
     env = program_environment(folder, term)
     return term_meter.run(argv, script_keys(script), cwd=folder, env=env, quit_keys=quit_keys,
-                          start_bursts=bursts, keep_data=False)
+                          start_bursts=bursts, keep_data=keep_data)
 
 
-def echo_cpu_per_key(echo, folder, term, script):
-    """CPU per key of the key-echo program answering each key of the script
-    with one write of ECHO_BYTES bytes: the floor a key costs any program."""
+def write_recording(measured, path):
+    """The reader's response to each key, in order, as the floor program
+    reads them: a decimal byte count, a line feed, the bytes."""
+    with open(path, "wb") as out:
+        for response in measured.keys:
+            out.write(b"%d\n" % len(response.data) + response.data)
+
+
+def measure_floor(floor, recording, folder, term, script):
+    """One run of the floor program answering the script's keys from a
+    recording, in the same pseudo-terminal and with the same keys as the
+    reader."""
     env = program_environment(folder, term)
-    keys = script_keys(script)
-    measured = term_meter.run([echo, str(ECHO_BYTES)], keys, cwd=folder, env=env,
-                              quit_keys=("Esc",), start_bursts=1, keep_data=False)
-    if len(measured.keys) < len(keys):
-        raise SystemExit("the key-echo program under %s took only %d keys" % (term, len(measured.keys)))
-    return measured.key_cpu_seconds / len(measured.keys)
+    return term_meter.run([floor, recording], script_keys(script), cwd=folder, env=env,
+                          quit_keys=("Esc",), start_bursts=1, keep_data=False)
 
 
 def instructions(program, reader, folder, term, keys):
@@ -161,12 +201,25 @@ def instructions(program, reader, folder, term, keys):
     raise SystemExit("no totals in %s" % out)
 
 
-def instructions_per_key(program, reader, folder, term, script):
-    """User instructions per key: a run with the script's keys less a run
-    with none, so the start and the quit are left out."""
-    keys = script_keys(script)
-    return (instructions(program, reader, folder, term, keys) -
-            instructions(program, reader, folder, term, [])) / len(keys)
+def script_prefixes(script):
+    """The key lists whose callgrind counts give the instructions per key by
+    key: the script cut after each of its groups, from none to all."""
+    keys, prefixes = [], [[]]
+    for name, count in script:
+        keys = keys + [name] * count
+        prefixes.append(keys)
+    return prefixes
+
+
+def instructions_by_key(counts, script):
+    """{key: user instructions per key} from the counts of script_prefixes:
+    each group's keys are the difference of the runs with and without them,
+    with the keys before them sent in both; "all" is the whole script's."""
+    out = {}
+    for index, (name, count) in enumerate(script):
+        out[name] = (counts[index + 1] - counts[index]) / count
+    out["all"] = (counts[-1] - counts[0]) / len(script_keys(script))
+    return out
 
 
 _STRACE_LINE = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()")
@@ -227,6 +280,11 @@ def minimum_figures(term, screens_program, reader, text, script):
 # ------------------------------------------------------------- the report
 
 
+
+
+# ------------------------------------------------------------- the report
+
+
 def ratio(a, b):
     return a / b if b and not math.isnan(b) and not math.isnan(a) else float("nan")
 
@@ -235,97 +293,91 @@ def verdict(ok):
     return "met" if ok else "**missed**"
 
 
-# Bytes per key against less's: (TERM or None for every TERM, key, limit).
-LESS_TARGETS = [
-    ("xterm-256color", "PgDn", 0.85), ("xterm-256color", "PgUp", 0.85),
-    ("xterm-256color", "Down", 1.15), ("xterm-256color", "Up", 1.05),
-    ("xterm", "Down", 1.15), ("xterm", "Up", 1.05), ("linux", "Down", 1.15), ("linux", "Up", 1.05),
-    ("screen", "Down", 1.5), ("screen", "Up", 1.3),
-]
-# Bytes per key against the minimum.
-MINIMUM_TARGETS = [("xterm-256color", "PgDn", 1.05)] + [
-    (term, key, 1.05) for term in TERMS for key in ("Down", "Up", "Right", "Left")]
-# Bytes per key at most.
-BYTE_TARGETS = [(term, key, 160) for term in TERMS for key in ("Right", "Left")]
-CPU_TARGET = 0.7  # x less's CPU per key
-INSTRUCTION_TARGET = 75000  # user instructions per key
+# Bytes per key: at most this many times the minimum, for every key, text and TERM.
+MINIMUM_LIMIT = 1.02
+# Bytes per key at most less's where both draw the same rows, on every text and TERM.
+LESS_KEYS = ("PgDn", "PgUp", "Up", "Down")
+# User instructions per key at most, by key (the first TERM, every text).
+INSTRUCTION_LIMITS = {"Down": 20000, "Up": 20000, "PgDn": 110000, "PgUp": 110000,
+                      "End": 110000, "Home": 110000, "Right": 70000, "Left": 70000}
+# CPU per key at most this many times the same run's floor, on every text and TERM.
+FLOOR_LIMIT = 1.3
 
 
-def byte_table(term, med, least, script):
+def byte_table(med, least, script):
     lines = ["| Key | reader bytes/key | less bytes/key | reader/less | minimum | reader/minimum | target |",
              "|---|---:|---:|---:|---:|---:|---|"]
     for name, count in script:
         reader, less = med["reader"][name], med["less"][name]
         floor = least.get(name, float("nan"))
-        targets = []
-        for target_term, key, limit in LESS_TARGETS:
-            if target_term == term and key == name:
-                targets.append("<= %.2f x less: %s" % (limit, verdict(ratio(reader, less) <= limit)))
-        for target_term, key, limit in MINIMUM_TARGETS:
-            if target_term == term and key == name:
-                targets.append("<= %.2f x minimum: %s" % (limit, verdict(ratio(reader, floor) <= limit)))
-        for target_term, key, limit in BYTE_TARGETS:
-            if target_term == term and key == name:
-                targets.append("<= %d bytes: %s" % (limit, verdict(reader <= limit)))
+        targets = ["<= %.2f x minimum: %s" % (MINIMUM_LIMIT, verdict(ratio(reader, floor) <= MINIMUM_LIMIT))]
+        if name in LESS_KEYS:
+            targets.append("<= less: %s" % verdict(reader <= less))
         less_ratio = "did nothing" if less <= NO_EFFECT_BYTES else "%.2f" % ratio(reader, less)
         lines.append("| %s x%d | %.1f | %.1f | %s | %.1f | %.2f | %s |" % (
-            name, count, reader, less, less_ratio, floor, ratio(reader, floor), "; ".join(targets) or "-"))
+            name, count, reader, less, less_ratio, floor, ratio(reader, floor), "; ".join(targets)))
     return lines
 
 
-def run_table(results, calls, instructions, terms):
-    lines = ["| TERM | CPU us/key reader | less | reader/less | instructions/key reader | less "
-             "| system calls/key reader | less | peak RSS KiB reader | less | reader/less |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+def instruction_table(counts, script):
+    lines = ["| Key | reader instructions/key | less | reader/less | target |", "|---|---:|---:|---:|---|"]
+    reader, less = counts.get("reader", {}), counts.get("less", {})
+    for name, count in script + [("all", len(script_keys(script)))]:
+        r, l = reader.get(name, float("nan")), less.get(name, float("nan"))
+        limit = INSTRUCTION_LIMITS.get(name)
+        target = "<= %dk: %s" % (limit // 1000, verdict(r <= limit)) if limit else "-"
+        shown = "%s x%d" % (name, count) if name != "all" else "the whole script"
+        lines.append("| %s | %.0f | %.0f | %.2f | %s |" % (shown, r, l, ratio(r, l), target))
+    return lines
+
+
+def cpu_table(med, terms):
+    lines = ["| TERM | reader us/key | floor us/key | reader/floor | less us/key | less/floor "
+             "| reader/less | reader above the floor | target |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---|"]
     for term in terms:
-        r, l = results[term]["reader"], results[term]["less"]
-        cr, cl = calls.get((term, "reader")), calls.get((term, "less"))
-        ir, il = instructions.get((term, "reader")), instructions.get((term, "less"))
-        lines.append("| %s | %.0f | %.0f | %.2f | %s | %s | %s | %s | %.0f | %.0f | %.2f |" % (
-            term, r["cpu_per_key"] * 1e6, l["cpu_per_key"] * 1e6, ratio(r["cpu_per_key"], l["cpu_per_key"]),
-            "%.0f" % ir if ir else "-", "%.0f" % il if il else "-",
-            "%.2f" % cr[0] if cr else "-", "%.2f" % cl[0] if cl else "-",
-            r["peak_kib"], l["peak_kib"], ratio(r["peak_kib"], l["peak_kib"])))
+        r, l, f = (med[term][p]["cpu_per_key"] for p in ("reader", "less", "floor"))
+        lines.append("| %s | %.1f | %.1f | %.2f | %.1f | %.2f | %.2f | %.1f | <= %.1f x floor: %s |" % (
+            term, r * 1e6, f * 1e6, ratio(r, f), l * 1e6, ratio(l, f), ratio(r, l), (r - f) * 1e6,
+            FLOOR_LIMIT, verdict(ratio(r, f) <= FLOOR_LIMIT)))
     return lines
 
 
-def run_spread(results, floors, term):
+def cpu_by_key(med, term, script):
+    r, f = med[term]["reader"], med[term]["floor"]
+    return "CPU us per key by key under %s (reader / floor): %s." % (term, ", ".join(
+        "%s %.0f/%.0f" % (name, r["cpu_" + name] * 1e6, f["cpu_" + name] * 1e6) for name, _ in script))
+
+
+def run_spread(runs, term):
     """How far apart the single runs under one TERM came out: the noise the
     medians are taken over."""
-    def span(values, scale):
-        return "%.0f-%.0f" % (min(values) * scale, max(values) * scale)
-    cpu = {p: [r["cpu_per_key"] for r in results[term][p]] for p in PROGRAMS}
-    peak = {p: [r["peak_kib"] for r in results[term][p]] for p in PROGRAMS}
-    floor = ", the floor %s" % span(floors[term], 1e6) if floors.get(term) else ""
-    return ("The %d runs under %s, lowest to highest: CPU us/key reader %s, less %s%s; "
+    def span(program, key, scale):
+        values = [r[key] * scale for r in runs[term][program]]
+        return "%.0f-%.0f" % (min(values), max(values))
+    return ("The %d runs under %s, lowest to highest: CPU us/key reader %s, floor %s, less %s; "
             "peak RSS KiB reader %s, less %s." % (
-                len(cpu["reader"]), term, span(cpu["reader"], 1e6), span(cpu["less"], 1e6), floor,
-                span(peak["reader"], 1), span(peak["less"], 1)))
+                len(runs[term]["reader"]), term, span("reader", "cpu_per_key", 1e6),
+                span("floor", "cpu_per_key", 1e6), span("less", "cpu_per_key", 1e6),
+                span("reader", "peak_kib", 1), span("less", "peak_kib", 1)))
 
 
-def floor_lines(results, floors, terms):
-    """The floor a key costs any program (the key-echo program), and each
-    program's CPU per key above it: what its own work costs."""
-    lines = ["The floor: `bench/key_echo.cpp` answers each key at once with one write of %d "
-             "bytes, so its CPU per key is the pseudo-terminal's and the kernel's part of any "
-             "answer (the read, the sleep until the key, the write). Above it, what each "
-             "program's own work costs:" % ECHO_BYTES, "",
-             "| TERM | floor us/key | reader above it | less above it | reader/less above it |",
-             "|---|---:|---:|---:|---:|"]
+def memory_table(med, calls, terms):
+    lines = ["| TERM | system calls/key reader | less | floor | peak RSS KiB reader | less | reader/less |",
+             "|---|---:|---:|---:|---:|---:|---:|"]
     for term in terms:
-        if term not in floors:
-            continue
-        floor = median(floors[term])
-        r = results[term]["reader"]["cpu_per_key"] - floor
-        l = results[term]["less"]["cpu_per_key"] - floor
-        lines.append("| %s | %.0f | %.0f | %.0f | %.2f |" % (term, floor * 1e6, r * 1e6, l * 1e6, ratio(r, l)))
+        cr, cl, cf = (calls.get((term, p)) for p in ("reader", "less", "floor"))
+        r, l = med[term]["reader"], med[term]["less"]
+        lines.append("| %s | %s | %s | %s | %.0f | %.0f | %.2f |" % (
+            term, "%.2f" % cr[0] if cr else "-", "%.2f" % cl[0] if cl else "-", "%.2f" % cf[0] if cf else "-",
+            r["peak_kib"], l["peak_kib"], ratio(r["peak_kib"], l["peak_kib"])))
     return lines
 
 
 def call_breakdown(calls, terms):
     lines = []
     for term in terms:
-        for program in ("reader", "less"):
+        for program in ("reader", "less", "floor"):
             entry = calls.get((term, program))
             if not entry:
                 continue
@@ -377,7 +429,7 @@ METHOD = """\
 ## How it measures
 
 - **Terminal.** A pseudo-terminal of 80x25, `LC_ALL=C.UTF-8`, under each
-  TERM of the tables. The text: %(text)s, read by both programs as
+  TERM of the tables. The texts: %(texts)s; each read by both programs as
   `README.DAT`.
 - **Keys** are sent as the terminal would send them: the TERM's terminfo
   strings, whose `ESC O x` forms an xterm-like terminal sends only once the
@@ -405,90 +457,137 @@ METHOD = """\
   terminal's output processing (ONLCR) off.
 - **CPU** is the program's on-CPU time (user and kernel, from
   `/proc/PID/schedstat`) from the first key to the last response, divided by
-  the keys. **Peak memory** is `VmHWM` just before the program is asked to
-  leave. Both are medians of runs made one at a time with the programs
-  taking turns (reader, less, the floor; reader, less, ...), so that no
-  measured run has another beside it and each meets the machine in the state
-  the others do: %(target_runs)d runs under %(main)s, whose figures the
-  targets take, and %(runs)d under the other TERMs. One run's CPU per key
-  moves by a third or more with the machine (the runs' range is given below
-  the table); byte counts do not vary between runs.
-- **Instructions** per key: the user instructions callgrind counts (valgrind,
-  which the machine's load does not move), of a run with the script's keys
-  less those of a run with none, so the start and the quit are left out;
-  under the first TERM only.
+  the keys. **The floor** is `bench/recorded_floor.cpp`: in each round it
+  answers the same keys, in the same pseudo-terminal, each with one `read()`
+  and one `write()` of exactly the bytes the reader wrote for that key in
+  that round's run (recorded by the meter, read by the floor program whole
+  before the first key), so its CPU per key is what the kernel and the
+  pseudo-terminal cost the reader's answers, and the reader's time above it
+  is the reader's own work. **Peak memory** is `VmHWM` just before the
+  program is asked to leave. CPU and memory are medians of runs made one at
+  a time with the programs taking turns (reader, less, the floor; reader,
+  less, ...; the texts and the TERMs in turn), so that no measured run has
+  another beside it and each meets the machine in the state the others do:
+  %(target_runs)d runs under %(main)s and %(runs)d under the other TERMs. One
+  run's CPU per key moves by a third or more with the machine (the runs'
+  range is given below each table); byte counts do not vary between runs.
+- **Instructions** per key, by key: the user instructions callgrind counts
+  (valgrind, which the machine's load does not move) of a run with a group
+  of the script's keys less those of a run without it, the keys before the
+  group sent in both, so the start, the quit and the other keys are left
+  out; under %(main)s.
 - **System calls** per key: one more run of each program under
   `strace -f -ttt`, counting the calls that began between the first key and
   the end of the last response, divided by the keys.
+- **Memory and libraries against the reader before**: %(before)s
+- The runs that do not measure time (strace, callgrind, the minimum) run
+  after the timed ones, %(jobs)d at once.
 """
 
 
-def report(args, results, calls, instructions, least, reader, started, ended, load, floors):
+
+def medians(runs):
+    """{TERM: {program: {figure: median}}} of the runs of one text."""
+    return {term: {p: {k: median([r[k] for r in per[p]]) for k in per[p][0]} for p in per}
+            for term, per in runs.items()}
+
+
+def text_checks(args, text, med):
+    """(what, value, met) for each target on one text."""
+    checks = []
+    keys = [name for name, _ in args.script]
+    for term in args.terms:
+        least = text["least"].get(term, {})
+        over = [(ratio(med[term]["reader"][k], least.get(k, float("nan"))), k) for k in keys]
+        worst, key = max(over, key=lambda item: -1 if math.isnan(item[0]) else item[0])
+        checks.append(("every key under %s at most %.2f x the minimum's bytes (the most: %s)" % (
+            term, MINIMUM_LIMIT, key), worst, worst <= MINIMUM_LIMIT))
+        for key in (k for k in LESS_KEYS if k in keys):
+            value = ratio(med[term]["reader"][key], med[term]["less"][key])
+            checks.append(("%s under %s at most less's bytes" % (key, term), value, value <= 1.0))
+    counts = text["instructions"].get("reader")
+    if counts:
+        for key in (k for k in keys if k in INSTRUCTION_LIMITS):
+            checks.append(("%s at most %d user instructions a key (%s)" % (
+                key, INSTRUCTION_LIMITS[key], args.terms[0]), counts[key], counts[key] <= INSTRUCTION_LIMITS[key]))
+    for term in args.terms:
+        value = ratio(med[term]["reader"]["cpu_per_key"], med[term]["floor"]["cpu_per_key"])
+        checks.append(("CPU per key under %s at most %.1f x the same run's floor" % (term, FLOOR_LIMIT),
+                       value, value <= FLOOR_LIMIT))
+    before, after = text["peaks"]
+    value = ratio(after, before)
+    checks.append(("peak resident memory unchanged (%.0f KiB against %.0f before, %s)" % (
+        after, before, args.terms[0]), value, value <= PEAK_TOLERANCE))
+    return checks
+
+
+def report(args, texts, reader, started, ended, load):
     script = args.script
     script_text = ", ".join("%s x%d" % item for item in script)
+    main_term = args.terms[0]
+    libraries = linked_libraries(reader)
+    before_libraries = sorted(linked_libraries(args.before) if args.before else BEFORE_LIBRARIES)
+    if args.before:
+        before = ("`%s`, a build of the reader before the change, run after the floor in each "
+                  "round under %s; the target compares the medians of its peak memory and this "
+                  "build's." % (args.before, main_term))
+    else:
+        before = ("the figures recorded for the reader at e0d32ce (its libraries, and its median "
+                  "peak memory on each text under %s); `--before BUILD` measures a build in the same "
+                  "run instead." % main_term)
     lines = ["# Benchmarks", "",
-             "The reader against `less` on the same text in the same 80x25 terminal, under "
-             "%s: the bytes each key costs, beside this screen's minimum, and the CPU, system "
-             "calls and memory per key. Generated by `bench/compare.py` (%s to %s; load "
-             "average %s at the start, %s at the end): do not edit by hand." % (
-                 ", ".join(args.terms), started, ended, load[0], load[1]), "",
+             "The reader against `less` on the same texts in the same 80x25 terminal, under "
+             "%s: the bytes each key costs, beside this screen's minimum; the user instructions "
+             "per key by key; the CPU per key against a floor program answering with the reader's "
+             "own bytes; the system calls, the memory and the libraries. Generated by "
+             "`bench/compare.py` (%s to %s; load average %s at the start, %s at the end): do not "
+             "edit by hand." % (", ".join(args.terms), started, ended, load[0], load[1]), "",
              "## Machine", ""] + machine_lines(reader) + [
              "", "## Regenerating", "",
              "    cmake --build build --target bench          # core benchmarks and this file",
-             "    /usr/bin/python3 bench/compare.py           # this file alone (about 15 minutes)",
-             "    /usr/bin/python3 bench/compare.py --text README.DAT --out bench/RESULTS-README.md",
-             "", "`bench/term_meter.py` measures one program with any key script, and "
-                 "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
+             "    /usr/bin/python3 bench/compare.py           # this file alone",
+             "",
+             "The whole run takes about 20 minutes. `--before BUILD` (or "
+             "`-DREADER_BENCH_BEFORE=BUILD` for the bench target) compares the memory and the "
+             "libraries with a build of the reader before a change, measured in the same run. "
+             "`bench/term_meter.py` measures one program with any key script, and "
+             "`bench/minimum.py` prints the minimum for a text and keys (see their --help).", "",
              METHOD % {"script": script_text, "runs": args.runs, "target_runs": args.target_runs,
-                       "main": args.terms[0], "text": args.text_description}]
-    spread = run_spread(results, floors, args.terms[0])
-    lines += ["## Bytes per key", ""]
-    for term in args.terms:
-        med = {p: {k: median([r[k] for r in results[term][p]]) for k in results[term][p][0]}
-               for p in PROGRAMS}
-        results[term] = med
-        lines += ["### TERM=%s" % term, ""] + byte_table(term, med, least.get(term, {}), script) + [""]
-    lines += ["## CPU, instructions, system calls and memory per key", ""] + run_table(
-        results, calls, instructions, args.terms) + ["", spread, ""]
-    if floors:
-        lines += floor_lines(results, floors, args.terms) + [""]
-    lines += ["System calls per key, the most frequent:", ""] + call_breakdown(calls, args.terms) + [""]
-    lines += ["CPU microseconds per key by key (reader / less): " + "; ".join(
-        "%s: " % term + ", ".join("%s %.0f/%.0f" % (name, results[term]["reader"]["cpu_" + name] * 1e6,
-                                                   results[term]["less"]["cpu_" + name] * 1e6)
-                                  for name, _ in script) for term in args.terms[:1]) + ".", ""]
-    main = args.terms[0]
-    r, l = results[main]["reader"], results[main]["less"]
-    libraries = linked_libraries(reader)
-    checks = []
-    for term, key, limit in LESS_TARGETS:
-        if term in results and term in args.terms and any(k == key for k, _ in script):
-            value = ratio(results[term]["reader"][key], results[term]["less"][key])
-            checks.append(("%s under %s at most %.2f x less's bytes" % (key, term, limit), value, value <= limit))
-    for term, key, limit in MINIMUM_TARGETS:
-        if term in least and any(k == key for k, _ in script):
-            value = ratio(results[term]["reader"][key], least[term][key])
-            checks.append(("%s under %s within %d%% of the minimum" % (key, term, round((limit - 1) * 100)),
-                           value, value <= limit))
-    for term, key, limit in BYTE_TARGETS:
-        if term in results and term in args.terms and any(k == key for k, _ in script):
-            value = results[term]["reader"][key]
-            checks.append(("%s under %s at most %d bytes a press" % (key, term, limit), value, value <= limit))
-    cpu = ratio(r["cpu_per_key"], l["cpu_per_key"])
-    rss = ratio(r["peak_kib"], l["peak_kib"])
-    checks.append(("CPU per key at most %.1f x less's (%s)" % (CPU_TARGET, main), cpu, cpu <= CPU_TARGET))
-    if (main, "reader") in instructions:
-        count = instructions[(main, "reader")]
-        checks.append(("user instructions per key at most %d (%s)" % (INSTRUCTION_TARGET, main), count,
-                       count <= INSTRUCTION_TARGET))
-    checks.append(("peak resident memory at most 0.9 x less's (%s)" % main, rss, rss <= 0.9))
-    ncurses = any("ncursesw" in name for name in libraries)
-    checks.append(("no libncursesw in `ldd`", None, not ncurses))
-    lines += ["## Targets", ""]
-    for what, value, ok in checks:
-        shown = "" if value is None else " (%.0f)" % value if value >= 100 else " (%.2f)" % value
-        lines.append("- %s: %s%s" % (what, verdict(ok), shown))
-    lines += ["", "Met %d of %d." % (sum(ok for _, _, ok in checks), len(checks)), ""]
+                       "main": main_term, "jobs": args.jobs, "before": before,
+                       "texts": "; ".join("%s" % text["description"] for text in texts)}]
+    all_checks = []
+    for text in texts:
+        heading = text_heading(text["name"])
+        med = medians(text["runs"])
+        lines += ["## %s" % heading[0].upper() + heading[1:], "", "The text: %s." % text["description"], "",
+                  "### Bytes per key", ""]
+        for term in args.terms:
+            lines += ["TERM=%s:" % term, ""] + byte_table(med[term], text["least"].get(term, {}), script) + [""]
+        if text["instructions"]:
+            lines += ["### User instructions per key (%s)" % main_term, ""] + instruction_table(
+                text["instructions"], script) + [""]
+        lines += ["### CPU per key against the floor", ""] + cpu_table(med, args.terms) + [
+            "", run_spread(text["runs"], main_term), "", cpu_by_key(med, main_term, script), "",
+            "### System calls and memory", ""] + memory_table(med, text["calls"], args.terms) + [
+            "", "System calls per key, the most frequent:", ""] + call_breakdown(text["calls"], args.terms) + [""]
+        all_checks.append((heading, text_checks(args, text, med)))
+    lines += ["## Targets", "",
+              "Shown, not asserted: a missed target does not fail the run.", ""]
+    met = total = 0
+    for heading, checks in all_checks:
+        lines += ["On %s:" % heading, ""]
+        for what, value, ok in checks:
+            shown = "" if value is None or math.isnan(value) else \
+                " (%.0f)" % value if value >= 100 else " (%.3f)" % value
+            lines.append("- %s: %s%s" % (what, verdict(ok), shown))
+        lines.append("")
+        met += sum(ok for _, _, ok in checks)
+        total += len(checks)
+    same = libraries == before_libraries
+    lines += ["The run-time libraries: %s (before: %s): %s." % (
+        ", ".join(libraries), ", ".join(before_libraries), verdict(same)), ""]
+    met, total = met + same, total + 1
+    lines += ["Met %d of %d." % (met, total), ""]
     if args.core_results:
         lines += ["## The core in process", "",
                   "Against the test fake, no terminal (`core_bench`, Google Benchmark, median of "
@@ -516,17 +615,97 @@ def core_rows(path):
 # ------------------------------------------------------------- main
 
 
-def take(measured, term, program, trace, args, results, calls):
+
+# ------------------------------------------------------------- main
+
+
+def checked(measured, what, script):
     if measured.exit_status != 0:
-        print("warning: %s under %s ended with %s" % (program, term, measured.exit_status), file=sys.stderr)
-    keys = len(measured.keys)
-    if keys < len(script_keys(args.script)):
-        raise SystemExit("%s under %s took only %d keys" % (program, term, keys))
-    if trace:
-        counts = count_calls(trace, measured.key_window)
-        calls[(term, program)] = (sum(counts.values()) / keys, counts, keys)
-    else:
-        results.setdefault(term, {}).setdefault(program, []).append(figures(measured, args.script))
+        print("warning: %s ended with %s" % (what, measured.exit_status), file=sys.stderr)
+    if len(measured.keys) < len(script_keys(script)):
+        raise SystemExit("%s took only %d keys" % (what, len(measured.keys)))
+    return measured
+
+
+def timed_runs(args, texts, reader):
+    """The CPU and memory runs, one at a time: for each round, each text and
+    TERM, the reader (its responses kept), less, then the floor answering
+    with that reader run's responses; under the first TERM then the build
+    before a change, if given, for its peak memory."""
+    for run in range(args.target_runs):
+        for text in texts:
+            for term in args.terms if run < args.runs else args.terms[:1]:
+                per = text["runs"].setdefault(term, {})
+                what = "%s on %s under %s" % ("%s", text["name"], term)
+                measured = checked(measure("reader", reader, text["folder"], term, args.script, keep_data=True),
+                                   what % "the reader", args.script)
+                recording = os.path.join(text["folder"], "recording-%s" % term)
+                write_recording(measured, recording)
+                per.setdefault("reader", []).append(figures(measured, args.script))
+                measured = checked(measure("less", reader, text["folder"], term, args.script),
+                                   what % "less", args.script)
+                per.setdefault("less", []).append(figures(measured, args.script))
+                measured = checked(measure_floor(args.floor, recording, text["folder"], term, args.script),
+                                   what % "the floor", args.script)
+                per.setdefault("floor", []).append(figures(measured, args.script))
+                if args.before and term == args.terms[0]:
+                    measured = checked(measure("reader", args.before, text["folder"], term, args.script),
+                                       what % "the reader before", args.script)
+                    text["before_peaks"].append(measured.peak_rss_kib)
+
+
+def untimed_runs(args, texts, reader):
+    """strace, callgrind and the minimum, args.jobs at once: none of them
+    depends on the time it takes."""
+    keys = len(script_keys(args.script))
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        jobs = {}
+        for index, text in enumerate(texts):
+            folder = text["folder"]
+            for term in args.terms:
+                jobs[pool.submit(minimum_figures, term, args.screens, reader, text["text"], args.script)] = \
+                    (index, "least", term)
+                for program in ("reader", "less", "floor"):
+                    trace = os.path.join(folder, "trace-%s-%s" % (term, program))
+                    if program == "floor":
+                        future = pool.submit(traced_floor, args.floor, os.path.join(folder, "recording-%s" % term),
+                                             folder, term, args.script, trace)
+                    else:
+                        future = pool.submit(measure, program, reader, folder, term, args.script, trace)
+                    jobs[future] = (index, "calls", (term, program, trace))
+            if shutil.which("valgrind") and not args.smoke:
+                for program in PROGRAMS:
+                    for step, prefix in enumerate(script_prefixes(args.script)):
+                        jobs[pool.submit(instructions, program, reader, folder, args.terms[0], prefix)] = \
+                            (index, "instructions", (program, step))
+        counts = [{} for _ in texts]
+        for future in concurrent.futures.as_completed(jobs):
+            index, kind, key = jobs[future]
+            text, value = texts[index], future.result()
+            if kind == "least":
+                text["least"][key] = value
+            elif kind == "calls":
+                term, program, trace = key
+                checked(value, "%s on %s under %s under strace" % (program, text["name"], term), args.script)
+                calls = count_calls(trace, value.key_window)
+                text["calls"][(term, program)] = (sum(calls.values()) / keys, calls, keys)
+            else:
+                counts[index].setdefault(key[0], {})[key[1]] = value
+    for index, text in enumerate(texts):
+        for program, by_step in counts[index].items():
+            text["instructions"][program] = instructions_by_key(
+                [by_step[step] for step in range(len(by_step))], args.script)
+        after = median([r["peak_kib"] for r in text["runs"][args.terms[0]]["reader"]])
+        before = median(text["before_peaks"]) if args.before else \
+            BEFORE_PEAK_KIB.get(text["name"], float("nan"))
+        text["peaks"] = (before, after)
+
+
+def traced_floor(floor, recording, folder, term, script, trace):
+    env = program_environment(folder, term)
+    argv = ["strace", "-f", "-qq", "-ttt", "-o", trace, "--", floor, recording]
+    return term_meter.run(argv, script_keys(script), cwd=folder, env=env, quit_keys=("Esc",),
+                          start_bursts=1, keep_data=False)
 
 
 def main():
@@ -534,19 +713,25 @@ def main():
     parser.add_argument("--reader", default=os.path.join(ROOT, "build", "reader"))
     parser.add_argument("--screens", default=os.path.join(ROOT, "build", "tests", "expected_screens"),
                         help="the expected-screens program (the core on the test fake)")
+    parser.add_argument("--floor", default=os.path.join(ROOT, "build", "bench", "recorded_floor"),
+                        help="the floor program (bench/recorded_floor.cpp)")
+    parser.add_argument("--before", help="a build of the reader before a change, whose peak memory and "
+                        "libraries the targets compare with (default: the figures recorded in compare.py)")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--target-runs", type=int, default=9,
-                        help="runs under the first TERM, whose CPU and memory the targets take")
-    parser.add_argument("--echo", help="the key-echo program (bench/key_echo.cpp), for the floor a key costs")
-    parser.add_argument("--jobs", type=int, default=2)
+                        help="runs under the first TERM, whose figures the instructions take")
+    parser.add_argument("--jobs", type=int, default=4,
+                        help="untimed runs (strace, callgrind, the minimum) at once")
     parser.add_argument("--terms", default=",".join(TERMS))
     parser.add_argument("--out", default=os.path.join(HERE, "RESULTS.md"))
     parser.add_argument("--core-results", help="core_bench's JSON output, for its table")
-    parser.add_argument("--text", help="the text to read (default: 65,000 bytes of words generated)")
+    parser.add_argument("--text", action="append",
+                        help="a text to read, or %r for the words generated; may be given more than once "
+                        "(default: the repository's README.DAT and the generated text)" % GENERATED)
     parser.add_argument("--keys", help="the key script, e.g. PgDn*20,Down*40 (default: %s)" % ",".join(
         "%s*%d" % item for item in SCRIPT))
     parser.add_argument("--smoke", action="store_true",
-                        help="a short run (one TERM, a few keys, one run) to check the bench itself")
+                        help="a short run (one TERM, a few keys, one run, no callgrind) to check the bench itself")
     args = parser.parse_args()
     args.terms = args.terms.split(",")
     args.script = SMOKE_SCRIPT if args.smoke else SCRIPT
@@ -556,11 +741,13 @@ def main():
     if args.smoke:
         args.runs, args.target_runs, args.terms = 1, 1, args.terms[:1]
     args.target_runs = max(args.runs, args.target_runs)
-    # The programs run in the benchmark's own folder: their paths are made whole.
+    # The programs run in the benchmark's own folders: their paths are made whole.
     reader = os.path.abspath(args.reader)
-    args.echo = os.path.abspath(args.echo) if args.echo else None
-    programs = [(reader, "reader"), (args.screens, "expected-screens program")]
-    programs += [(args.echo, "key-echo program")] if args.echo else []
+    args.floor = os.path.abspath(args.floor)
+    args.screens = os.path.abspath(args.screens)
+    args.before = os.path.abspath(args.before) if args.before else None
+    programs = [(reader, "reader"), (args.screens, "expected-screens program"), (args.floor, "floor program")]
+    programs += [(args.before, "reader to compare with")] if args.before else []
     for path, what in programs:
         if not os.access(path, os.X_OK):
             parser.error("no %s at %s (build it first)" % (what, path))
@@ -569,54 +756,25 @@ def main():
             parser.error("%s is not installed (tools/install-dependencies --tests or --bench)" % tool)
     started = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     load = [" ".join("%.1f" % v for v in os.getloadavg())]
-    if args.text:
-        with open(args.text, "rb") as source:
-            text = source.read()
-        args.text_description = "`%s` (%d bytes, %d lines)" % (
-            os.path.relpath(os.path.abspath(args.text), ROOT), len(text), text.count(b"\n"))
-    else:
-        text = generate_text()
-        args.text_description = ("65,000 bytes of words generated with a fixed seed (1,254 lines; "
-                                 "12% empty, most 20-72 columns, 10% of 81-160 columns), LF line ends")
     root = tempfile.mkdtemp(prefix="reader-bench-")
-    results, calls, least, instructions, floors = {}, {}, {}, {}, {}
+    texts = []
     try:
-        with open(os.path.join(root, "README.DAT"), "wb") as out:
-            out.write(text)
-        # The measured runs one at a time, the programs taking turns, so that
-        # no run has another beside it and each program meets the machine as
-        # the other does; then the traced ones, a few at once, as strace's
-        # counts do not depend on the time they take. The first TERM, whose
-        # CPU and memory the targets take, has the most runs: one run's CPU
-        # moves by a third with the machine, so its median needs them.
-        for run in range(args.target_runs):
-            for term in args.terms if run < args.runs else args.terms[:1]:
-                for program in PROGRAMS:
-                    take(measure(program, reader, root, term, args.script), term, program, None,
-                         args, results, calls)
-                if args.echo:
-                    floors.setdefault(term, []).append(echo_cpu_per_key(args.echo, root, term, args.script))
-        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            runs = {}
-            for term in args.terms:
-                for program in PROGRAMS:
-                    trace = os.path.join(root, "trace-%s-%s" % (term, program))
-                    future = pool.submit(measure, program, reader, root, term, args.script, trace)
-                    runs[future] = (term, program, trace)
-            for future in concurrent.futures.as_completed(runs):
-                term, program, trace = runs[future]
-                take(future.result(), term, program, trace, args, results, calls)
-        for term in args.terms:
-            least[term] = minimum_figures(term, args.screens, reader, text, args.script)
-        if shutil.which("valgrind") and not args.smoke:
-            for program in PROGRAMS:
-                instructions[(args.terms[0], program)] = instructions_per_key(
-                    program, reader, root, args.terms[0], args.script)
+        for index, source in enumerate(args.text or TEXTS):
+            name, data, description = load_text(source)
+            folder = os.path.join(root, "text%d" % index)
+            os.mkdir(folder)
+            with open(os.path.join(folder, "README.DAT"), "wb") as out:
+                out.write(data)
+            texts.append({"name": name, "text": data, "description": description, "folder": folder,
+                          "runs": {}, "calls": {}, "least": {}, "instructions": {}, "peaks": None,
+                          "before_peaks": []})
+        timed_runs(args, texts, reader)
+        untimed_runs(args, texts, reader)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     ended = datetime.datetime.now().strftime("%H:%M")
     load.append(" ".join("%.1f" % v for v in os.getloadavg()))
-    document = report(args, results, calls, instructions, least, reader, started, ended, load, floors)
+    document = report(args, texts, reader, started, ended, load)
     with open(args.out, "w") as out:
         out.write(document)
     print(document)
