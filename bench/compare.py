@@ -311,7 +311,11 @@ def byte_table(med, least, script):
         reader, less = med["reader"][name], med["less"][name]
         floor = least.get(name, float("nan"))
         targets = ["<= %.2f x minimum: %s" % (MINIMUM_LIMIT, verdict(ratio(reader, floor) <= MINIMUM_LIMIT))]
-        if name in LESS_KEYS:
+        if name in LESS_KEYS and floor > less:
+            # This terminal's strings give no stream as short as less's
+            # (less leaves the frame's sides and colours out).
+            targets.append("<= less: out of reach (the minimum is above less)")
+        elif name in LESS_KEYS:
             targets.append("<= less: %s" % verdict(reader <= less))
         less_ratio = "did nothing" if less <= NO_EFFECT_BYTES else "%.2f" % ratio(reader, less)
         lines.append("| %s x%d | %.1f | %.1f | %s | %.1f | %.2f | %s |" % (
