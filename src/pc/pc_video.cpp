@@ -93,6 +93,8 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
     const unsigned shift = (count == 0 || count >= height) ? height : count;
     const Cell blank{blankCharacter, fill};
     const bool wholeRows = left == 0 && right == lastColumn;
+    // The first row blanked is filled cell by cell, the others copied from it.
+    const Cell* blanked = nullptr;
     for (unsigned step = 0; step < height; ++step) {
         // Up walks the window top-down, down walks it bottom-up, so no row is
         // overwritten before it has been copied.
@@ -101,7 +103,12 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
         auto* first = cells_[row].begin() + left;
         auto* last = cells_[row].begin() + right + 1;
         if (step + shift >= height) {
-            std::fill(first, last, blank);
+            if (blanked == nullptr) {
+                std::fill(first, last, blank);
+                blanked = first;
+            } else {
+                std::copy(blanked, blanked + (last - first), first);
+            }
             changeRow(static_cast<uint8_t>(row));
         } else {
             const unsigned source =
@@ -191,6 +198,29 @@ void PcVideo::writeDollarString(const char* text) {
         do {
             teletype(blankCharacter);
         } while (cursorColumn_ % tabWidth != 0);
+    }
+}
+
+void PcVideo::storeCharacters(uint8_t row, uint8_t column, const uint8_t* characters,
+                              uint8_t count) {
+    unsigned inside = 0;
+    if (inGrid(row, column)) {
+        const unsigned room = platform::screenColumns - column;
+        inside = count < room ? count : room;
+    }
+    outOfGrid_ += count - inside;
+    if (inside == 0 || !segmentVisible()) {
+        return;
+    }
+    generation_ += inside;
+    Cell* cells = &cells_[row][column];
+    bool changed = false;
+    for (unsigned i = 0; i < inside; ++i) {
+        changed |= cells[i].character != characters[i];
+        cells[i].character = characters[i];
+    }
+    if (changed) {
+        changeRow(row);
     }
 }
 

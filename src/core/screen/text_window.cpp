@@ -12,31 +12,46 @@ void scrollRegion(ViewContext& context, platform::ScrollDirection direction, uin
                             regionBottom, regionRight);
 }
 
+// The line's printable bytes from the skipCount-th on are gathered, as many
+// as the window shows from startColumn (and the row holds), and stored in
+// one run; the rest of the line is only passed over.
 uint16_t drawLine(ViewContext& context, uint16_t p) {
     ViewState& view = context.view;
-    const uint16_t end = context.text.textEnd();
+    const text::TextBuffer& text = context.text;
+    const uint16_t end = text.textEnd();
+    auto hidden = static_cast<uint8_t>(view.skipCount - 1);
     auto room = static_cast<uint8_t>(lastStartColumn - view.startColumn);
-    uint8_t skip = view.skipCount;
-    uint8_t column = view.startColumn;
-    while (p < end) {
-        const uint8_t byte = context.text.at(p);
+    const auto rowRoom = static_cast<uint8_t>(view.startColumn < platform::screenColumns
+                                                  ? platform::screenColumns - view.startColumn
+                                                  : 0);
+    if (room > rowRoom) {
+        room = rowRoom;
+    }
+    uint8_t shown[platform::screenColumns];
+    uint8_t count = 0;
+    bool lineEnded = false;
+    while (count < room && p < end) {
+        const uint8_t byte = text.at(p);
         ++p;
         if (byte == text::lineFeed) {
+            lineEnded = true;
             break;
         }
-        if (byte < 0x20 || room == 0) {
+        if (byte < 0x20) {
             continue;
         }
-        --skip;
-        if (skip > 0) {
+        if (hidden > 0) {
+            --hidden;
             continue;
         }
-        skip = 1;
-        if (view.drawRow < platform::screenRows && column < platform::screenColumns) {
-            context.pc.storeCharacter(view.drawRow, column, byte);
-        }
-        ++column;
-        --room;
+        shown[count] = byte;
+        ++count;
+    }
+    if (!lineEnded) {
+        p = text::nextLine(text, p);
+    }
+    if (count > 0 && view.drawRow < platform::screenRows) {
+        context.pc.storeCharacters(view.drawRow, view.startColumn, shown, count);
     }
     ++view.drawRow;
     return p;
