@@ -137,6 +137,7 @@ CellMapping::CellMapping(ColourMode colours, Charset charset, const Capabilities
                                                               : colourLook(byte, colours);
         hidden_[attribute] = hidden;
         blanks_[attribute] = TerminalCell{' ', blankLook(looks_[attribute])};
+        lookWords_[attribute] = std::bit_cast<uint32_t>(TerminalCell{0, looks_[attribute]});
     }
     const bool lineSetUsable = charset == Charset::LineSet && capabilities.enterLineSet.present() &&
                                capabilities.exitLineSet.present();
@@ -146,6 +147,14 @@ CellMapping::CellMapping(ColourMode colours, Charset charset, const Capabilities
                                                  : plainGlyph(byte, lineSetUsable, capabilities);
         const Glyph& glyph = glyphs_[code];
         blank_[code] = glyph.length == 1 && glyph.bytes[0] == ' ' && !glyph.lineSet;
+        // A blank keeps a look's background, reverse and underline, and
+        // brings its space and the any-colour foreground (all bits set).
+        const TerminalCell kept = blank_[code] ? TerminalCell{0, blankLook(Look{0, 0xFF, 0xFF})}
+                                               : TerminalCell{0, Look{0xFF, 0xFF, 0xFF}};
+        const TerminalCell added = blank_[code] ? TerminalCell{' ', Look{Look::anyColour, 0, 0}}
+                                                : TerminalCell{byte, Look{0, 0, 0}};
+        keptWords_[code] = std::bit_cast<uint32_t>(kept);
+        glyphWords_[code] = std::bit_cast<uint32_t>(added);
     }
 }
 
