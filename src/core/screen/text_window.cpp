@@ -14,11 +14,16 @@ void scrollRegion(ViewContext& context, platform::ScrollDirection direction, uin
 
 // The line's printable bytes from the skipCount-th on are gathered, as many
 // as the window shows from startColumn (and the row holds), and stored in
-// one run; the rest of the line is only passed over.
+// one run; control bytes take no column.
 uint16_t drawLine(ViewContext& context, uint16_t p) {
     ViewState& view = context.view;
     const text::TextBuffer& text = context.text;
     const uint16_t end = text.textEnd();
+    if (p >= end) {
+        ++view.drawRow;
+        return p;
+    }
+    const uint16_t feed = text.find(text::lineFeed, p, end);
     auto hidden = static_cast<uint8_t>(view.skipCount - 1);
     auto room = static_cast<uint8_t>(lastStartColumn - view.startColumn);
     const auto rowRoom = static_cast<uint8_t>(view.startColumn < platform::screenColumns
@@ -29,32 +34,24 @@ uint16_t drawLine(ViewContext& context, uint16_t p) {
     }
     uint8_t shown[platform::screenColumns];
     uint8_t count = 0;
-    bool lineEnded = false;
-    while (count < room && p < end) {
-        const uint8_t byte = text.at(p);
-        ++p;
-        if (byte == text::lineFeed) {
-            lineEnded = true;
-            break;
-        }
-        if (byte < 0x20) {
-            continue;
-        }
-        if (hidden > 0) {
+    uint16_t at = p;
+    for (; hidden > 0 && at < feed; ++at) {
+        if (text.at(at) >= 0x20) {
             --hidden;
-            continue;
         }
-        shown[count] = byte;
-        ++count;
     }
-    if (!lineEnded) {
-        p = text::nextLine(text, p);
+    for (; count < room && at < feed; ++at) {
+        const uint8_t byte = text.at(at);
+        if (byte >= 0x20) {
+            shown[count] = byte;
+            ++count;
+        }
     }
     if (count > 0 && view.drawRow < platform::screenRows) {
         context.pc.storeCharacters(view.drawRow, view.startColumn, shown, count);
     }
     ++view.drawRow;
-    return p;
+    return feed < end ? static_cast<uint16_t>(feed + 1) : end;
 }
 
 void redrawPage(ViewContext& context) {
