@@ -4,6 +4,7 @@
 #include "pc/pc_video.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/cp437.h"
 
@@ -116,10 +117,11 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
             std::copy(cells_[source].begin() + left, cells_[source].begin() + right + 1, first);
             // A row moved within its window is the row it came from where
             // the cells outside the window are alike too, as a frame is.
-            const bool alike =
-                wholeRows ||
-                (std::equal(cells_[row].begin(), first, cells_[source].begin()) &&
-                 std::equal(last, cells_[row].end(), cells_[source].begin() + right + 1));
+            // Cells are two bytes without padding, compared as bytes.
+            const bool alike = wholeRows || (std::memcmp(cells_[row].data(), cells_[source].data(),
+                                                         left * sizeof(Cell)) == 0 &&
+                                             std::memcmp(last, cells_[source].data() + right + 1,
+                                                         (lastColumn - right) * sizeof(Cell)) == 0);
             origins_[row] = alike ? origins_[source] : rowChanged;
         }
     }

@@ -16,6 +16,7 @@ struct Cell {
     uint8_t attribute = 0x07;
     bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 2); // runs of cells are compared and copied as bytes
 
 class PcVideo {
   public:
