@@ -34,14 +34,15 @@ uint16_t drawLine(ViewContext& context, uint16_t p) {
     }
     uint8_t shown[platform::screenColumns];
     uint8_t count = 0;
-    uint16_t at = p;
+    // An unsigned offset below the line feed's needs no narrowing per byte.
+    unsigned at = p;
     for (; hidden > 0 && at < feed; ++at) {
-        if (text.at(at) >= 0x20) {
+        if (text.at(static_cast<uint16_t>(at)) >= 0x20) {
             --hidden;
         }
     }
     for (; count < room && at < feed; ++at) {
-        const uint8_t byte = text.at(at);
+        const uint8_t byte = text.at(static_cast<uint16_t>(at));
         if (byte >= 0x20) {
             shown[count] = byte;
             ++count;
