@@ -215,14 +215,19 @@ void PcVideo::storeCharacters(uint8_t row, uint8_t column, const uint8_t* charac
         return;
     }
     generation_ += inside;
+    // The characters the cells already hold are passed over; from the first
+    // new one on, the rest are stored without comparing.
     Cell* cells = &cells_[row][column];
-    bool changed = false;
-    for (unsigned i = 0; i < inside; ++i) {
-        changed |= cells[i].character != characters[i];
-        cells[i].character = characters[i];
+    unsigned i = 0;
+    while (i < inside && cells[i].character == characters[i]) {
+        ++i;
     }
-    if (changed) {
-        changeRow(row);
+    if (i == inside) {
+        return;
+    }
+    changeRow(row);
+    for (; i < inside; ++i) {
+        cells[i].character = characters[i];
     }
 }
 
