@@ -37,6 +37,10 @@ class EmulatedPc : public platform::PcServices {
     void storeCharacter(uint8_t row, uint8_t column, uint8_t character) override {
         video_.storeCharacter(row, column, character);
     }
+    void storeCharacters(uint8_t row, uint8_t column, const uint8_t* characters,
+                         uint8_t count) override {
+        video_.storeCharacters(row, column, characters, count);
+    }
     void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) override {
         video_.storeAttribute(row, column, attribute);
     }

@@ -4,6 +4,7 @@
 #include "pc/pc_video.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/cp437.h"
 
@@ -93,6 +94,8 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
     const unsigned shift = (count == 0 || count >= height) ? height : count;
     const Cell blank{blankCharacter, fill};
     const bool wholeRows = left == 0 && right == lastColumn;
+    // The first row blanked is filled cell by cell, the others copied from it.
+    const Cell* blanked = nullptr;
     for (unsigned step = 0; step < height; ++step) {
         // Up walks the window top-down, down walks it bottom-up, so no row is
         // overwritten before it has been copied.
@@ -101,7 +104,12 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
         auto* first = cells_[row].begin() + left;
         auto* last = cells_[row].begin() + right + 1;
         if (step + shift >= height) {
-            std::fill(first, last, blank);
+            if (blanked == nullptr) {
+                std::fill(first, last, blank);
+                blanked = first;
+            } else {
+                std::copy(blanked, blanked + (last - first), first);
+            }
             changeRow(static_cast<uint8_t>(row));
         } else {
             const unsigned source =
@@ -109,10 +117,11 @@ void PcVideo::scroll(platform::ScrollDirection direction, uint8_t count, uint8_t
             std::copy(cells_[source].begin() + left, cells_[source].begin() + right + 1, first);
             // A row moved within its window is the row it came from where
             // the cells outside the window are alike too, as a frame is.
-            const bool alike =
-                wholeRows ||
-                (std::equal(cells_[row].begin(), first, cells_[source].begin()) &&
-                 std::equal(last, cells_[row].end(), cells_[source].begin() + right + 1));
+            // Cells are two bytes without padding, compared as bytes.
+            const bool alike = wholeRows || (std::memcmp(cells_[row].data(), cells_[source].data(),
+                                                         left * sizeof(Cell)) == 0 &&
+                                             std::memcmp(last, cells_[source].data() + right + 1,
+                                                         (lastColumn - right) * sizeof(Cell)) == 0);
             origins_[row] = alike ? origins_[source] : rowChanged;
         }
     }
@@ -191,6 +200,34 @@ void PcVideo::writeDollarString(const char* text) {
         do {
             teletype(blankCharacter);
         } while (cursorColumn_ % tabWidth != 0);
+    }
+}
+
+void PcVideo::storeCharacters(uint8_t row, uint8_t column, const uint8_t* characters,
+                              uint8_t count) {
+    unsigned inside = 0;
+    if (inGrid(row, column)) {
+        const unsigned room = platform::screenColumns - column;
+        inside = count < room ? count : room;
+    }
+    outOfGrid_ += count - inside;
+    if (inside == 0 || !segmentVisible()) {
+        return;
+    }
+    generation_ += inside;
+    // The characters the cells already hold are passed over; from the first
+    // new one on, the rest are stored without comparing.
+    Cell* cells = &cells_[row][column];
+    unsigned i = 0;
+    while (i < inside && cells[i].character == characters[i]) {
+        ++i;
+    }
+    if (i == inside) {
+        return;
+    }
+    changeRow(row);
+    for (; i < inside; ++i) {
+        cells[i].character = characters[i];
     }
 }
 

@@ -16,6 +16,7 @@ struct Cell {
     uint8_t attribute = 0x07;
     bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 2); // runs of cells are compared and copied as bytes
 
 class PcVideo {
   public:
@@ -73,6 +74,10 @@ class PcVideo {
             storeInGrid(row, cell->character, character);
         }
     }
+    // A run of characters along a row, as a storeCharacter for each of its
+    // cells (cells past column 79 count as outside the grid), with the
+    // checks made once for the run: a line of text is one call.
+    void storeCharacters(uint8_t row, uint8_t column, const uint8_t* characters, uint8_t count);
     void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
         if (Cell* cell = storedCell(row, column)) {
             storeInGrid(row, cell->attribute, attribute);

@@ -497,6 +497,65 @@ TEST(PcVideo, OffGridCellAccessIsCountedAndHarmless) {
     }
 }
 
+struct RunCase {
+    const char* name;
+    uint8_t row, column;
+    std::string characters;
+    bool otherSegment;
+};
+
+// A run of characters leaves the video as a storeCharacter for each of its
+// cells does: the same cells, off-grid count, generation and row marks (a
+// row whose cells took the values they held stays unchanged).
+TEST(PcVideo, CharacterRunStoresAsOneStoreACell) {
+    const RunCase cases[] = {
+        {"new characters mid-row", 5, 10, "Hello", false},
+        {"the characters the row holds", 7, 0, "HHHH", false},
+        {"one new character among held ones", 7, 2, "HHxH", false},
+        {"run to the last column", 24, 75, "abcde", false},
+        {"run past the last column is cut", 3, 77, "abcdef", false},
+        {"run starting off the row", 3, 80, "abc", false},
+        {"run below the grid", 25, 0, "abc", false},
+        {"empty run", 4, 4, "", false},
+        {"run to another segment", 5, 10, "Hello", true},
+        {"off-grid run to another segment", 25, 0, "ab", true},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcVideo byRun;
+        fillRowLetters(byRun);
+        if (c.otherSegment) {
+            byRun.selectSegment(0xA000);
+        }
+        byRun.markRows();
+        PcVideo byCell = byRun;
+        const auto* characters = reinterpret_cast<const uint8_t*>(c.characters.data());
+        const auto count = static_cast<uint8_t>(c.characters.size());
+        byRun.storeCharacters(c.row, c.column, characters, count);
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned column = c.column + i;
+            byCell.storeCharacter(c.row, static_cast<uint8_t>(column < 255 ? column : 255),
+                                  characters[i]);
+        }
+        EXPECT_EQ(byRun, byCell);
+        EXPECT_EQ(byRun.outOfGridAccesses(), byCell.outOfGridAccesses());
+        EXPECT_EQ(byRun.generation(), byCell.generation());
+        for (uint8_t row = 0; row < platform::screenRows; ++row) {
+            ASSERT_EQ(byRun.rowOrigin(row), byCell.rowOrigin(row)) << int{row};
+        }
+    }
+    // The cases hold runs that change their row and runs that do not.
+    PcVideo video;
+    fillRowLetters(video);
+    video.markRows();
+    video.storeCharacters(7, 0, reinterpret_cast<const uint8_t*>("HHxH"), 4);
+    EXPECT_EQ(video.rowOrigin(7), PcVideo::rowChanged);
+    EXPECT_EQ(video.rowText(7).substr(0, 5), "HHxHH");
+    video.markRows();
+    video.storeCharacters(7, 0, reinterpret_cast<const uint8_t*>("HHxH"), 4);
+    EXPECT_EQ(video.rowOrigin(7), 7);
+}
+
 struct OffGridCursorCase {
     uint8_t row, column, endRow, endColumn;
     bool scrolls;

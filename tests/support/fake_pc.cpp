@@ -157,6 +157,12 @@ void FakePc::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
     EmulatedPc::storeCharacter(row, column, character);
 }
 
+void FakePc::storeCharacters(uint8_t row, uint8_t column, const uint8_t* characters,
+                             uint8_t count) {
+    noteCall();
+    EmulatedPc::storeCharacters(row, column, characters, count);
+}
+
 void FakePc::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
     noteCall();
     EmulatedPc::storeAttribute(row, column, attribute);

@@ -85,6 +85,8 @@ class FakePc : public pc::EmulatedPc {
     void terminate(uint8_t exitCode) override;
     void selectVideoSegment(uint16_t segment) override;
     void storeCharacter(uint8_t row, uint8_t column, uint8_t character) override;
+    void storeCharacters(uint8_t row, uint8_t column, const uint8_t* characters,
+                         uint8_t count) override;
     void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) override;
     uint8_t readAttribute(uint8_t row, uint8_t column) override;
 

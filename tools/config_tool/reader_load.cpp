@@ -66,6 +66,7 @@ class LoaderStandIn final : public platform::PcServices {
     void terminate(uint8_t) override {}
     void selectVideoSegment(uint16_t) override {}
     void storeCharacter(uint8_t, uint8_t, uint8_t) override {}
+    void storeCharacters(uint8_t, uint8_t, const uint8_t*, uint8_t) override {}
     void storeAttribute(uint8_t, uint8_t, uint8_t) override {}
     uint8_t readAttribute(uint8_t, uint8_t) override { return 0x07; }
 

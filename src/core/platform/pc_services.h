@@ -75,6 +75,12 @@ class PcServices {
     // Text-mode video memory at the segment chosen at start-up.
     virtual void selectVideoSegment(uint16_t segment) = 0;
     virtual void storeCharacter(uint8_t row, uint8_t column, uint8_t character) = 0;
+    // Stores `count` characters into the cells of `row` from `column` on,
+    // keeping their attributes: a storeCharacter for each cell in turn, made
+    // as one call for a line of text. The run does not wrap: its cells past
+    // column 79 lie outside the grid, as an off-grid storeCharacter does.
+    virtual void storeCharacters(uint8_t row, uint8_t column, const uint8_t* characters,
+                                 uint8_t count) = 0;
     virtual void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) = 0;
     virtual uint8_t readAttribute(uint8_t row, uint8_t column) = 0;
 

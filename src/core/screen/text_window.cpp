@@ -12,34 +12,47 @@ void scrollRegion(ViewContext& context, platform::ScrollDirection direction, uin
                             regionBottom, regionRight);
 }
 
+// The line's printable bytes from the skipCount-th on are gathered, as many
+// as the window shows from startColumn (and the row holds), and stored in
+// one run; control bytes take no column.
 uint16_t drawLine(ViewContext& context, uint16_t p) {
     ViewState& view = context.view;
-    const uint16_t end = context.text.textEnd();
+    const text::TextBuffer& text = context.text;
+    const uint16_t end = text.textEnd();
+    if (p >= end) {
+        ++view.drawRow;
+        return p;
+    }
+    const uint16_t feed = text.find(text::lineFeed, p, end);
+    auto hidden = static_cast<uint8_t>(view.skipCount - 1);
     auto room = static_cast<uint8_t>(lastStartColumn - view.startColumn);
-    uint8_t skip = view.skipCount;
-    uint8_t column = view.startColumn;
-    while (p < end) {
-        const uint8_t byte = context.text.at(p);
-        ++p;
-        if (byte == text::lineFeed) {
-            break;
+    const auto rowRoom = static_cast<uint8_t>(view.startColumn < platform::screenColumns
+                                                  ? platform::screenColumns - view.startColumn
+                                                  : 0);
+    if (room > rowRoom) {
+        room = rowRoom;
+    }
+    uint8_t shown[platform::screenColumns];
+    uint8_t count = 0;
+    // An unsigned offset below the line feed's needs no narrowing per byte.
+    unsigned at = p;
+    for (; hidden > 0 && at < feed; ++at) {
+        if (text.at(static_cast<uint16_t>(at)) >= 0x20) {
+            --hidden;
         }
-        if (byte < 0x20 || room == 0) {
-            continue;
+    }
+    for (; count < room && at < feed; ++at) {
+        const uint8_t byte = text.at(static_cast<uint16_t>(at));
+        if (byte >= 0x20) {
+            shown[count] = byte;
+            ++count;
         }
-        --skip;
-        if (skip > 0) {
-            continue;
-        }
-        skip = 1;
-        if (view.drawRow < platform::screenRows && column < platform::screenColumns) {
-            context.pc.storeCharacter(view.drawRow, column, byte);
-        }
-        ++column;
-        --room;
+    }
+    if (count > 0 && view.drawRow < platform::screenRows) {
+        context.pc.storeCharacters(view.drawRow, view.startColumn, shown, count);
     }
     ++view.drawRow;
-    return p;
+    return feed < end ? static_cast<uint16_t>(feed + 1) : end;
 }
 
 void redrawPage(ViewContext& context) {

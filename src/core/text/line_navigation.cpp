@@ -5,14 +5,11 @@ namespace text {
 
 uint16_t nextLine(const TextBuffer& text, uint16_t p) {
     const uint16_t end = text.textEnd();
-    while (p < end) {
-        const uint8_t byte = text.at(p);
-        ++p;
-        if (byte == lineFeed) {
-            return p;
-        }
+    if (p >= end) {
+        return p;
     }
-    return p;
+    const uint16_t feed = text.find(lineFeed, p, end);
+    return feed < end ? static_cast<uint16_t>(feed + 1) : end;
 }
 
 // The byte at p - 1 is the line feed that ends the previous line, so the

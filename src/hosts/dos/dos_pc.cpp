@@ -124,6 +124,20 @@ void DosPc::storeCharacter(uint8_t row, uint8_t column, uint8_t character) {
     }
 }
 
+// Every other byte from the run's first cell on, up to the end of its row.
+void DosPc::storeCharacters(uint8_t row, uint8_t column, const uint8_t* characters, uint8_t count) {
+    uint16_t offset;
+    if (!cellOffset(row, column, offset)) {
+        return;
+    }
+    const auto room = static_cast<uint8_t>(platform::screenColumns - column);
+    const uint8_t inside = count < room ? count : room;
+    for (uint8_t i = 0; i < inside; ++i) {
+        farWrite(videoSegment_, offset, characters[i]);
+        offset = static_cast<uint16_t>(offset + 2);
+    }
+}
+
 void DosPc::storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) {
     uint16_t offset;
     if (cellOffset(row, column, offset)) {

@@ -30,6 +30,8 @@ class DosPc final : public platform::PcServices {
 
     void selectVideoSegment(uint16_t segment) override { videoSegment_ = segment; }
     void storeCharacter(uint8_t row, uint8_t column, uint8_t character) override;
+    void storeCharacters(uint8_t row, uint8_t column, const uint8_t* characters,
+                         uint8_t count) override;
     void storeAttribute(uint8_t row, uint8_t column, uint8_t attribute) override;
     uint8_t readAttribute(uint8_t row, uint8_t column) override;
 

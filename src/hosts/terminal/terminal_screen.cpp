@@ -215,11 +215,8 @@ const Picture& TerminalScreen::Impl::videoPicture(pc::PcVideo& video, int shownR
     for (int row = 0; row < shownRows; ++row) {
         picture.lastRow[row] = static_cast<int8_t>(from[row]);
         if (from[row] < 0) {
-            const pc::Cell* now = &video.cell(static_cast<uint8_t>(shown.pcRowOf(row)), 0);
-            TerminalCell* cells = picture.cells[row];
-            for (int column = 0; column < pcColumns; ++column) {
-                cells[column] = mapping.cellOf(now[column]);
-            }
+            mapping.mapRow(&video.cell(static_cast<uint8_t>(shown.pcRowOf(row)), 0),
+                           picture.cells[row], pcColumns);
         }
     }
     picture.rows = shownRows;

@@ -137,6 +137,11 @@ CellMapping::CellMapping(ColourMode colours, Charset charset, const Capabilities
                                                               : colourLook(byte, colours);
         hidden_[attribute] = hidden;
         blanks_[attribute] = TerminalCell{' ', blankLook(looks_[attribute])};
+        lookWords_[attribute] = std::bit_cast<uint32_t>(
+            hidden ? blanks_[attribute] : TerminalCell{0, looks_[attribute]});
+        addedWords_[attribute] =
+            std::bit_cast<uint32_t>(hidden ? TerminalCell{0, Look{0xFF, 0, 0}}
+                                           : TerminalCell{0xFF, Look{0xFF, 0xFF, 0xFF}});
     }
     const bool lineSetUsable = charset == Charset::LineSet && capabilities.enterLineSet.present() &&
                                capabilities.exitLineSet.present();
@@ -146,6 +151,16 @@ CellMapping::CellMapping(ColourMode colours, Charset charset, const Capabilities
                                                  : plainGlyph(byte, lineSetUsable, capabilities);
         const Glyph& glyph = glyphs_[code];
         blank_[code] = glyph.length == 1 && glyph.bytes[0] == ' ' && !glyph.lineSet;
+        // A blank keeps a look's background, reverse and underline, and
+        // brings its space and the any-colour foreground (all bits set);
+        // every glyph keeps the glyph byte of a look's word, a hidden
+        // attribute's space.
+        const TerminalCell kept = blank_[code] ? TerminalCell{0xFF, blankLook(Look{0, 0xFF, 0xFF})}
+                                               : TerminalCell{0xFF, Look{0xFF, 0xFF, 0xFF}};
+        const TerminalCell added = blank_[code] ? TerminalCell{' ', Look{Look::anyColour, 0, 0}}
+                                                : TerminalCell{byte, Look{0, 0, 0}};
+        keptWords_[code] = std::bit_cast<uint32_t>(kept);
+        glyphWords_[code] = std::bit_cast<uint32_t>(added);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "hosts/terminal/display/capabilities.h"
 #include "pc/pc_video.h"
@@ -87,12 +88,30 @@ class CellMapping {
         }
         return {cell.character, looks_[cell.attribute]};
     }
+    // `count` cells of a video row, each as cellOf gives it, without a
+    // branch: a cell is a word whose glyph byte and look bytes lie apart.
+    // The attribute's look word masked by what the glyph keeps of a look
+    // (all of it, or what a blank shows), or-ed with what the glyph adds as
+    // far as the attribute lets it, is the cell. A hidden attribute's look
+    // word is its blank, and it lets a glyph add only a blank's foreground.
+    void mapRow(const pc::Cell* cells, TerminalCell* into, int count) const {
+        for (int column = 0; column < count; ++column) {
+            const pc::Cell cell = cells[column];
+            const uint32_t word = (lookWords_[cell.attribute] & keptWords_[cell.character]) |
+                                  (glyphWords_[cell.character] & addedWords_[cell.attribute]);
+            std::memcpy(static_cast<void*>(&into[column]), &word, sizeof word);
+        }
+    }
 
   private:
     ColourMode colours_;
     Charset charset_;
     Look looks_[256];
     TerminalCell blanks_[256]; // what a blank or hidden cell of each attribute shows
+    uint32_t lookWords_[256];  // each attribute's look, glyph byte 0; a hidden one's blank
+    uint32_t addedWords_[256]; // what of a glyph's word each attribute lets show
+    uint32_t keptWords_[256];  // what a cell of each glyph keeps of a look's word
+    uint32_t glyphWords_[256]; // what each glyph adds to the kept look's word
     bool hidden_[256] = {};
     bool blank_[256] = {};
     Glyph glyphs_[256];

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "hosts/terminal/support/clock.h"
-#include "hosts/terminal/support/code_warming.h"
 
 namespace terminal {
 namespace {
@@ -106,9 +105,6 @@ bool TerminalInput::readBlocking() {
     }
     uint8_t bytes[readBytes];
     const ssize_t count = read(own_, bytes, readRoom());
-    if (count > 0) {
-        warmCode();
-    }
     return take(static_cast<int>(count), bytes);
 }
 
