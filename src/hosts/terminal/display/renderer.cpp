@@ -2,6 +2,7 @@
 // chosen, and the way chosen is sent as it was painted on the side.
 #include "hosts/terminal/display/renderer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -56,7 +57,6 @@ void Renderer::clearScreen(Output& out) {
         state.cursor = Cursor{0, 0, true, true};
     }
     model_.cells.fill(blank);
-    hashes_.forget();
     contents_ = Contents::Cleared;
 }
 
@@ -65,7 +65,6 @@ void Renderer::paintAll(ScreenModel& model, const Picture& picture, const bool* 
     for (int row = 0; row < picture.rows; ++row) {
         if (changed[row]) {
             painter_.paint(model.state, model.cells[row], picture.cells[row], row, out);
-            hashes_.known[row] = false;
         }
     }
 }
@@ -213,7 +212,6 @@ void Renderer::moveRows(RowMove move, TerminalCell fill, const Picture& picture,
                         bool* changed) {
     const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
     RowMover::shift(model_, move, fill);
-    hashes_.shift(move);
     for (int row = move.top; row <= move.bottom; ++row) {
         const int from = row + move.count;
         changed[row] = from >= move.top && from <= move.bottom
@@ -247,7 +245,6 @@ bool Renderer::commit(const Trial& trial, const Picture& picture, const bool* ch
     for (int row = 0; row < picture.rows; ++row) {
         if (changed[row]) {
             std::memcpy(model_.cells[row], picture.cells[row], rowBytes);
-            hashes_.known[row] = false;
         }
     }
     model_.state = trial.state;
@@ -316,7 +313,7 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
     // A move always leaves a row to draw again: it can spare something only
     // where two rows or more changed.
     const std::optional<RowMove> move =
-        changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
+        changedRows >= 2 ? findRowMove(model_, picture, changed) : std::nullopt;
     // Whether drawing the changed rows changes more than `bound` cells. The
     // cells are counted a row at a time, no further than a bound asks, and a
     // later bound goes on from there.
@@ -348,13 +345,18 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
         }
         if (drawsMore(moved)) {
             weighMove(picture, *move, plan, best, other);
+            // Where the cells the move spares outweigh its strings and the
+            // rows it opens by a good margin (rows of text kept, not empty
+            // lines alike by chance), drawing cannot come out lighter: it
+            // is not painted to be weighed.
+            plan.clearlyLighter = drawsMore(moved + std::max(clearMargin, moved / 4));
         }
     } else if (changedRows >= 1) {
         if (const std::optional<SidewaysShift> shift = shifter_.find(model_, picture, changed)) {
             weighShift(picture, changed, *shift, plan, best, other);
         }
     }
-    if (plan.trial == nullptr) {
+    if (plan.trial == nullptr || plan.clearlyLighter) {
         return plan;
     }
     if (!drawsMore(static_cast<int>(best->cost())) &&
@@ -388,7 +390,6 @@ void Renderer::emit(const Plan& plan, const Picture& picture, bool* changed, Out
             return;
         }
         shifter_.send(plan.shift, plan.insert, picture, state, model_.cells, out);
-        hashes_.forget();
         break;
     }
     paintAll(model_, picture, changed, out);

@@ -5,53 +5,66 @@
 #include "hosts/terminal/display/row_mover.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace terminal {
 namespace {
 
-uint64_t rowHash(const TerminalCell* cells, int columns) {
-    uint64_t hash = 14695981039346656037u;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(cells);
-    const std::size_t length = sizeof(TerminalCell) * static_cast<std::size_t>(columns);
-    std::size_t at = 0;
-    for (; at + sizeof(uint64_t) <= length; at += sizeof(uint64_t)) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + at, sizeof word);
-        hash = (hash ^ word) * 1099511628211u;
-    }
-    if (at < length) {
-        uint32_t word = 0;
-        std::memcpy(&word, bytes + at, sizeof word);
-        hash = (hash ^ word) * 1099511628211u;
-    }
-    return hash;
-}
-
 bool sameRow(const TerminalCell* a, const TerminalCell* b, int columns) {
     return std::memcmp(a, b, sizeof(TerminalCell) * static_cast<std::size_t>(columns)) == 0;
 }
 
-} // namespace
+// Which picture rows the terminal shows on which of its rows. Each row has
+// a key, a few of its cells folded: rows whose keys differ differ, and rows
+// with one key are compared whole, once, before they count as alike. A key
+// costs a few instructions where a hash of every cell cost hundreds.
+class RowMatches {
+  public:
+    RowMatches(const ScreenModel& model, const Picture& picture, const bool* changed)
+        : model_(model), picture_(picture), changed_(changed), columns_(picture.columns) {
+        int sampled[samples];
+        for (int sample = 0; sample < samples; ++sample) {
+            sampled[sample] = sample * (columns_ - 1) / (samples - 1);
+        }
+        const auto key = [&](const TerminalCell* cells) {
+            uint64_t folded = 0;
+            for (const int column : sampled) {
+                folded = folded * 0x9E3779B97F4A7C15u + std::bit_cast<uint32_t>(cells[column]);
+            }
+            return folded;
+        };
+        for (int row = 0; row < picture.rows; ++row) {
+            shown[row] = key(model.cells[row]);
+            wanted[row] = changed[row] ? key(picture.cells[row]) : shown[row];
+        }
+    }
+    // Whether the picture's row `row` is what the terminal shows on row `from`.
+    bool operator()(int row, int from) { return wanted[row] == shown[from] && alike(row, from); }
+    // The same, once their keys are known to be equal.
+    bool alike(int row, int from) {
+        Known& known = known_[row][from];
+        if (known == Known::Unknown) {
+            const TerminalCell* cells = changed_[row] ? picture_.cells[row] : model_.cells[row];
+            known = sameRow(cells, model_.cells[from], columns_) ? Known::Same : Known::Differ;
+        }
+        return known == Known::Same;
+    }
 
-void ShownHashes::shift(RowMove move) {
-    const int count = move.count > 0 ? move.count : -move.count;
-    if (move.count > 0) {
-        for (int row = move.top; row + count <= move.bottom; ++row) {
-            values[row] = values[row + count];
-            known[row] = known[row + count];
-        }
-    } else {
-        for (int row = move.bottom; row - count >= move.top; --row) {
-            values[row] = values[row - count];
-            known[row] = known[row - count];
-        }
-    }
-    const int firstLeft = move.count > 0 ? move.bottom - count + 1 : move.top;
-    for (int row = firstLeft; row < firstLeft + count; ++row) {
-        known[row] = false;
-    }
-}
+    uint64_t shown[gridRows];  // the keys of the terminal's rows
+    uint64_t wanted[gridRows]; // ... and of the picture's
+
+  private:
+    static constexpr int samples = 8;
+    enum class Known : uint8_t { Unknown, Same, Differ };
+    const ScreenModel& model_;
+    const Picture& picture_;
+    const bool* changed_;
+    int columns_;
+    Known known_[gridRows][gridRows] = {};
+};
+
+} // namespace
 
 namespace {
 
@@ -61,8 +74,8 @@ namespace {
 // Where the row brought in is like the one beyond the block (an empty line
 // above a blank row), the block still ends there, and that row is drawn. No
 // move can leave fewer rows to draw, so the search is spared.
-std::optional<RowMove> lineScroll(const ScreenModel& model, const Picture& picture,
-                                  const bool* changed) {
+std::optional<RowMove> lineScroll(const Picture& picture, const bool* changed,
+                                  RowMatches& matches) {
     const int rows = picture.rows;
     int changedRows = 0;
     for (int row = 0; row < rows; ++row) {
@@ -70,8 +83,7 @@ std::optional<RowMove> lineScroll(const ScreenModel& model, const Picture& pictu
     }
     const auto next = [&](int row, int count) {
         const int from = row + count;
-        return from >= 0 && from < rows &&
-               sameRow(picture.cells[row], model.cells[from], picture.columns);
+        return from >= 0 && from < rows && matches(row, from);
     };
     for (int count : {1, -1}) {
         int first = -1;
@@ -130,37 +142,41 @@ bool movedRight(const ScreenModel& model, const Picture& picture, const bool* ch
 } // namespace
 
 // Only moves by which some changed row would come right are tried: those
-// that bring it a row the terminal shows with the same hash.
+// that bring it a row the terminal shows alike.
 std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture,
-                                   const bool* changed, ShownHashes& hashes) {
+                                   const bool* changed) {
     if (picture.linesKnown && picture.lines.count != 0) {
         if (movedRight(model, picture, changed, picture.lines)) {
             return picture.lines;
         }
     }
-    if (const std::optional<RowMove> scroll = lineScroll(model, picture, changed)) {
+    RowMatches matches(model, picture, changed);
+    if (const std::optional<RowMove> scroll = lineScroll(picture, changed, matches)) {
         return scroll;
     }
     const int rows = picture.rows;
-    const int columns = picture.columns;
-    uint64_t wanted[gridRows];
-    for (int row = 0; row < rows; ++row) {
-        if (!hashes.known[row]) {
-            hashes.values[row] = rowHash(model.cells[row], columns);
-            hashes.known[row] = true;
-        }
-    }
     bool tried[2 * gridRows] = {};
     int candidates[2 * gridRows];
     int candidateCount = 0;
     int matchedRows = 0; // changed rows the terminal shows elsewhere
     for (int row = 0; row < rows; ++row) {
-        wanted[row] = changed[row] ? rowHash(picture.cells[row], columns) : hashes.values[row];
+        if (!changed[row]) {
+            continue;
+        }
+        // The terminal's rows with this row's key, as bits: found in one
+        // tight pass, then compared whole.
+        const uint64_t wanted = matches.wanted[row];
+        uint32_t keyed = 0;
+        for (int from = 0; from < rows; ++from) {
+            keyed |= static_cast<uint32_t>(matches.shown[from] == wanted) << from;
+        }
+        keyed &= ~(uint32_t{1} << row);
         bool matched = false;
-        for (int from = 0; changed[row] && from < rows; ++from) {
-            const int count = from - row;
-            if (count != 0 && wanted[row] == hashes.values[from]) {
+        for (; keyed != 0; keyed &= keyed - 1) {
+            const int from = std::countr_zero(keyed);
+            if (matches.alike(row, from)) {
                 matched = true;
+                const int count = from - row;
                 if (!tried[count + gridRows]) {
                     tried[count + gridRows] = true;
                     candidates[candidateCount++] = count;
@@ -176,10 +192,6 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
     if (matchedRows < leastGain) {
         return std::nullopt;
     }
-    // Rows are matched by their hashes alone: a row a chance collision
-    // brought wrong is found by the compare after the move and drawn, so it
-    // costs bytes at worst, never a wrong screen.
-    const auto matches = [&](int row, int from) { return wanted[row] == hashes.values[from]; };
     std::optional<RowMove> best;
     int bestGain = leastGain - 1;
     for (int candidate = 0; candidate < candidateCount; ++candidate) {
