@@ -78,16 +78,20 @@ bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMov
     Look blanks[8];
     int tally[8] = {};
     int kinds = 0;
+    int last = 0;
     for (int row = first; row < first + count; ++row) {
         for (int column = 0; column < picture.columns; ++column) {
             const TerminalCell& cell = picture.cells[row][column];
             if (!cell.blank()) {
                 continue;
             }
-            int kind = 0;
+            // Blanks come in runs of one look: the kind of the one before
+            // is tried first.
+            int kind = last < kinds && blanks[last] == cell.look ? last : 0;
             while (kind < kinds && !(blanks[kind] == cell.look)) {
                 ++kind;
             }
+            last = kind;
             if (kind == kinds && kinds < 8) {
                 blanks[kinds++] = cell.look;
             }
@@ -170,29 +174,39 @@ void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture&
 // all: only its cells that differ from the one before count.
 int Renderer::cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted,
                           int columns) const {
-    // Cells compared as words: loops the compiler can make into vector
-    // compares.
+    // Cells compared as words over a whole row of fixed width: a loop the
+    // compiler makes into vector compares. The wanted cells are copied after
+    // one that differs from the first, so that every cell has one before it.
+    if (columns == gridColumns) {
+        uint32_t want[gridColumns + 1];
+        uint32_t have[gridColumns];
+        std::memcpy(want + 1, wanted, sizeof have);
+        want[0] = ~want[1];
+        if (shown != nullptr) {
+            std::memcpy(have, shown, sizeof have);
+        } else {
+            std::fill(std::begin(have), std::end(have), std::bit_cast<uint32_t>(unknownCell));
+        }
+        constexpr auto glyphBits = std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0, 0, 0}});
+        constexpr auto space = std::bit_cast<uint32_t>(TerminalCell{' ', Look{0, 0, 0}});
+        // Without repeats every cell counts as a glyph of its own.
+        const uint32_t runBits = capabilities_.hasRepeat() ? ~uint32_t{0} : 0;
+        int cells = 0;
+        for (int column = 0; column < gridColumns; ++column) {
+            const uint32_t cell = want[column + 1];
+            cells += static_cast<int>(((cell & glyphBits) != space) & (cell != have[column]) &
+                                      (((cell ^ want[column]) | ~runBits) != 0));
+        }
+        return cells;
+    }
     int cells = 0;
-    if (capabilities_.hasRepeat()) {
-        for (int column = 0; column < columns; ++column) {
-            const auto want = std::bit_cast<uint32_t>(wanted[column]);
-            const bool drawn = wanted[column].glyph != ' ' &&
-                               (shown == nullptr || want != std::bit_cast<uint32_t>(shown[column]));
-            cells += static_cast<int>(
-                drawn && (column == 0 || want != std::bit_cast<uint32_t>(wanted[column - 1])));
-        }
-        return cells;
-    }
-    if (shown == nullptr) {
-        for (int column = 0; column < columns; ++column) {
-            cells += static_cast<int>(wanted[column].glyph != ' ');
-        }
-        return cells;
-    }
     for (int column = 0; column < columns; ++column) {
         const auto want = std::bit_cast<uint32_t>(wanted[column]);
-        const auto have = std::bit_cast<uint32_t>(shown[column]);
-        cells += static_cast<int>(wanted[column].glyph != ' ') & static_cast<int>(want != have);
+        const bool drawn = wanted[column].glyph != ' ' &&
+                           (shown == nullptr || want != std::bit_cast<uint32_t>(shown[column]));
+        const bool newGlyph = !capabilities_.hasRepeat() || column == 0 ||
+                              want != std::bit_cast<uint32_t>(wanted[column - 1]);
+        cells += static_cast<int>(drawn && newGlyph);
     }
     return cells;
 }
