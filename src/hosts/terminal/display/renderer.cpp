@@ -78,26 +78,29 @@ bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMov
     Look blanks[8];
     int tally[8] = {};
     int kinds = 0;
-    int last = 0;
     for (int row = first; row < first + count; ++row) {
-        for (int column = 0; column < picture.columns; ++column) {
-            const TerminalCell& cell = picture.cells[row][column];
-            if (!cell.blank()) {
-                continue;
+        // Cells come in runs of one glyph and look (the blanks after a
+        // line's text, above all): a run's kind is looked up once.
+        const TerminalCell* cells = picture.cells[row];
+        for (int column = 0; column < picture.columns;) {
+            const TerminalCell cell = cells[column];
+            int end = column + 1;
+            while (end < picture.columns && cells[end] == cell) {
+                ++end;
             }
-            // Blanks come in runs of one look: the kind of the one before
-            // is tried first.
-            int kind = last < kinds && blanks[last] == cell.look ? last : 0;
-            while (kind < kinds && !(blanks[kind] == cell.look)) {
-                ++kind;
+            if (cell.blank()) {
+                int kind = 0;
+                while (kind < kinds && !(blanks[kind] == cell.look)) {
+                    ++kind;
+                }
+                if (kind == kinds && kinds < 8) {
+                    blanks[kinds++] = cell.look;
+                }
+                if (kind < kinds) {
+                    tally[kind] += end - column;
+                }
             }
-            last = kind;
-            if (kind == kinds && kinds < 8) {
-                blanks[kinds++] = cell.look;
-            }
-            if (kind < kinds) {
-                ++tally[kind];
-            }
+            column = end;
         }
     }
     int most = -1;

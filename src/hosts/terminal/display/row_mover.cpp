@@ -15,53 +15,87 @@ bool sameRow(const TerminalCell* a, const TerminalCell* b, int columns) {
     return std::memcmp(a, b, sizeof(TerminalCell) * static_cast<std::size_t>(columns)) == 0;
 }
 
-// Which picture rows the terminal shows on which of its rows. Each row has
-// a key, a few of its cells folded: rows whose keys differ differ, and rows
-// with one key are compared whole, once, before they count as alike. A key
-// costs a few instructions where a hash of every cell cost hundreds.
+// Which picture rows the terminal shows on which of its rows, as one mask
+// of the terminal's rows for each picture row. The terminal's rows fall into
+// classes of rows alike; a row finds its class by a key, a few of its cells
+// folded, in a small table, and is compared whole with the class's first
+// row only. So a page costs a compare or two a row, not one for every pair
+// of rows alike (empty lines) nor a hash of every cell.
 class RowMatches {
   public:
     RowMatches(const ScreenModel& model, const Picture& picture, const bool* changed)
-        : model_(model), picture_(picture), changed_(changed), columns_(picture.columns) {
-        int sampled[samples];
+        : model_(model), columns_(picture.columns) {
+        // Spread over the left, where a short line has its text; the first
+        // and last columns, a frame's sides on most rows, tell little.
+        constexpr int spread[] = {3, 5, 8, 13, 21, 34, 55};
         for (int sample = 0; sample < samples; ++sample) {
-            sampled[sample] = sample * (columns_ - 1) / (samples - 1);
+            sampled_[sample] = spread[sample] < columns_ ? spread[sample] : columns_ - 1;
         }
-        const auto key = [&](const TerminalCell* cells) {
-            uint64_t folded = 0;
-            for (const int column : sampled) {
-                folded = folded * 0x9E3779B97F4A7C15u + std::bit_cast<uint32_t>(cells[column]);
+        std::fill(std::begin(firstInSlot_), std::end(firstInSlot_), int8_t{-1});
+        const int rows = picture.rows;
+        int8_t classOf[gridRows];
+        for (int row = 0; row < rows; ++row) {
+            const TerminalCell* cells = model.cells[row];
+            const uint64_t key = keyOf(cells);
+            int found = classWith(key, cells);
+            if (found < 0) {
+                found = classes_++;
+                Class& added = class_[found];
+                added = Class{key, static_cast<int8_t>(row), 0, firstInSlot_[slotOf(key)]};
+                firstInSlot_[slotOf(key)] = static_cast<int8_t>(found);
             }
-            return folded;
-        };
-        for (int row = 0; row < picture.rows; ++row) {
-            shown[row] = key(model.cells[row]);
-            wanted[row] = changed[row] ? key(picture.cells[row]) : shown[row];
+            class_[found].rows |= uint32_t{1} << row;
+            classOf[row] = static_cast<int8_t>(found);
+        }
+        for (int row = 0; row < rows; ++row) {
+            if (!changed[row]) {
+                alike_[row] = class_[classOf[row]].rows;
+                continue;
+            }
+            const int found = classWith(keyOf(picture.cells[row]), picture.cells[row]);
+            alike_[row] = found < 0 ? 0 : class_[found].rows;
         }
     }
     // Whether the picture's row `row` is what the terminal shows on row `from`.
-    bool operator()(int row, int from) { return wanted[row] == shown[from] && alike(row, from); }
-    // The same, once their keys are known to be equal.
-    bool alike(int row, int from) {
-        Known& known = known_[row][from];
-        if (known == Known::Unknown) {
-            const TerminalCell* cells = changed_[row] ? picture_.cells[row] : model_.cells[row];
-            known = sameRow(cells, model_.cells[from], columns_) ? Known::Same : Known::Differ;
-        }
-        return known == Known::Same;
-    }
-
-    uint64_t shown[gridRows];  // the keys of the terminal's rows
-    uint64_t wanted[gridRows]; // ... and of the picture's
+    bool operator()(int row, int from) const { return (alike_[row] >> from) & 1u; }
+    // The terminal's rows that show the picture's row `row`.
+    uint32_t rowsAlike(int row) const { return alike_[row]; }
 
   private:
-    static constexpr int samples = 8;
-    enum class Known : uint8_t { Unknown, Same, Differ };
+    static constexpr int samples = 7;
+    static constexpr int slots = 32;
+    struct Class {
+        uint64_t key;
+        int8_t first;  // the terminal's row compared with
+        uint32_t rows; // the terminal's rows in the class
+        int8_t next;   // the next class in the same slot, or -1
+    };
+
+    uint64_t keyOf(const TerminalCell* cells) const {
+        uint64_t folded = 0;
+        for (const int column : sampled_) {
+            folded = folded * 0x9E3779B97F4A7C15u + std::bit_cast<uint32_t>(cells[column]);
+        }
+        return folded;
+    }
+    static int slotOf(uint64_t key) { return static_cast<int>(key >> 59); }
+    // The class of the terminal's rows alike `cells`, or -1.
+    int classWith(uint64_t key, const TerminalCell* cells) const {
+        for (int at = firstInSlot_[slotOf(key)]; at >= 0; at = class_[at].next) {
+            if (class_[at].key == key && sameRow(cells, model_.cells[class_[at].first], columns_)) {
+                return at;
+            }
+        }
+        return -1;
+    }
+
     const ScreenModel& model_;
-    const Picture& picture_;
-    const bool* changed_;
     int columns_;
-    Known known_[gridRows][gridRows] = {};
+    int sampled_[samples];
+    int8_t firstInSlot_[slots];
+    Class class_[gridRows];
+    int classes_ = 0;
+    uint32_t alike_[gridRows] = {};
 };
 
 } // namespace
@@ -75,7 +109,7 @@ namespace {
 // above a blank row), the block still ends there, and that row is drawn. No
 // move can leave fewer rows to draw, so the search is spared.
 std::optional<RowMove> lineScroll(const Picture& picture, const bool* changed,
-                                  RowMatches& matches) {
+                                  const RowMatches& matches) {
     const int rows = picture.rows;
     int changedRows = 0;
     for (int row = 0; row < rows; ++row) {
@@ -163,24 +197,14 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
         if (!changed[row]) {
             continue;
         }
-        // The terminal's rows with this row's key, as bits: found in one
-        // tight pass, then compared whole.
-        const uint64_t wanted = matches.wanted[row];
-        uint32_t keyed = 0;
-        for (int from = 0; from < rows; ++from) {
-            keyed |= static_cast<uint32_t>(matches.shown[from] == wanted) << from;
-        }
-        keyed &= ~(uint32_t{1} << row);
-        bool matched = false;
-        for (; keyed != 0; keyed &= keyed - 1) {
-            const int from = std::countr_zero(keyed);
-            if (matches.alike(row, from)) {
-                matched = true;
-                const int count = from - row;
-                if (!tried[count + gridRows]) {
-                    tried[count + gridRows] = true;
-                    candidates[candidateCount++] = count;
-                }
+        // The terminal's other rows that show this one.
+        uint32_t alike = matches.rowsAlike(row) & ~(uint32_t{1} << row);
+        const bool matched = alike != 0;
+        for (; alike != 0; alike &= alike - 1) {
+            const int count = std::countr_zero(alike) - row;
+            if (!tried[count + gridRows]) {
+                tried[count + gridRows] = true;
+                candidates[candidateCount++] = count;
             }
         }
         matchedRows += matched ? 1 : 0;
