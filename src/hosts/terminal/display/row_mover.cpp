@@ -25,9 +25,6 @@ class RowMatches {
   public:
     RowMatches(const ScreenModel& model, const Picture& picture, const bool* changed)
         : model_(model), columns_(picture.columns) {
-        // Spread over the left, where a short line has its text; the first
-        // and last columns, a frame's sides on most rows, tell little.
-        constexpr int spread[] = {3, 5, 8, 13, 21, 34, 55};
         for (int sample = 0; sample < samples; ++sample) {
             sampled_[sample] = spread[sample] < columns_ ? spread[sample] : columns_ - 1;
         }
@@ -62,7 +59,12 @@ class RowMatches {
     uint32_t rowsAlike(int row) const { return alike_[row]; }
 
   private:
+    // The columns sampled: spread over the left, where a short line has its
+    // text; the first and last columns, a frame's sides on most rows, tell
+    // little. Taken as they are on a row of the grid's width.
     static constexpr int samples = 7;
+    static constexpr int spread[samples] = {3, 5, 8, 13, 21, 34, 55};
+    static constexpr uint64_t multiplier = 0x9E3779B97F4A7C15u;
     static constexpr int slots = 32;
     struct Class {
         uint64_t key;
@@ -72,11 +74,24 @@ class RowMatches {
     };
 
     uint64_t keyOf(const TerminalCell* cells) const {
-        uint64_t folded = 0;
-        for (const int column : sampled_) {
-            folded = folded * 0x9E3779B97F4A7C15u + std::bit_cast<uint32_t>(cells[column]);
+        if (columns_ == gridColumns) {
+            // Written out: the compiler leaves a loop over the columns as one.
+            const auto at = [cells](int sample) {
+                return std::bit_cast<uint32_t>(cells[spread[sample]]);
+            };
+            uint64_t key = at(0);
+            key = key * multiplier + at(1);
+            key = key * multiplier + at(2);
+            key = key * multiplier + at(3);
+            key = key * multiplier + at(4);
+            key = key * multiplier + at(5);
+            return key * multiplier + at(6);
         }
-        return folded;
+        uint64_t key = 0;
+        for (const int column : sampled_) {
+            key = key * multiplier + std::bit_cast<uint32_t>(cells[column]);
+        }
+        return key;
     }
     static int slotOf(uint64_t key) { return static_cast<int>(key >> 59); }
     // The class of the terminal's rows alike `cells`, or -1.
@@ -216,29 +231,35 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
     if (matchedRows < leastGain) {
         return std::nullopt;
     }
+    // Rows as bits: the changed ones, and for each count the rows it
+    // brings right; a block is a run of set bits.
+    uint32_t changedRows = 0;
+    for (int row = 0; row < rows; ++row) {
+        changedRows |= static_cast<uint32_t>(changed[row]) << row;
+    }
+    const auto bits = [](int first, int last) { // rows [first, last]
+        return first > last ? 0u : (~0u >> (31 - last)) & (~0u << first);
+    };
     std::optional<RowMove> best;
     int bestGain = leastGain - 1;
     for (int candidate = 0; candidate < candidateCount; ++candidate) {
         const int count = candidates[candidate];
         const int last = count > 0 ? rows - 1 - count : rows - 1;
-        for (int row = count < 0 ? -count : 0; row <= last;) {
-            if (!matches(row, row + count)) {
-                ++row;
-                continue;
-            }
-            const int first = row;
-            int gain = 0;
-            for (; row <= last && matches(row, row + count); ++row) {
-                gain += changed[row] ? 1 : 0;
-            }
+        uint32_t right = 0;
+        for (int row = count < 0 ? -count : 0; row <= last; ++row) {
+            right |= static_cast<uint32_t>(matches(row, row + count)) << row;
+        }
+        while (right != 0) {
+            const int first = std::countr_zero(right);
+            const int end = first + std::countr_one(right >> first); // past the block
+            right &= ~bits(first, end - 1);
+            int gain = std::popcount(changedRows & bits(first, end - 1));
             // The rows left behind are drawn again, changed or not.
-            const int behindFirst = count > 0 ? row : first + count;
-            const int behindLast = count > 0 ? row - 1 + count : first - 1;
-            for (int behind = behindFirst; behind <= behindLast; ++behind) {
-                gain -= changed[behind] ? 0 : 1;
-            }
+            const int behindFirst = count > 0 ? end : first + count;
+            const int behindLast = count > 0 ? end - 1 + count : first - 1;
+            gain -= std::popcount(~changedRows & bits(behindFirst, behindLast));
             const RowMove move = count > 0 ? RowMove{first, behindLast, count}
-                                           : RowMove{behindFirst, row - 1, count};
+                                           : RowMove{behindFirst, end - 1, count};
             const bool smaller = best && move.bottom - move.top < best->bottom - best->top;
             if (gain > bestGain || (best && gain == bestGain && smaller)) {
                 best = move;
