@@ -9,6 +9,46 @@
 #include <utility>
 
 namespace terminal {
+namespace {
+
+uint32_t word(const TerminalCell* cell) {
+    uint32_t value = 0;
+    std::memcpy(&value, cell, sizeof value);
+    return value;
+}
+
+// The rows after a window's move have their blanks in the looks the rows
+// before had, most often (the frame's and the window's): where a row of the
+// grid's width has blanks of those `kinds` only, they are added to `tally`,
+// counted a look at a time in loops the compiler makes into vector compares.
+bool kindsCounted(const TerminalCell* cells, const Look* blanks, int kinds, int* tally) {
+    constexpr auto glyphBits = std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0, 0, 0}});
+    constexpr auto space = std::bit_cast<uint32_t>(TerminalCell{' ', Look{0, 0, 0}});
+    int all = 0;
+    for (int column = 0; column < gridColumns; ++column) {
+        all += static_cast<int>((word(cells + column) & glyphBits) == space);
+    }
+    int counts[8];
+    int counted = 0;
+    for (int kind = 0; kind < kinds; ++kind) {
+        const auto blank = std::bit_cast<uint32_t>(TerminalCell{' ', blanks[kind]});
+        int count = 0;
+        for (int column = 0; column < gridColumns; ++column) {
+            count += static_cast<int>(word(cells + column) == blank);
+        }
+        counts[kind] = count;
+        counted += count;
+    }
+    if (counted != all) {
+        return false;
+    }
+    for (int kind = 0; kind < kinds; ++kind) {
+        tally[kind] += counts[kind];
+    }
+    return true;
+}
+
+} // namespace
 
 Renderer::Renderer(const Capabilities& capabilities, const CellMapping& mapping)
     : capabilities_(capabilities), mapping_(mapping), looks_(capabilities, mapping.colourMode()),
@@ -82,6 +122,10 @@ bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMov
         // Cells come in runs of one glyph and look (the blanks after a
         // line's text, above all): a run's kind is looked up once.
         const TerminalCell* cells = picture.cells[row];
+        if (picture.columns == gridColumns && kinds > 0 &&
+            kindsCounted(cells, blanks, kinds, tally)) {
+            continue;
+        }
         for (int column = 0; column < picture.columns;) {
             const TerminalCell cell = cells[column];
             int end = column + 1;
