@@ -226,23 +226,26 @@ int Renderer::cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted,
     // one that differs from the first, so that every cell has one before it.
     if (columns == gridColumns) {
         uint32_t want[gridColumns + 1];
-        uint32_t have[gridColumns];
-        std::memcpy(want + 1, wanted, sizeof have);
+        std::memcpy(want + 1, wanted, sizeof(TerminalCell) * gridColumns);
         want[0] = ~want[1];
-        if (shown != nullptr) {
-            std::memcpy(have, shown, sizeof have);
-        } else {
-            std::fill(std::begin(have), std::end(have), std::bit_cast<uint32_t>(unknownCell));
-        }
         constexpr auto glyphBits = std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0, 0, 0}});
         constexpr auto space = std::bit_cast<uint32_t>(TerminalCell{' ', Look{0, 0, 0}});
         // Without repeats every cell counts as a glyph of its own.
         const uint32_t runBits = capabilities_.hasRepeat() ? ~uint32_t{0} : 0;
         int cells = 0;
+        if (shown == nullptr) {
+            for (int column = 0; column < gridColumns; ++column) {
+                const uint32_t cell = want[column + 1];
+                cells += static_cast<int>(((cell & glyphBits) != space) &
+                                          (((cell ^ want[column]) | ~runBits) != 0));
+            }
+            return cells;
+        }
         for (int column = 0; column < gridColumns; ++column) {
             const uint32_t cell = want[column + 1];
-            cells += static_cast<int>(((cell & glyphBits) != space) & (cell != have[column]) &
-                                      (((cell ^ want[column]) | ~runBits) != 0));
+            cells +=
+                static_cast<int>(((cell & glyphBits) != space) & (cell != word(shown + column)) &
+                                 (((cell ^ want[column]) | ~runBits) != 0));
         }
         return cells;
     }
