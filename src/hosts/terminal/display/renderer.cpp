@@ -2,12 +2,53 @@
 // chosen, and the way chosen is sent as it was painted on the side.
 #include "hosts/terminal/display/renderer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace terminal {
+namespace {
+
+uint32_t word(const TerminalCell* cell) {
+    uint32_t value = 0;
+    std::memcpy(&value, cell, sizeof value);
+    return value;
+}
+
+// The rows after a window's move have their blanks in the looks the rows
+// before had, most often (the frame's and the window's): where a row of the
+// grid's width has blanks of those `kinds` only, they are added to `tally`,
+// counted a look at a time in loops the compiler makes into vector compares.
+bool kindsCounted(const TerminalCell* cells, const Look* blanks, int kinds, int* tally) {
+    constexpr auto glyphBits = std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0, 0, 0}});
+    constexpr auto space = std::bit_cast<uint32_t>(TerminalCell{' ', Look{0, 0, 0}});
+    int all = 0;
+    for (int column = 0; column < gridColumns; ++column) {
+        all += static_cast<int>((word(cells + column) & glyphBits) == space);
+    }
+    int counts[8];
+    int counted = 0;
+    for (int kind = 0; kind < kinds; ++kind) {
+        const auto blank = std::bit_cast<uint32_t>(TerminalCell{' ', blanks[kind]});
+        int count = 0;
+        for (int column = 0; column < gridColumns; ++column) {
+            count += static_cast<int>(word(cells + column) == blank);
+        }
+        counts[kind] = count;
+        counted += count;
+    }
+    if (counted != all) {
+        return false;
+    }
+    for (int kind = 0; kind < kinds; ++kind) {
+        tally[kind] += counts[kind];
+    }
+    return true;
+}
+
+} // namespace
 
 Renderer::Renderer(const Capabilities& capabilities, const CellMapping& mapping)
     : capabilities_(capabilities), mapping_(mapping), looks_(capabilities, mapping.colourMode()),
@@ -56,7 +97,6 @@ void Renderer::clearScreen(Output& out) {
         state.cursor = Cursor{0, 0, true, true};
     }
     model_.cells.fill(blank);
-    hashes_.forget();
     contents_ = Contents::Cleared;
 }
 
@@ -65,7 +105,6 @@ void Renderer::paintAll(ScreenModel& model, const Picture& picture, const bool* 
     for (int row = 0; row < picture.rows; ++row) {
         if (changed[row]) {
             painter_.paint(model.state, model.cells[row], picture.cells[row], row, out);
-            hashes_.known[row] = false;
         }
     }
 }
@@ -80,21 +119,32 @@ bool Renderer::fillLook(const ScreenModel& model, const Picture& picture, RowMov
     int tally[8] = {};
     int kinds = 0;
     for (int row = first; row < first + count; ++row) {
-        for (int column = 0; column < picture.columns; ++column) {
-            const TerminalCell& cell = picture.cells[row][column];
-            if (!cell.blank()) {
-                continue;
+        // Cells come in runs of one glyph and look (the blanks after a
+        // line's text, above all): a run's kind is looked up once.
+        const TerminalCell* cells = picture.cells[row];
+        if (picture.columns == gridColumns && kinds > 0 &&
+            kindsCounted(cells, blanks, kinds, tally)) {
+            continue;
+        }
+        for (int column = 0; column < picture.columns;) {
+            const TerminalCell cell = cells[column];
+            int end = column + 1;
+            while (end < picture.columns && cells[end] == cell) {
+                ++end;
             }
-            int kind = 0;
-            while (kind < kinds && !(blanks[kind] == cell.look)) {
-                ++kind;
+            if (cell.blank()) {
+                int kind = 0;
+                while (kind < kinds && !(blanks[kind] == cell.look)) {
+                    ++kind;
+                }
+                if (kind == kinds && kinds < 8) {
+                    blanks[kinds++] = cell.look;
+                }
+                if (kind < kinds) {
+                    tally[kind] += end - column;
+                }
             }
-            if (kind == kinds && kinds < 8) {
-                blanks[kinds++] = cell.look;
-            }
-            if (kind < kinds) {
-                ++tally[kind];
-            }
+            column = end;
         }
     }
     int most = -1;
@@ -171,29 +221,42 @@ void Renderer::paintTrial(const RowMove* move, TerminalCell fill, const Picture&
 // all: only its cells that differ from the one before count.
 int Renderer::cellsToDraw(const TerminalCell* shown, const TerminalCell* wanted,
                           int columns) const {
-    // Cells compared as words: loops the compiler can make into vector
-    // compares.
+    // Cells compared as words over a whole row of fixed width: a loop the
+    // compiler makes into vector compares. The wanted cells are copied after
+    // one that differs from the first, so that every cell has one before it.
+    if (columns == gridColumns) {
+        uint32_t want[gridColumns + 1];
+        std::memcpy(want + 1, wanted, sizeof(TerminalCell) * gridColumns);
+        want[0] = ~want[1];
+        constexpr auto glyphBits = std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0, 0, 0}});
+        constexpr auto space = std::bit_cast<uint32_t>(TerminalCell{' ', Look{0, 0, 0}});
+        // Without repeats every cell counts as a glyph of its own.
+        const uint32_t runBits = capabilities_.hasRepeat() ? ~uint32_t{0} : 0;
+        int cells = 0;
+        if (shown == nullptr) {
+            for (int column = 0; column < gridColumns; ++column) {
+                const uint32_t cell = want[column + 1];
+                cells += static_cast<int>(((cell & glyphBits) != space) &
+                                          (((cell ^ want[column]) | ~runBits) != 0));
+            }
+            return cells;
+        }
+        for (int column = 0; column < gridColumns; ++column) {
+            const uint32_t cell = want[column + 1];
+            cells +=
+                static_cast<int>(((cell & glyphBits) != space) & (cell != word(shown + column)) &
+                                 (((cell ^ want[column]) | ~runBits) != 0));
+        }
+        return cells;
+    }
     int cells = 0;
-    if (capabilities_.hasRepeat()) {
-        for (int column = 0; column < columns; ++column) {
-            const auto want = std::bit_cast<uint32_t>(wanted[column]);
-            const bool drawn = wanted[column].glyph != ' ' &&
-                               (shown == nullptr || want != std::bit_cast<uint32_t>(shown[column]));
-            cells += static_cast<int>(
-                drawn && (column == 0 || want != std::bit_cast<uint32_t>(wanted[column - 1])));
-        }
-        return cells;
-    }
-    if (shown == nullptr) {
-        for (int column = 0; column < columns; ++column) {
-            cells += static_cast<int>(wanted[column].glyph != ' ');
-        }
-        return cells;
-    }
     for (int column = 0; column < columns; ++column) {
         const auto want = std::bit_cast<uint32_t>(wanted[column]);
-        const auto have = std::bit_cast<uint32_t>(shown[column]);
-        cells += static_cast<int>(wanted[column].glyph != ' ') & static_cast<int>(want != have);
+        const bool drawn = wanted[column].glyph != ' ' &&
+                           (shown == nullptr || want != std::bit_cast<uint32_t>(shown[column]));
+        const bool newGlyph = !capabilities_.hasRepeat() || column == 0 ||
+                              want != std::bit_cast<uint32_t>(wanted[column - 1]);
+        cells += static_cast<int>(drawn && newGlyph);
     }
     return cells;
 }
@@ -213,7 +276,6 @@ void Renderer::moveRows(RowMove move, TerminalCell fill, const Picture& picture,
                         bool* changed) {
     const auto rowBytes = sizeof(TerminalCell) * static_cast<std::size_t>(picture.columns);
     RowMover::shift(model_, move, fill);
-    hashes_.shift(move);
     for (int row = move.top; row <= move.bottom; ++row) {
         const int from = row + move.count;
         changed[row] = from >= move.top && from <= move.bottom
@@ -247,7 +309,6 @@ bool Renderer::commit(const Trial& trial, const Picture& picture, const bool* ch
     for (int row = 0; row < picture.rows; ++row) {
         if (changed[row]) {
             std::memcpy(model_.cells[row], picture.cells[row], rowBytes);
-            hashes_.known[row] = false;
         }
     }
     model_.state = trial.state;
@@ -316,7 +377,7 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
     // A move always leaves a row to draw again: it can spare something only
     // where two rows or more changed.
     const std::optional<RowMove> move =
-        changedRows >= 2 ? findRowMove(model_, picture, changed, hashes_) : std::nullopt;
+        changedRows >= 2 ? findRowMove(model_, picture, changed) : std::nullopt;
     // Whether drawing the changed rows changes more than `bound` cells. The
     // cells are counted a row at a time, no further than a bound asks, and a
     // later bound goes on from there.
@@ -348,13 +409,18 @@ Renderer::Plan Renderer::plan(const Picture& picture, const bool* changed, int c
         }
         if (drawsMore(moved)) {
             weighMove(picture, *move, plan, best, other);
+            // Where the cells the move spares outweigh its strings and the
+            // rows it opens by a good margin (rows of text kept, not empty
+            // lines alike by chance), drawing cannot come out lighter: it
+            // is not painted to be weighed.
+            plan.clearlyLighter = drawsMore(moved + std::max(clearMargin, moved / 4));
         }
     } else if (changedRows >= 1) {
         if (const std::optional<SidewaysShift> shift = shifter_.find(model_, picture, changed)) {
             weighShift(picture, changed, *shift, plan, best, other);
         }
     }
-    if (plan.trial == nullptr) {
+    if (plan.trial == nullptr || plan.clearlyLighter) {
         return plan;
     }
     if (!drawsMore(static_cast<int>(best->cost())) &&
@@ -388,7 +454,6 @@ void Renderer::emit(const Plan& plan, const Picture& picture, bool* changed, Out
             return;
         }
         shifter_.send(plan.shift, plan.insert, picture, state, model_.cells, out);
-        hashes_.forget();
         break;
     }
     paintAll(model_, picture, changed, out);

@@ -9,8 +9,9 @@
 //    a row that holds the row a row move brings to it.
 // 2. The row-move search (row_mover.h): the video's own line move where it
 //    brings rows right; else a window scrolled by one line; else moves
-//    between rows of equal hashes, on a page the video drew anew only one
-//    that brings three rows right or more.
+//    between rows found alike (by a key of a few cells, then compared
+//    whole), on a page the video drew anew only one that brings three rows
+//    right or more.
 //    Rows whose text moved sideways are found by row_shifter.h.
 // 3. The weighed ways, painted on the side into a trial buffer: the rows
 //    moved by the terminal (scroll region, line edits) in the look their
@@ -19,7 +20,8 @@
 //    painted only when a byte for each cell it leaves to draw and its own
 //    strings weigh less than the cells drawing would change.
 // 4. The cheaper one sent: the weighed way against drawing the changed rows
-//    again, which is painted too only when that bound does not decide.
+//    again, which is painted too only when that bound does not decide, nor
+//    the cells a move spares by a clear margin.
 //    Without a way to weigh, the rows are painted straight into the output.
 // 5. Commit: the way's bytes go out as painted and the model takes its
 //    state and the picture's rows; one that did not fit is made again for
@@ -83,6 +85,9 @@ class Renderer {
     // The ways an update can take: the changed rows drawn, rows moved by
     // lines first, or rows shifted sideways first.
     enum class Way : uint8_t { Draw, Move, Shift };
+    // The cells by which drawing must outweigh a move, at the least, for
+    // the move to be taken without painting the drawing to weigh it.
+    static constexpr int clearMargin = 16;
     struct Plan {
         Way way = Way::Draw;
         const Trial* trial = nullptr; // the way painted on the side, if it was
@@ -91,6 +96,7 @@ class Renderer {
         Look look;
         TerminalCell fill = unknownCell; // what the move leaves in the rows it opens
         bool after[gridRows] = {};       // the rows that still differ after the move
+        bool clearlyLighter = false;     // ... and drawing need not be weighed against it
         SidewaysShift shift;
         RowShifter::Insert insert = RowShifter::Insert::InsertMode;
     };
@@ -126,7 +132,6 @@ class Renderer {
     RowMover mover_;
     RowShifter shifter_;
     ScreenModel model_;
-    ShownHashes hashes_;
     // The best way weighed so far, and the one being weighed.
     Trial trials_[2];
     // The terminal's rows as a sideways shift leaves them.

@@ -5,53 +5,115 @@
 #include "hosts/terminal/display/row_mover.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace terminal {
 namespace {
 
-uint64_t rowHash(const TerminalCell* cells, int columns) {
-    uint64_t hash = 14695981039346656037u;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(cells);
-    const std::size_t length = sizeof(TerminalCell) * static_cast<std::size_t>(columns);
-    std::size_t at = 0;
-    for (; at + sizeof(uint64_t) <= length; at += sizeof(uint64_t)) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + at, sizeof word);
-        hash = (hash ^ word) * 1099511628211u;
-    }
-    if (at < length) {
-        uint32_t word = 0;
-        std::memcpy(&word, bytes + at, sizeof word);
-        hash = (hash ^ word) * 1099511628211u;
-    }
-    return hash;
-}
-
 bool sameRow(const TerminalCell* a, const TerminalCell* b, int columns) {
     return std::memcmp(a, b, sizeof(TerminalCell) * static_cast<std::size_t>(columns)) == 0;
 }
 
-} // namespace
+// Which picture rows the terminal shows on which of its rows, as one mask
+// of the terminal's rows for each picture row. The terminal's rows fall into
+// classes of rows alike; a row finds its class by a key, a few of its cells
+// folded, in a small table, and is compared whole with the class's first
+// row only. So a page costs a compare or two a row, not one for every pair
+// of rows alike (empty lines) nor a hash of every cell.
+class RowMatches {
+  public:
+    RowMatches(const ScreenModel& model, const Picture& picture, const bool* changed)
+        : model_(model), columns_(picture.columns) {
+        for (int sample = 0; sample < samples; ++sample) {
+            sampled_[sample] = spread[sample] < columns_ ? spread[sample] : columns_ - 1;
+        }
+        std::fill(std::begin(firstInSlot_), std::end(firstInSlot_), int8_t{-1});
+        const int rows = picture.rows;
+        int8_t classOf[gridRows];
+        for (int row = 0; row < rows; ++row) {
+            const TerminalCell* cells = model.cells[row];
+            const uint64_t key = keyOf(cells);
+            int found = classWith(key, cells);
+            if (found < 0) {
+                found = classes_++;
+                Class& added = class_[found];
+                added = Class{key, static_cast<int8_t>(row), 0, firstInSlot_[slotOf(key)]};
+                firstInSlot_[slotOf(key)] = static_cast<int8_t>(found);
+            }
+            class_[found].rows |= uint32_t{1} << row;
+            classOf[row] = static_cast<int8_t>(found);
+        }
+        for (int row = 0; row < rows; ++row) {
+            if (!changed[row]) {
+                alike_[row] = class_[classOf[row]].rows;
+                continue;
+            }
+            const int found = classWith(keyOf(picture.cells[row]), picture.cells[row]);
+            alike_[row] = found < 0 ? 0 : class_[found].rows;
+        }
+    }
+    // Whether the picture's row `row` is what the terminal shows on row `from`.
+    bool operator()(int row, int from) const { return (alike_[row] >> from) & 1u; }
+    // The terminal's rows that show the picture's row `row`.
+    uint32_t rowsAlike(int row) const { return alike_[row]; }
 
-void ShownHashes::shift(RowMove move) {
-    const int count = move.count > 0 ? move.count : -move.count;
-    if (move.count > 0) {
-        for (int row = move.top; row + count <= move.bottom; ++row) {
-            values[row] = values[row + count];
-            known[row] = known[row + count];
+  private:
+    // The columns sampled: spread over the left, where a short line has its
+    // text; the first and last columns, a frame's sides on most rows, tell
+    // little. Taken as they are on a row of the grid's width.
+    static constexpr int samples = 7;
+    static constexpr int spread[samples] = {3, 5, 8, 13, 21, 34, 55};
+    static constexpr uint64_t multiplier = 0x9E3779B97F4A7C15u;
+    static constexpr int slots = 32;
+    struct Class {
+        uint64_t key;
+        int8_t first;  // the terminal's row compared with
+        uint32_t rows; // the terminal's rows in the class
+        int8_t next;   // the next class in the same slot, or -1
+    };
+
+    uint64_t keyOf(const TerminalCell* cells) const {
+        if (columns_ == gridColumns) {
+            // Written out: the compiler leaves a loop over the columns as one.
+            const auto at = [cells](int sample) {
+                return std::bit_cast<uint32_t>(cells[spread[sample]]);
+            };
+            uint64_t key = at(0);
+            key = key * multiplier + at(1);
+            key = key * multiplier + at(2);
+            key = key * multiplier + at(3);
+            key = key * multiplier + at(4);
+            key = key * multiplier + at(5);
+            return key * multiplier + at(6);
         }
-    } else {
-        for (int row = move.bottom; row - count >= move.top; --row) {
-            values[row] = values[row - count];
-            known[row] = known[row - count];
+        uint64_t key = 0;
+        for (const int column : sampled_) {
+            key = key * multiplier + std::bit_cast<uint32_t>(cells[column]);
         }
+        return key;
     }
-    const int firstLeft = move.count > 0 ? move.bottom - count + 1 : move.top;
-    for (int row = firstLeft; row < firstLeft + count; ++row) {
-        known[row] = false;
+    static int slotOf(uint64_t key) { return static_cast<int>(key >> 59); }
+    // The class of the terminal's rows alike `cells`, or -1.
+    int classWith(uint64_t key, const TerminalCell* cells) const {
+        for (int at = firstInSlot_[slotOf(key)]; at >= 0; at = class_[at].next) {
+            if (class_[at].key == key && sameRow(cells, model_.cells[class_[at].first], columns_)) {
+                return at;
+            }
+        }
+        return -1;
     }
-}
+
+    const ScreenModel& model_;
+    int columns_;
+    int sampled_[samples];
+    int8_t firstInSlot_[slots];
+    Class class_[gridRows];
+    int classes_ = 0;
+    uint32_t alike_[gridRows] = {};
+};
+
+} // namespace
 
 namespace {
 
@@ -61,8 +123,8 @@ namespace {
 // Where the row brought in is like the one beyond the block (an empty line
 // above a blank row), the block still ends there, and that row is drawn. No
 // move can leave fewer rows to draw, so the search is spared.
-std::optional<RowMove> lineScroll(const ScreenModel& model, const Picture& picture,
-                                  const bool* changed) {
+std::optional<RowMove> lineScroll(const Picture& picture, const bool* changed,
+                                  const RowMatches& matches) {
     const int rows = picture.rows;
     int changedRows = 0;
     for (int row = 0; row < rows; ++row) {
@@ -70,8 +132,7 @@ std::optional<RowMove> lineScroll(const ScreenModel& model, const Picture& pictu
     }
     const auto next = [&](int row, int count) {
         const int from = row + count;
-        return from >= 0 && from < rows &&
-               sameRow(picture.cells[row], model.cells[from], picture.columns);
+        return from >= 0 && from < rows && matches(row, from);
     };
     for (int count : {1, -1}) {
         int first = -1;
@@ -130,41 +191,35 @@ bool movedRight(const ScreenModel& model, const Picture& picture, const bool* ch
 } // namespace
 
 // Only moves by which some changed row would come right are tried: those
-// that bring it a row the terminal shows with the same hash.
+// that bring it a row the terminal shows alike.
 std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture,
-                                   const bool* changed, ShownHashes& hashes) {
+                                   const bool* changed) {
     if (picture.linesKnown && picture.lines.count != 0) {
         if (movedRight(model, picture, changed, picture.lines)) {
             return picture.lines;
         }
     }
-    if (const std::optional<RowMove> scroll = lineScroll(model, picture, changed)) {
+    RowMatches matches(model, picture, changed);
+    if (const std::optional<RowMove> scroll = lineScroll(picture, changed, matches)) {
         return scroll;
     }
     const int rows = picture.rows;
-    const int columns = picture.columns;
-    uint64_t wanted[gridRows];
-    for (int row = 0; row < rows; ++row) {
-        if (!hashes.known[row]) {
-            hashes.values[row] = rowHash(model.cells[row], columns);
-            hashes.known[row] = true;
-        }
-    }
     bool tried[2 * gridRows] = {};
     int candidates[2 * gridRows];
     int candidateCount = 0;
     int matchedRows = 0; // changed rows the terminal shows elsewhere
     for (int row = 0; row < rows; ++row) {
-        wanted[row] = changed[row] ? rowHash(picture.cells[row], columns) : hashes.values[row];
-        bool matched = false;
-        for (int from = 0; changed[row] && from < rows; ++from) {
-            const int count = from - row;
-            if (count != 0 && wanted[row] == hashes.values[from]) {
-                matched = true;
-                if (!tried[count + gridRows]) {
-                    tried[count + gridRows] = true;
-                    candidates[candidateCount++] = count;
-                }
+        if (!changed[row]) {
+            continue;
+        }
+        // The terminal's other rows that show this one.
+        uint32_t alike = matches.rowsAlike(row) & ~(uint32_t{1} << row);
+        const bool matched = alike != 0;
+        for (; alike != 0; alike &= alike - 1) {
+            const int count = std::countr_zero(alike) - row;
+            if (!tried[count + gridRows]) {
+                tried[count + gridRows] = true;
+                candidates[candidateCount++] = count;
             }
         }
         matchedRows += matched ? 1 : 0;
@@ -176,33 +231,35 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
     if (matchedRows < leastGain) {
         return std::nullopt;
     }
-    // Rows are matched by their hashes alone: a row a chance collision
-    // brought wrong is found by the compare after the move and drawn, so it
-    // costs bytes at worst, never a wrong screen.
-    const auto matches = [&](int row, int from) { return wanted[row] == hashes.values[from]; };
+    // Rows as bits: the changed ones, and for each count the rows it
+    // brings right; a block is a run of set bits.
+    uint32_t changedRows = 0;
+    for (int row = 0; row < rows; ++row) {
+        changedRows |= static_cast<uint32_t>(changed[row]) << row;
+    }
+    const auto bits = [](int first, int last) { // rows [first, last]
+        return first > last ? 0u : (~0u >> (31 - last)) & (~0u << first);
+    };
     std::optional<RowMove> best;
     int bestGain = leastGain - 1;
     for (int candidate = 0; candidate < candidateCount; ++candidate) {
         const int count = candidates[candidate];
         const int last = count > 0 ? rows - 1 - count : rows - 1;
-        for (int row = count < 0 ? -count : 0; row <= last;) {
-            if (!matches(row, row + count)) {
-                ++row;
-                continue;
-            }
-            const int first = row;
-            int gain = 0;
-            for (; row <= last && matches(row, row + count); ++row) {
-                gain += changed[row] ? 1 : 0;
-            }
+        uint32_t right = 0;
+        for (int row = count < 0 ? -count : 0; row <= last; ++row) {
+            right |= static_cast<uint32_t>(matches(row, row + count)) << row;
+        }
+        while (right != 0) {
+            const int first = std::countr_zero(right);
+            const int end = first + std::countr_one(right >> first); // past the block
+            right &= ~bits(first, end - 1);
+            int gain = std::popcount(changedRows & bits(first, end - 1));
             // The rows left behind are drawn again, changed or not.
-            const int behindFirst = count > 0 ? row : first + count;
-            const int behindLast = count > 0 ? row - 1 + count : first - 1;
-            for (int behind = behindFirst; behind <= behindLast; ++behind) {
-                gain -= changed[behind] ? 0 : 1;
-            }
+            const int behindFirst = count > 0 ? end : first + count;
+            const int behindLast = count > 0 ? end - 1 + count : first - 1;
+            gain -= std::popcount(~changedRows & bits(behindFirst, behindLast));
             const RowMove move = count > 0 ? RowMove{first, behindLast, count}
-                                           : RowMove{behindFirst, row - 1, count};
+                                           : RowMove{behindFirst, end - 1, count};
             const bool smaller = best && move.bottom - move.top < best->bottom - best->top;
             if (gain > bestGain || (best && gain == bestGain && smaller)) {
                 best = move;

@@ -15,25 +15,12 @@
 
 namespace terminal {
 
-// Hashes of the rows the terminal shows, kept from one update to the next:
-// a row's is made again only once the row has changed.
-struct ShownHashes {
-    uint64_t values[gridRows] = {};
-    bool known[gridRows] = {};
-    void forget() {
-        for (bool& row : known) {
-            row = false;
-        }
-    }
-    void shift(RowMove move);
-};
-
 // The move that leaves the most rows already right, if any does. `changed`:
 // the rows the picture shows otherwise than the terminal does now. Where the
 // picture knows the line move its video made, that move is taken when it
 // brings rows right, and no other is sought when the video moved no lines.
 std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& picture,
-                                   const bool* changed, ShownHashes& hashes);
+                                   const bool* changed);
 
 class RowMover {
   public:

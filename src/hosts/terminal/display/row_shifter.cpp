@@ -16,6 +16,52 @@ constexpr int shortestKept = 6;
 // The cursor's way between two edits of a column, about.
 constexpr int movePerEdit = 2;
 
+// How many of the first `count` cells of `a` and `b` are alike: compared two
+// at a time, as one word, while they are.
+int alikeCells(const TerminalCell* a, const TerminalCell* b, int count) {
+    int at = 0;
+    for (; at + 2 <= count; at += 2) {
+        uint64_t left = 0;
+        uint64_t right = 0;
+        std::memcpy(&left, a + at, sizeof left);
+        std::memcpy(&right, b + at, sizeof right);
+        if (left != right) {
+            break;
+        }
+    }
+    while (at < count && a[at] == b[at]) {
+        ++at;
+    }
+    return at;
+}
+
+// How many of the last `count` cells before `aEnd` and `bEnd` are alike.
+int alikeCellsBefore(const TerminalCell* aEnd, const TerminalCell* bEnd, int count) {
+    int at = 0;
+    for (; at + 2 <= count; at += 2) {
+        uint64_t left = 0;
+        uint64_t right = 0;
+        std::memcpy(&left, aEnd - at - 2, sizeof left);
+        std::memcpy(&right, bEnd - at - 2, sizeof right);
+        if (left != right) {
+            break;
+        }
+    }
+    while (at < count && aEnd[-at - 1] == bEnd[-at - 1]) {
+        ++at;
+    }
+    return at;
+}
+
+// The glyphs of `wanted` in columns [from, to] that `shown` does not show.
+int glyphsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int from, int to) {
+    int glyphs = 0;
+    for (int column = from; column <= to; ++column) {
+        glyphs += static_cast<int>(!wanted[column].blank() && !(wanted[column] == shown[column]));
+    }
+    return glyphs;
+}
+
 } // namespace
 
 int RowShifter::deleteCost(int count) const {
@@ -39,14 +85,9 @@ bool RowShifter::can(Insert insert) const {
 std::optional<RowShift> RowShifter::rowShift(const TerminalState& state, const TerminalCell* shown,
                                              const TerminalCell* wanted, int row) const {
     const int columns = state.columns;
-    int first = 0;
-    while (first < columns && shown[first] == wanted[first]) {
-        ++first;
-    }
-    int last = columns - 1;
-    while (last > first && shown[last] == wanted[last]) {
-        --last;
-    }
+    const int first = alikeCells(shown, wanted, columns);
+    const int last =
+        columns - 1 - alikeCellsBefore(shown + columns, wanted + columns, columns - 1 - first);
     if (last - first + 1 < shortestKept) {
         return std::nullopt;
     }
@@ -56,24 +97,21 @@ std::optional<RowShift> RowShifter::rowShift(const TerminalState& state, const T
     int bestKept = 0;
     int bestCount = 0;
     int bestEnd = 0;
-    for (int count = 1; count <= Capabilities::maxShift; ++count) {
-        int at = first;
-        while (at + count < columns && wanted[at] == shown[at + count]) {
-            ++at;
-        }
-        if (at - first > bestKept) {
-            bestKept = at - first;
+    // No count keeps more than the cells from `first` less the count: once
+    // one keeps that many, larger counts are not tried.
+    for (int count = 1; count <= Capabilities::maxShift && bestKept < columns - first - count;
+         ++count) {
+        int kept = alikeCells(wanted + first, shown + first + count, columns - first - count);
+        if (kept > bestKept) {
+            bestKept = kept;
             bestCount = count;
-            bestEnd = at - 1;
+            bestEnd = first + kept - 1;
         }
-        at = first + count;
-        while (at < columns && wanted[at] == shown[at - count]) {
-            ++at;
-        }
-        if (at - first - count > bestKept) {
-            bestKept = at - first - count;
+        kept = alikeCells(wanted + first + count, shown + first, columns - first - count);
+        if (kept > bestKept) {
+            bestKept = kept;
             bestCount = -count;
-            bestEnd = at - 1;
+            bestEnd = first + count + kept - 1;
         }
     }
     if (bestKept < shortestKept) {
@@ -98,14 +136,11 @@ std::optional<RowShift> RowShifter::rowShift(const TerminalState& state, const T
     // Worth it when the edits, the cells brought in and the cells still to
     // draw weigh less than a byte for each cell drawing would change.
     const int keptFirst = bestCount > 0 ? first : first + count;
-    int drawn = 0;
-    int still = 0;
-    for (int column = first; column <= last; ++column) {
-        const bool differs = !wanted[column].blank() && !(wanted[column] == shown[column]);
-        drawn += differs ? 1 : 0;
-        const bool kept = column >= keptFirst && column <= bestEnd;
-        still += differs && !kept ? 1 : 0;
-    }
+    // Each cell counted once: those the shift keeps, and those it does not.
+    const int keptLast = bestEnd < last ? bestEnd : last;
+    const int still = glyphsToDraw(shown, wanted, first, keptFirst - 1) +
+                      glyphsToDraw(shown, wanted, keptLast + 1, last);
+    const int drawn = still + glyphsToDraw(shown, wanted, keptFirst, keptLast);
     const int inserts = can(Insert::InsertMode) ? 0 : insertCost(count);
     const int edits = (edit.deleteAt >= 0 ? deleteCost(count) + movePerEdit : 0) +
                       (edit.insertAt >= 0 ? inserts + movePerEdit : 0);
