@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "hosts/terminal/display/padding.h"
+#include "hosts/terminal/display/parameters.h"
 #include "hosts/terminal/support/message.h"
 
 namespace terminal {
@@ -142,6 +143,10 @@ class Capabilities {
     PaddingRules padding_;
     const char* cup_ = nullptr;
     const char* region_ = nullptr;
+    // cup and csr read once where they are plain decimal forms (else empty,
+    // and formatted by the full expansion).
+    DecimalForm cupForm_;
+    DecimalForm regionForm_;
     char lineSet_[128] = {};
     char arena_[8192] = {};
     std::size_t used_ = 1;
