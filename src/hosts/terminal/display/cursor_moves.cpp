@@ -22,6 +22,24 @@ constexpr int tabWidth = 8;
 
 } // namespace
 
+CursorMoves::CursorMoves(const Capabilities& capabilities, const CellMapping& mapping,
+                         const LookChanges& looks)
+    : capabilities_(capabilities), mapping_(mapping), looks_(looks) {
+    const Capabilities& c = capabilities;
+    rightBy_[0] = leftBy_[0] = Straight{0, Horizontal::None};
+    for (int count = 1; count <= Capabilities::maxColumns; ++count) {
+        const bool kept = count < Capabilities::maxColumns;
+        const int right = kept ? Capabilities::cost(c.right[count]) : unavailable;
+        const int rightOnes = count * Capabilities::cost(c.cursorRight);
+        rightBy_[count] = right < rightOnes ? Straight{right, Horizontal::Right}
+                                            : Straight{rightOnes, Horizontal::RightOnes};
+        const int left = kept ? Capabilities::cost(c.left[count]) : unavailable;
+        const int leftOnes = count * Capabilities::cost(c.cursorLeft);
+        leftBy_[count] = left < leftOnes ? Straight{left, Horizontal::Left}
+                                         : Straight{leftOnes, Horizontal::LeftOnes};
+    }
+}
+
 int CursorMoves::resetCost(const TerminalState& state) const {
     if (capabilities_.moveInStandout || (state.lookKnown && state.look.flags == 0)) {
         return 0;
@@ -85,32 +103,15 @@ int CursorMoves::rewriteCost(const TerminalState& state, const TerminalCell* sho
 
 int CursorMoves::forwardCost(const TerminalState& state, const TerminalCell* shown, int from,
                              int to, Horizontal& how) const {
-    const Capabilities& c = capabilities_;
-    const int count = to - from;
-    const int ones = count * Capabilities::cost(c.cursorRight);
-    const int counted =
-        count < Capabilities::maxColumns ? Capabilities::cost(c.right[count]) : unavailable;
     const int rewrite = rewriteCost(state, shown, from, to);
-    how = Horizontal::Rewrite;
-    int best = rewrite;
-    if (ones < best) {
-        how = Horizontal::RightOnes;
-        best = ones;
-    }
-    if (counted < best) {
-        how = Horizontal::Right;
-        best = counted;
-    }
-    return best;
+    const Straight& straight = rightBy_[to - from];
+    how = straight.cost < rewrite ? straight.how : Horizontal::Rewrite;
+    return straight.cost < rewrite ? straight.cost : rewrite;
 }
 
 int CursorMoves::leftCost(int count, Horizontal& how) const {
-    const Capabilities& c = capabilities_;
-    const int ones = count * Capabilities::cost(c.cursorLeft);
-    const int counted =
-        count < Capabilities::maxColumns ? Capabilities::cost(c.left[count]) : unavailable;
-    how = ones <= counted ? Horizontal::LeftOnes : Horizontal::Left;
-    return ones <= counted ? ones : counted;
+    how = leftBy_[count].how;
+    return leftBy_[count].cost;
 }
 
 // Forward: ht to the last stop at or before `to`, then right. Back: cbt to
@@ -154,20 +155,11 @@ CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const Termin
 
 int CursorMoves::rightCost(int from, int to) const {
     const Capabilities& c = capabilities_;
-    const auto plain = [&](int count) {
-        if (count == 0) {
-            return 0;
-        }
-        const int ones = count * Capabilities::cost(c.cursorRight);
-        const int counted =
-            count < Capabilities::maxColumns ? Capabilities::cost(c.right[count]) : unavailable;
-        return ones < counted ? ones : counted;
-    };
-    int best = plain(to - from);
+    int best = rightBy_[to - from].cost;
     const int stop = to / tabWidth * tabWidth;
     const int tabs = stop / tabWidth - from / tabWidth;
     if (c.tabsForward() && tabs > 0) {
-        const int tabbedCost = tabs * c.tabForward.length + plain(to - stop);
+        const int tabbedCost = tabs * c.tabForward.length + rightBy_[to - stop].cost;
         best = tabbedCost < best ? tabbedCost : best;
     }
     return best;

@@ -16,9 +16,10 @@ namespace terminal {
 
 class CursorMoves {
   public:
+    // Reads from `capabilities` as they are now: an entry changed later
+    // needs CursorMoves of its own.
     CursorMoves(const Capabilities& capabilities, const CellMapping& mapping,
-                const LookChanges& looks)
-        : capabilities_(capabilities), mapping_(mapping), looks_(looks) {}
+                const LookChanges& looks);
 
     // To (row, column). `shown` is that row as the terminal shows it: moving
     // right may write its cells again.
@@ -81,6 +82,15 @@ class CursorMoves {
     const Capabilities& capabilities_;
     const CellMapping& mapping_;
     const LookChanges& looks_;
+    // The shorter of the single and the counted relative move right (left)
+    // for each count, and which it is: weighed for every move considered,
+    // so settled once for the entry. The single one wins a tie.
+    struct Straight {
+        int cost = unavailable;
+        Horizontal how = Horizontal::None;
+    };
+    Straight rightBy_[Capabilities::maxColumns + 1];
+    Straight leftBy_[Capabilities::maxColumns + 1];
     // Caches of what the terminal's formatted strings cost: they change
     // nothing a caller sees.
     mutable uint8_t cupLengths_[Capabilities::maxRows][Capabilities::maxColumns] = {};

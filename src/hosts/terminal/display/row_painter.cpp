@@ -4,6 +4,8 @@
 // at, can spare a move and two look changes.
 #include "hosts/terminal/display/row_painter.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace terminal {
@@ -25,6 +27,13 @@ bool wrapsAway(const Capabilities& capabilities, const TerminalState& state, int
 // line set's glyphs are left out as well.
 bool asciiGlyph(const Glyph& glyph) {
     return glyph.length == 1 && static_cast<unsigned char>(glyph.bytes[0]) < 0x80;
+}
+
+// The bits of a cell's word that hold its glyph; the others hold its look.
+constexpr uint32_t glyphBits = std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0, 0, 0}});
+
+uint32_t wordOf(TerminalCell cell) {
+    return std::bit_cast<uint32_t>(cell);
 }
 
 bool sameLook(const TerminalCell& a, const TerminalCell& b) {
@@ -188,25 +197,67 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                         Run run, int column, Output& out) const {
     const Capabilities& c = capabilities_;
     const int last = run.last < state.terminalColumns - 2 ? run.last : state.terminalColumns - 2;
+    if (column > last || !state.cursor.columnKnown || !state.lookKnown) {
+        return column;
+    }
     const Look blank = blankLook(state.look);
     const auto fits = [&](const TerminalCell& cell) {
         return cell.blank()
                    ? cell.look == blank && !state.lineSet
                    : cell.look == state.look && mapping_.glyph(cell.glyph).lineSet == state.lineSet;
     };
-    // What goes out, sent as one piece: at most a row of glyphs.
+    // Nothing below changes the look, the character set or whether a repeat
+    // may end at `last`: what they decide for a cell is settled here once,
+    // in locals, which the cells written (bytes, that may alias anything)
+    // leave alone.
+    const uint32_t lookBits = wordOf(TerminalCell{0, state.look});
+    const bool lineSet = state.lineSet;
+    const bool repeats = repeatable(state, last);
+    const TerminalCell space{' ', blank};
+    const bool spaceWritten = !lineSet && Capabilities::cost(c.eraseCharacters[1]) > 1;
+    const Glyph* const glyphs = &mapping_.glyph(0);
+    const int runLast = run.last;
+    // A plain cell goes out as its glyph and nothing else, whatever the pass
+    // below would weigh: it differs, fits the look, may start no repeat of
+    // the cell before, and a blank stands alone (one space, where no erase
+    // of one cell is as short).
+    const auto plain = [&](int at) {
+        const TerminalCell cell = wanted[at];
+        if (cell == shown[at] || (repeats && cell == wanted[at - 1])) {
+            return false;
+        }
+        if (cell.blank()) {
+            return spaceWritten && cell == space && (at == runLast || !(wanted[at + 1] == cell));
+        }
+        return (wordOf(cell) & ~glyphBits) == lookBits && glyphs[cell.glyph].lineSet == lineSet;
+    };
     // What goes out, sent as one piece: at most a row of glyphs (a repeat's
-    // tail is sent only where it is shorter than the glyphs).
-    char sending[gridColumns * sizeof(Glyph::bytes)];
+    // tail is sent only where it is shorter than the glyphs). A glyph is
+    // copied as one word, its three bytes and the length after them: the
+    // byte past the glyph is written over by the next, or never sent.
+    static_assert(sizeof(Glyph::bytes) == 3 && offsetof(Glyph, length) == 3);
+    char sending[gridColumns * sizeof(Glyph::bytes) + 1];
     std::size_t length = 0;
+    const auto send = [&](int at) {
+        const Glyph& glyph = glyphs[wanted[at].glyph];
+        std::memcpy(sending + length, &glyph, 4);
+        length += glyph.length;
+        shown[at] = wanted[at];
+    };
     // Every pass leaves the cell before `column` the glyph last written.
-    while (column <= last && state.cursor.columnKnown && state.lookKnown) {
+    while (column <= last) {
+        for (; column <= last && plain(column); ++column) {
+            send(column);
+        }
+        if (column > last) {
+            break;
+        }
         int next = column + 1; // the cells [column, next) go out
         if (!(shown[column] == wanted[column])) {
             if (!fits(wanted[column])) {
                 break;
             }
-            if (wanted[column] == wanted[column - 1] && repeatable(state, last) &&
+            if (wanted[column] == wanted[column - 1] && repeats &&
                 asciiGlyph(mapping_.glyph(wanted[column].glyph))) {
                 int end = column; // the run's last cell to change
                 for (int at = column + 1; at <= last && wanted[at] == wanted[column]; ++at) {
@@ -220,7 +271,6 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                     for (; column <= end; ++column) {
                         shown[column] = wanted[column];
                     }
-                    state.cursor.column = column;
                     continue;
                 }
             }
@@ -252,15 +302,10 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
             }
         }
         for (; column < next; ++column) {
-            const Glyph& glyph = mapping_.glyph(wanted[column].glyph);
-            sending[length] = glyph.bytes[0];
-            sending[length + 1] = glyph.bytes[1];
-            sending[length + 2] = glyph.bytes[2];
-            length += glyph.length;
-            shown[column] = wanted[column];
+            send(column);
         }
-        state.cursor.column = column;
     }
+    state.cursor.column = column;
     out.append(sending, length);
     return column;
 }
