@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace terminal {
 namespace {
@@ -34,6 +37,54 @@ constexpr uint32_t glyphBits = std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0
 
 uint32_t wordOf(TerminalCell cell) {
     return std::bit_cast<uint32_t>(cell);
+}
+
+// Which cells of a row differ between what the terminal shows and what it
+// must show, a bit a column: found once for the row, four cells at a time
+// where the processor compares four at once, so that its runs are read off
+// the bits rather than cell by cell.
+class ChangedCells {
+  public:
+    ChangedCells(const TerminalCell* shown, const TerminalCell* wanted, int columns);
+    // The first column from `column` on, before `end`, that differs
+    // (`changed`) or agrees; else `end`.
+    int next(int column, int end, bool changed) const;
+
+  private:
+    static_assert(gridColumns <= 128);
+    uint64_t bits_[2] = {}; // columns 0-63, 64-127
+};
+
+ChangedCells::ChangedCells(const TerminalCell* shown, const TerminalCell* wanted, int columns) {
+    int column = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(TerminalCell) == 4);
+    for (; column + 4 <= columns; column += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + column));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wanted + column));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)));
+        const auto differ = static_cast<uint64_t>(~same & 0xF);
+        bits_[column / 64] |= differ << (column % 64); // four columns within one word
+    }
+#endif
+    for (; column < columns; ++column) {
+        if (!(shown[column] == wanted[column])) {
+            bits_[column / 64] |= uint64_t{1} << (column % 64);
+        }
+    }
+}
+
+int ChangedCells::next(int column, int end, bool changed) const {
+    while (column < end) {
+        const uint64_t word = changed ? bits_[column / 64] : ~bits_[column / 64];
+        const uint64_t from = word >> (column % 64);
+        if (from != 0) {
+            const int found = column + std::countr_zero(from);
+            return found < end ? found : end;
+        }
+        column = (column / 64 + 1) * 64;
+    }
+    return end;
 }
 
 bool sameLook(const TerminalCell& a, const TerminalCell& b) {
@@ -321,15 +372,12 @@ void RowPainter::paint(TerminalState& state, TerminalCell* shown, const Terminal
                        int row, Output& out) const {
     Run runs[maxRuns];
     int count = 0;
-    for (int column = 0; column < state.columns;) {
-        if (shown[column] == wanted[column]) {
-            ++column;
-            continue;
-        }
+    const int columns = state.columns;
+    const ChangedCells changed(shown, wanted, columns);
+    for (int column = changed.next(0, columns, true); column < columns;
+         column = changed.next(column, columns, true)) {
         const int first = column;
-        while (column < state.columns && !(shown[column] == wanted[column])) {
-            ++column;
-        }
+        column = changed.next(column, columns, false);
         // A few unchanged cells between two runs in one look are crossed as
         // part of one run.
         const bool near = count > 0 && first - runs[count - 1].last - 1 <= shortGap &&
