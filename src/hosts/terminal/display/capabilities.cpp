@@ -358,6 +358,22 @@ std::size_t Capabilities::formatRegion(int top, int bottom, char* out, std::size
                : 0;
 }
 
+std::size_t Capabilities::cupLength(int row, int column, std::size_t room) const {
+    if (!cupForm_.empty()) {
+        return cupForm_.length(row, column, room);
+    }
+    char text[256];
+    return formatCup(row, column, text, room < sizeof text ? room : sizeof text);
+}
+
+std::size_t Capabilities::regionLength(int top, int bottom, std::size_t room) const {
+    if (!regionForm_.empty()) {
+        return regionForm_.length(top, bottom, room);
+    }
+    char text[256];
+    return formatRegion(top, bottom, text, room < sizeof text ? room : sizeof text);
+}
+
 char Capabilities::lineSetCharacter(char vt100) const {
     const auto index = static_cast<unsigned char>(vt100);
     return index < sizeof lineSet_ ? lineSet_[index] : '\0';

@@ -116,16 +116,17 @@ int CursorMoves::leftCost(int count, Horizontal& how) const {
 
 // Forward: ht to the last stop at or before `to`, then right. Back: cbt to
 // the first stop at or after `to`, then left, or to the stop before it,
-// then right.
+// then right. A way whose tabs alone cost `budget` or more is not weighed
+// further: it could not be taken.
 CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const TerminalCell* shown,
-                                        int from, int to) const {
+                                        int from, int to, int budget) const {
     const Capabilities& c = capabilities_;
     Tabbed best;
     Horizontal how = Horizontal::None;
     if (to > from && c.tabsForward()) {
         const int stop = to / tabWidth * tabWidth;
         const int tabs = stop / tabWidth - from / tabWidth;
-        if (tabs > 0) {
+        if (tabs > 0 && tabs * c.tabForward.length < budget) {
             const int rest = stop == to ? 0 : forwardCost(state, shown, stop, to, how);
             best = Tabbed{tabs, stop == to ? Horizontal::None : how, to - stop,
                           tabs * c.tabForward.length + rest};
@@ -133,7 +134,7 @@ CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const Termin
     } else if (to < from && c.tabsBack()) {
         const int previous = (from - 1) / tabWidth; // the stop the first cbt reaches
         const int after = (to + tabWidth - 1) / tabWidth;
-        if (after <= previous) {
+        if (after <= previous && (previous - after + 1) * c.backTab.length < budget) {
             const int count = after * tabWidth - to;
             const int rest = count == 0 ? 0 : leftCost(count, how);
             const int tabs = previous - after + 1;
@@ -141,7 +142,7 @@ CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const Termin
                           tabs * c.backTab.length + rest};
         }
         const int before = to / tabWidth;
-        if (before * tabWidth != to) {
+        if (before * tabWidth != to && (previous - before + 1) * c.backTab.length < budget) {
             const int rest = forwardCost(state, shown, before * tabWidth, to, how);
             const int tabs = previous - before + 1;
             const int cost = tabs * c.backTab.length + rest;
@@ -185,14 +186,20 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
                             tabs,  how,   count,    verticalPart + cost};
             }
         };
-        const auto considerTabs = [&](bool carriageReturn, const Tabbed& tabs) {
+        // Tabs from `from` (0 after a carriage return): only a way shorter
+        // than the best so far is weighed.
+        const auto considerTabs = [&](bool carriageReturn, int from) {
+            const int margin = carriageReturn ? Capabilities::cost(c.carriageReturn) : 0;
+            const Tabbed tabs =
+                tabbed(state, shown, from, column, best.cost - verticalPart - margin);
             if (tabs.tabs != 0) {
-                const int margin = carriageReturn ? Capabilities::cost(c.carriageReturn) : 0;
                 consider(carriageReturn, tabs.how, tabs.count, margin + tabs.cost, tabs.tabs);
             }
         };
+        // No horizontal move at all: nothing else can cost less.
         if (at.columnKnown && at.column == column) {
             consider(false, Horizontal::None, 0, 0);
+            return withReset(state, best);
         }
         if (column < Capabilities::maxColumns) {
             consider(false, Horizontal::Address, 0, Capabilities::cost(c.columnAddress[column]));
@@ -202,8 +209,8 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
             const int cost = forwardCost(state, shown, at.column, column, how);
             consider(false, how, column - at.column, cost);
         }
-        if (at.columnKnown && column != at.column) {
-            considerTabs(false, tabbed(state, shown, at.column, column));
+        if (at.columnKnown) {
+            considerTabs(false, at.column);
         }
         if (at.columnKnown && column < at.column) {
             const int count = at.column - column;
@@ -212,21 +219,26 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
                 consider(false, Horizontal::Left, count, Capabilities::cost(c.left[count]));
             }
         }
+        // From the margin, where the carriage return alone leaves room.
         const int toMargin = Capabilities::cost(c.carriageReturn);
         if (column == 0) {
             consider(true, Horizontal::None, 0, toMargin);
-        } else {
+        } else if (verticalPart + toMargin < best.cost) {
             const int cost = forwardCost(state, shown, 0, column, how);
             consider(true, how, column, toMargin + cost);
-            considerTabs(true, tabbed(state, shown, 0, column));
+            considerTabs(true, 0);
         }
     }
+    return withReset(state, best);
+}
+
+CursorMoves::Plan CursorMoves::withReset(const TerminalState& state, Plan plan) const {
     const int reset = resetCost(state);
     if (reset > 0) {
-        best.sgrReset = true;
-        best.cost += reset;
+        plan.sgrReset = true;
+        plan.cost += reset;
     }
-    return best;
+    return plan;
 }
 
 int CursorMoves::cost(const TerminalState& state, const TerminalCell* shown, int row,
@@ -369,16 +381,17 @@ void CursorMoves::advance(TerminalState& state) const {
 
 namespace {
 
-// The length of a string `format` writes, kept in `known` (0: not yet
-// formatted, 255: none, or too long to keep) where there is a place for it.
-template <typename Format> int keptLength(uint8_t* known, Format format) {
-    char scratch[64];
+// The length of a string (`measure` gives it, at most a room of 64 bytes),
+// kept in `known` (0: not yet measured, 255: none, or too long to keep)
+// where there is a place for it.
+template <typename Measure> int keptLength(uint8_t* known, Measure measure) {
+    constexpr std::size_t room = 64;
     if (known == nullptr) {
-        const std::size_t length = format(scratch, sizeof scratch);
+        const std::size_t length = measure(room);
         return length != 0 ? static_cast<int>(length) : unavailable;
     }
     if (*known == 0) {
-        const std::size_t length = format(scratch, sizeof scratch);
+        const std::size_t length = measure(room);
         *known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
     }
     return *known != 255 ? *known : unavailable;
@@ -390,17 +403,14 @@ int CursorMoves::cupCost(int row, int column) const {
     const bool kept =
         row >= 0 && row < Capabilities::maxRows && column >= 0 && column < Capabilities::maxColumns;
     return keptLength(kept ? &cupLengths_[row][column] : nullptr,
-                      [&](char* text, std::size_t room) {
-                          return capabilities_.formatCup(row, column, text, room);
-                      });
+                      [&](std::size_t room) { return capabilities_.cupLength(row, column, room); });
 }
 
 int CursorMoves::regionCost(int top, int bottom) const {
     const bool kept = top >= 0 && bottom >= top && bottom < Capabilities::maxRows;
-    return keptLength(kept ? &regionLengths_[top][bottom] : nullptr,
-                      [&](char* text, std::size_t room) {
-                          return capabilities_.formatRegion(top, bottom, text, room);
-                      });
+    return keptLength(kept ? &regionLengths_[top][bottom] : nullptr, [&](std::size_t room) {
+        return capabilities_.regionLength(top, bottom, room);
+    });
 }
 
 const char* CursorMoves::cup(int row, int column, std::size_t& length) const {

@@ -59,19 +59,23 @@ class CursorMoves {
     };
 
     Plan plan(const TerminalState& state, const TerminalCell* shown, int row, int column) const;
+    // `plan` with the reset (sgr0) a move in this look needs first.
+    Plan withReset(const TerminalState& state, Plan plan) const;
     int verticalCost(const TerminalState& state, int row, Vertical& how) const;
     int forwardCost(const TerminalState& state, const TerminalCell* shown, int from, int to,
                     Horizontal& how) const;
     int rewriteCost(const TerminalState& state, const TerminalCell* shown, int from, int to) const;
     // Tabs from `from` towards `to`, then the rest of the way by `how`
-    // (`count` columns): unavailable where no tab helps.
+    // (`count` columns): unavailable where no tab helps, or where the tabs
+    // alone cost `budget` or more.
     struct Tabbed {
         int tabs = 0;
         Horizontal how = Horizontal::None;
         int count = 0;
         int cost = unavailable;
     };
-    Tabbed tabbed(const TerminalState& state, const TerminalCell* shown, int from, int to) const;
+    Tabbed tabbed(const TerminalState& state, const TerminalCell* shown, int from, int to,
+                  int budget) const;
     int leftCost(int count, Horizontal& how) const;
     void emitVertical(TerminalState& state, Vertical how, int row, Output& out) const;
     int resetCost(const TerminalState& state) const;

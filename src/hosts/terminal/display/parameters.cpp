@@ -501,4 +501,28 @@ std::size_t DecimalForm::format(int first, int second, char* out, std::size_t ro
     return length;
 }
 
+std::size_t DecimalForm::length(int first, int second, std::size_t room) const {
+    std::size_t length = 0;
+    for (int index = 0; index < pieces_; ++index) {
+        const Piece& piece = piece_[index];
+        length += piece.length;
+        if (piece.parameter == 0) {
+            continue;
+        }
+        const int given = piece.parameter == 1 ? first : second;
+        const int value =
+            static_cast<int>(static_cast<unsigned>(given) + static_cast<unsigned>(increment_));
+        unsigned magnitude = static_cast<unsigned>(value);
+        if (value < 0) {
+            ++length;
+            magnitude = 0U - magnitude;
+        }
+        do {
+            ++length;
+            magnitude /= 10;
+        } while (magnitude != 0);
+    }
+    return length <= room ? length : 0;
+}
+
 } // namespace terminal

@@ -35,6 +35,8 @@ class DecimalForm {
     // end), as expandParameters() gives it; its length, or 0 when it does not
     // fit in `room`.
     std::size_t format(int first, int second, char* out, std::size_t room) const;
+    // What format() would give as the length, without writing it.
+    std::size_t length(int first, int second, std::size_t room) const;
 
   private:
     static constexpr int maxPieces = 4;

@@ -265,6 +265,7 @@ TEST_P(Form, ReadsOnlyPlainDecimalsAndFormatsAsTheExpansion) {
             const std::size_t length = form.format(first, second, out, sizeof out);
             EXPECT_EQ(spelled(std::string(out, length)), spelled(expected))
                 << first << ", " << second;
+            EXPECT_EQ(form.length(first, second, sizeof out), length) << first << ", " << second;
         }
     }
 }
@@ -278,6 +279,8 @@ TEST(DecimalForms, DeclineWhatDoesNotFitItsRoom) {
     char out[8];
     EXPECT_EQ(form.format(23, 78, out, 8), 8U); // "\e[24;79H"
     EXPECT_EQ(form.format(24, 79, out, 7), 0U);
+    EXPECT_EQ(form.length(23, 78, 8), 8U);
+    EXPECT_EQ(form.length(24, 79, 7), 0U);
 }
 
 // Every entry's cup and csr that the quick form takes give what the full
@@ -315,6 +318,8 @@ TEST(DecimalForms, EveryEntryFormatsAsTheFullExpansion) {
                     ASSERT_EQ(spelled(std::string(out, length)), spelled(library))
                         << entry << " " << capability << "=" << spelled(raw) << " with " << first
                         << ", " << second;
+                    ASSERT_EQ(form.length(first, second, sizeof out), length)
+                        << entry << " " << capability << " with " << first << ", " << second;
                 }
             }
         }
