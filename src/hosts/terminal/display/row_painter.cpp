@@ -5,6 +5,7 @@
 #include "hosts/terminal/display/row_painter.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -271,16 +272,19 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
     // A plain cell goes out as its glyph and nothing else, whatever the pass
     // below would weigh: it differs, fits the look, may start no repeat of
     // the cell before, and a blank stands alone (one space, where no erase
-    // of one cell is as short).
-    const auto plain = [&](int at) {
+    // of one cell is as short). Gives its glyph, or null.
+    const auto plain = [&](int at) -> const Glyph* {
         const TerminalCell cell = wanted[at];
         if (cell == shown[at] || (repeats && cell == wanted[at - 1])) {
-            return false;
+            return nullptr;
         }
+        const Glyph* const glyph = glyphs + cell.glyph;
         if (cell.blank()) {
-            return spaceWritten && cell == space && (at == runLast || !(wanted[at + 1] == cell));
+            const bool alone = at == runLast || !(wanted[at + 1] == cell);
+            return spaceWritten && cell == space && alone ? glyph : nullptr;
         }
-        return (wordOf(cell) & ~glyphBits) == lookBits && glyphs[cell.glyph].lineSet == lineSet;
+        const bool fitting = (wordOf(cell) & ~glyphBits) == lookBits && glyph->lineSet == lineSet;
+        return fitting ? glyph : nullptr;
     };
     // What goes out, sent as one piece: at most a row of glyphs (a repeat's
     // tail is sent only where it is shorter than the glyphs). A glyph is
@@ -297,8 +301,11 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
     };
     // Every pass leaves the cell before `column` the glyph last written.
     while (column <= last) {
-        for (; column <= last && plain(column); ++column) {
-            send(column);
+        for (const Glyph* glyph = nullptr; column <= last && (glyph = plain(column)) != nullptr;
+             ++column) {
+            std::memcpy(sending + length, glyph, 4);
+            length += glyph->length;
+            shown[column] = wanted[column];
         }
         if (column > last) {
             break;
