@@ -88,6 +88,27 @@ int ChangedCells::next(int column, int end, bool changed) const {
     return end;
 }
 
+// The last column of the run of `cell` that starts at `column` (which holds
+// it), before `end`: four cells at a time where the processor compares four
+// at once, as blanks often run to the row's end.
+int runEndOf(const TerminalCell* cells, int column, int end, TerminalCell cell) {
+    int at = column + 1;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(wordOf(cell)));
+    for (; at + 4 <= end; at += 4) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + at));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(next, four)));
+        if (same != 0xF) {
+            return at + std::countr_one(static_cast<unsigned>(same)) - 1;
+        }
+    }
+#endif
+    while (at < end && cells[at] == cell) {
+        ++at;
+    }
+    return at - 1;
+}
+
 bool sameLook(const TerminalCell& a, const TerminalCell& b) {
     if (a.blank() || b.blank()) {
         return a.look.background == b.look.background;
@@ -120,10 +141,7 @@ int RowPainter::paintBlanks(TerminalState& state, TerminalCell* shown, const Ter
                             int row, int column, int last, Output& out) const {
     const Capabilities& c = capabilities_;
     const TerminalCell blank = wanted[column];
-    int runEnd = column;
-    while (runEnd + 1 < state.columns && wanted[runEnd + 1] == blank) {
-        ++runEnd;
-    }
+    const int runEnd = runEndOf(wanted, column, state.columns, blank);
     const int end = runEnd < last ? runEnd : last; // the blanks that differ end here
     const int count = end - column + 1;
     const bool fits = state.lookKnown && blankLook(state.look) == blank.look && !state.lineSet;
@@ -336,10 +354,7 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                 // Blanks between words go out as spaces (or a space and its
                 // repeat, in the next pass) where no erase is shorter, as
                 // paintBlanks() would send them.
-                int end = column;
-                while (end + 1 <= run.last && wanted[end + 1] == wanted[column]) {
-                    ++end;
-                }
+                const int end = runEndOf(wanted, column, run.last + 1, wanted[column]);
                 const int count = end - column + 1;
                 const int spaces = end > last ? count : spacesCost(state, column, end);
                 if (end > last || spaces >= Capabilities::cost(c.eraseCharacters[count])) {
