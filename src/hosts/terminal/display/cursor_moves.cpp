@@ -361,14 +361,9 @@ void CursorMoves::moveToRow(TerminalState& state, int row, Output& out) const {
     move(state, nullptr, row, 0, out);
 }
 
-void CursorMoves::advance(TerminalState& state) const {
+void CursorMoves::atEdge(TerminalState& state) const {
     Cursor& at = state.cursor;
-    if (!at.columnKnown) {
-        return;
-    }
-    if (at.column + 1 < state.terminalColumns) {
-        ++at.column;
-    } else if (!capabilities_.autoMargins) {
+    if (!capabilities_.autoMargins) {
         at.column = state.terminalColumns - 1;
     } else if (capabilities_.newlineGlitch) {
         at.columnKnown = false; // the wrap waits for the next character
@@ -377,6 +372,21 @@ void CursorMoves::advance(TerminalState& state) const {
         // with the glitch all the same. Only an address is safe from here.
         at = Cursor{};
     }
+}
+
+void CursorMoves::advance(TerminalState& state, int count) const {
+    Cursor& at = state.cursor;
+    if (count <= 0 || !at.columnKnown) {
+        return;
+    }
+    const int room = state.terminalColumns - 1 - at.column; // glyphs that only move it on
+    if (count <= room) {
+        at.column += count;
+        return;
+    }
+    at.column += room > 0 ? room : 0;
+    // One glyph at the edge decides; any after it leave the cursor as it is.
+    atEdge(state);
 }
 
 namespace {

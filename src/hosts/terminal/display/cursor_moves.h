@@ -31,8 +31,21 @@ class CursorMoves {
     int costToRow(const TerminalState& state, int row) const;
     void moveToRow(TerminalState& state, int row, Output& out) const;
 
-    // Where a glyph written at the cursor leaves it.
-    void advance(TerminalState& state) const;
+    // Where a glyph written at the cursor leaves it (inline: the painter
+    // asks for every glyph it writes).
+    void advance(TerminalState& state) const {
+        Cursor& at = state.cursor;
+        if (!at.columnKnown) {
+            return;
+        }
+        if (at.column + 1 < state.terminalColumns) {
+            ++at.column;
+        } else {
+            atEdge(state);
+        }
+    }
+    // Where `count` glyphs written at the cursor leave it.
+    void advance(TerminalState& state, int count) const;
 
     // The shortest move right along the row from `from` to `to` that writes
     // nothing (cuf1, cuf, ht).
@@ -78,6 +91,8 @@ class CursorMoves {
                   int budget) const;
     int leftCost(int count, Horizontal& how) const;
     void emitVertical(TerminalState& state, Vertical how, int row, Output& out) const;
+    // Where a glyph written in the last column leaves the cursor.
+    void atEdge(TerminalState& state) const;
     int resetCost(const TerminalState& state) const;
 
     // The cup string for a position, from a small cache of recent ones.

@@ -4,6 +4,7 @@
 // at, can spare a move and two look changes.
 #include "hosts/terminal/display/row_painter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -223,10 +224,8 @@ int RowPainter::writeSpaces(TerminalState& state, TerminalCell* shown, TerminalC
     if (spacesCost(state, column, end) < count) {
         out.append(' ');
         out.append(capabilities_, capabilities_.repeatTail[count]);
-        for (int at = column; at <= end; ++at) {
-            moves_.advance(state);
-            shown[at] = blank;
-        }
+        moves_.advance(state, count);
+        std::fill(shown + column, shown + end + 1, blank);
         return end + 1;
     }
     for (int at = column; at <= end; ++at) {

@@ -386,4 +386,38 @@ TEST_P(LookChoice, SendsOnlyWhatChanges) {
 INSTANTIATE_TEST_SUITE_P(Terminals, LookChoice, testing::ValuesIn(lookCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// Glyphs written at once leave the cursor where as many written one by one
+// leave it, at the right edge too, with and without automatic margins and
+// the newline glitch.
+TEST(CursorAdvance, ManyGlyphsAtOnceLeaveTheCursorWhereOneByOneWould) {
+    auto capabilities = capabilitiesOf("xterm-256color");
+    ASSERT_TRUE(capabilities);
+    for (const auto& [margins, glitch] :
+         std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, true}}) {
+        capabilities->autoMargins = margins;
+        capabilities->newlineGlitch = glitch;
+        const CellMapping mapping(ColourMode::Monochrome, Charset::Utf8, *capabilities);
+        const terminal::LookChanges looks(*capabilities, ColourMode::Monochrome);
+        const terminal::CursorMoves moves(*capabilities, mapping, looks);
+        for (const int column : {0, 70, 78, 79}) {
+            for (const int count : {0, 1, 2, 9, 80}) {
+                SCOPED_TRACE(testing::Message() << "am " << margins << " xenl " << glitch
+                                                << " from " << column << " by " << count);
+                terminal::TerminalState once = stateOf(0, 24, {3, column, true, true});
+                terminal::TerminalState each = once;
+                moves.advance(once, count);
+                for (int i = 0; i < count; ++i) {
+                    moves.advance(each);
+                }
+                EXPECT_EQ(once.cursor.columnKnown, each.cursor.columnKnown);
+                EXPECT_EQ(once.cursor.rowKnown, each.cursor.rowKnown);
+                EXPECT_EQ(once.cursor.row, each.cursor.row);
+                if (each.cursor.columnKnown) {
+                    EXPECT_EQ(once.cursor.column, each.cursor.column);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
