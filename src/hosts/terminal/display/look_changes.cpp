@@ -135,8 +135,11 @@ void LookChanges::setLineSet(TerminalState& state, bool lineSet, Output& out) co
     }
 }
 
-Look LookChanges::lookForBlank(const TerminalState& state, Look blank) const {
+Look LookChanges::lookForBlank(const TerminalState& state, Look blank, int* cost) const {
+    int unused = 0;
+    int& chosen = cost != nullptr ? *cost : unused;
     if (state.lookKnown && blankLook(state.look) == blank) {
+        chosen = 0;
         return state.look;
     }
     const Look base = state.lookKnown ? state.look : Look{};
@@ -144,10 +147,14 @@ Look LookChanges::lookForBlank(const TerminalState& state, Look blank) const {
     const Look near{base.foreground, blank.background, kept};
     const Look plain{Look::defaultColour, blank.background,
                      static_cast<uint8_t>(blank.flags & blankFlags)};
-    return cost(state, near) <= cost(state, plain) ? near : plain;
+    const int toNear = this->cost(state, near);
+    const int toPlain = this->cost(state, plain);
+    chosen = toNear <= toPlain ? toNear : toPlain;
+    return toNear <= toPlain ? near : plain;
 }
 
-bool LookChanges::lookForErase(const TerminalState& state, Look blank, Look& erase) const {
+bool LookChanges::lookForErase(const TerminalState& state, Look blank, Look& erase,
+                               int* cost) const {
     if ((blank.flags & blankFlags) != 0) {
         return false; // erasing never leaves reverse or underlined blanks
     }
@@ -157,16 +164,22 @@ bool LookChanges::lookForErase(const TerminalState& state, Look blank, Look& era
     if (!capabilities_.backColourErase && blank.background != Look::defaultColour) {
         return false;
     }
+    int unused = 0;
+    int& chosen = cost != nullptr ? *cost : unused;
     if (state.lookKnown && state.look.background == blank.background &&
         (state.look.flags & blankFlags) == 0) {
         erase = state.look;
+        chosen = 0;
         return true;
     }
     const Look base = state.lookKnown ? state.look : Look{};
     const Look near{base.foreground, blank.background,
                     static_cast<uint8_t>(base.flags & ~blankFlags)};
     const Look plain{Look::defaultColour, blank.background, 0};
-    erase = cost(state, near) <= cost(state, plain) ? near : plain;
+    const int toNear = this->cost(state, near);
+    const int toPlain = this->cost(state, plain);
+    chosen = toNear <= toPlain ? toNear : toPlain;
+    erase = toNear <= toPlain ? near : plain;
     return true;
 }
 

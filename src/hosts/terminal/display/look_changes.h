@@ -24,11 +24,13 @@ class LookChanges {
     void setLineSet(TerminalState& state, bool lineSet, Output& out) const;
 
     // The look to write a blank of `blank` in: the current one with what a
-    // space shows of it changed.
-    Look lookForBlank(const TerminalState& state, Look blank) const;
+    // space shows of it changed. With `cost`, also what changing to it
+    // costs (weighed on the way, so not weighed again).
+    Look lookForBlank(const TerminalState& state, Look blank, int* cost = nullptr) const;
     // The look whose erasing (ech, el, scrolling) leaves blanks of `blank`,
     // nearest the current one; false when the terminal can't erase to it.
-    bool lookForErase(const TerminalState& state, Look blank, Look& erase) const;
+    bool lookForErase(const TerminalState& state, Look blank, Look& erase,
+                      int* cost = nullptr) const;
     // What the terminal fills erased cells with now, and the lines a scroll
     // or a line insert or delete brings in (unknownCell where terminals differ).
     TerminalCell fill(const TerminalState& state) const;

@@ -169,16 +169,17 @@ int RowPainter::paintBlanks(TerminalState& state, TerminalCell* shown, const Ter
         return moves_.cost(after, shown, row, next);
     };
 
-    const Look spaceLook = looks_.lookForBlank(state, blank.look);
-    const int spaces = looks_.cost(state, spaceLook) + looks_.lineSetCost(state, false) +
-                       spaceBytes + onwardFrom(end + 1, spaceLook, false);
+    int spaceLookCost = 0;
+    const Look spaceLook = looks_.lookForBlank(state, blank.look, &spaceLookCost);
+    const int spaces = spaceLookCost + looks_.lineSetCost(state, false) + spaceBytes +
+                       onwardFrom(end + 1, spaceLook, false);
 
     Look eraseLook;
     int erase = unavailable;
     bool toEnd = false;
-    if (looks_.lookForErase(state, blank.look, eraseLook)) {
-        const int lookCost =
-            looks_.cost(state, eraseLook) + onwardFrom(column, eraseLook, state.lineSet);
+    int eraseLookCost = 0;
+    if (looks_.lookForErase(state, blank.look, eraseLook, &eraseLookCost)) {
+        const int lookCost = eraseLookCost + onwardFrom(column, eraseLook, state.lineSet);
         if (count <= Capabilities::maxColumns && c.eraseCharacters[count].present()) {
             erase = lookCost + c.eraseCharacters[count].length;
         }
