@@ -6,6 +6,9 @@
 // region's bounds, where every terminal agrees on what they do.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "hosts/terminal/display/capabilities.h"
 #include "hosts/terminal/display/cell_mapping.h"
 #include "hosts/terminal/display/look_changes.h"
@@ -13,6 +16,40 @@
 #include "hosts/terminal/display/screen_model.h"
 
 namespace terminal {
+
+// Whether a cell goes out as it is in the look and character set the
+// terminal writes in: a glyph in that look and set, or, outside the line
+// set, a blank that shows what a space shows of that look. Settled once for
+// the look (which must be known); a cell is then tested by its bits rather
+// than field by field, as the painter and the moves over cells ask for
+// every cell they write or cross.
+class WritesAsIs {
+  public:
+    WritesAsIs(const TerminalState& state, const CellMapping& mapping)
+        : glyphs_(&mapping.glyph(0)), look_(bits(TerminalCell{0, state.look})),
+          // In the line set no blank fits: a word no blank has.
+          space_(state.lineSet ? bits(TerminalCell{0, Look{}})
+                               : bits(TerminalCell{' ', blankLook(state.look)})),
+          lineSet_(state.lineSet) {}
+
+    bool operator()(TerminalCell cell) const {
+        if (cell.blank()) {
+            return bits(cell) == space_;
+        }
+        return (bits(cell) & ~glyphBits) == look_ && glyphs_[cell.glyph].lineSet == lineSet_;
+    }
+
+    // A cell's bits as one word; those that hold its glyph, the others its look.
+    static uint32_t bits(TerminalCell cell) { return std::bit_cast<uint32_t>(cell); }
+    static constexpr uint32_t glyphBits =
+        std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0, 0, 0}});
+
+  private:
+    const Glyph* glyphs_;
+    uint32_t look_;
+    uint32_t space_;
+    bool lineSet_;
+};
 
 class CursorMoves {
   public:

@@ -34,13 +34,6 @@ bool asciiGlyph(const Glyph& glyph) {
     return glyph.length == 1 && static_cast<unsigned char>(glyph.bytes[0]) < 0x80;
 }
 
-// The bits of a cell's word that hold its glyph; the others hold its look.
-constexpr uint32_t glyphBits = std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0, 0, 0}});
-
-uint32_t wordOf(TerminalCell cell) {
-    return std::bit_cast<uint32_t>(cell);
-}
-
 // Which cells of a row differ between what the terminal shows and what it
 // must show, a bit a column: found once for the row, four cells at a time
 // where the processor compares four at once, so that its runs are read off
@@ -95,7 +88,7 @@ int ChangedCells::next(int column, int end, bool changed) const {
 int runEndOf(const TerminalCell* cells, int column, int end, TerminalCell cell) {
     int at = column + 1;
 #if defined(__SSE2__)
-    const __m128i four = _mm_set1_epi32(static_cast<int>(wordOf(cell)));
+    const __m128i four = _mm_set1_epi32(static_cast<int>(WritesAsIs::bits(cell)));
     for (; at + 4 <= end; at += 4) {
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + at));
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(next, four)));
@@ -270,21 +263,13 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
     if (column > last || !state.cursor.columnKnown || !state.lookKnown) {
         return column;
     }
-    const Look blank = blankLook(state.look);
-    const auto fits = [&](const TerminalCell& cell) {
-        return cell.blank()
-                   ? cell.look == blank && !state.lineSet
-                   : cell.look == state.look && mapping_.glyph(cell.glyph).lineSet == state.lineSet;
-    };
     // Nothing below changes the look, the character set or whether a repeat
     // may end at `last`: what they decide for a cell is settled here once,
     // in locals, which the cells written (bytes, that may alias anything)
     // leave alone.
-    const uint32_t lookBits = wordOf(TerminalCell{0, state.look});
-    const bool lineSet = state.lineSet;
+    const WritesAsIs fits(state, mapping_);
     const bool repeats = repeatable(state, last);
-    const TerminalCell space{' ', blank};
-    const bool spaceWritten = !lineSet && Capabilities::cost(c.eraseCharacters[1]) > 1;
+    const bool spaceWritten = !state.lineSet && Capabilities::cost(c.eraseCharacters[1]) > 1;
     const Glyph* const glyphs = &mapping_.glyph(0);
     const int runLast = run.last;
     // A plain cell goes out as its glyph and nothing else, whatever the pass
@@ -293,16 +278,13 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
     // of one cell is as short). Gives its glyph, or null.
     const auto plain = [&](int at) -> const Glyph* {
         const TerminalCell cell = wanted[at];
-        if (cell == shown[at] || (repeats && cell == wanted[at - 1])) {
+        if (cell == shown[at] || (repeats && cell == wanted[at - 1]) || !fits(cell)) {
             return nullptr;
         }
-        const Glyph* const glyph = glyphs + cell.glyph;
-        if (cell.blank()) {
-            const bool alone = at == runLast || !(wanted[at + 1] == cell);
-            return spaceWritten && cell == space && alone ? glyph : nullptr;
+        if (cell.blank() && (!spaceWritten || (at != runLast && wanted[at + 1] == cell))) {
+            return nullptr;
         }
-        const bool fitting = (wordOf(cell) & ~glyphBits) == lookBits && glyph->lineSet == lineSet;
-        return fitting ? glyph : nullptr;
+        return glyphs + cell.glyph;
     };
     // What goes out, sent as one piece: at most a row of glyphs (a repeat's
     // tail is sent only where it is shorter than the glyphs). A glyph is
