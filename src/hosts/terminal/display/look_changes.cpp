@@ -9,6 +9,11 @@ namespace {
 
 constexpr uint8_t blankFlags = Look::reverse | Look::underline;
 
+// A look's three bytes as one number.
+uint32_t lookBits(Look look) {
+    return uint32_t{look.foreground} << 16 | uint32_t{look.background} << 8 | look.flags;
+}
+
 } // namespace
 
 int LookChanges::flagsCost(uint8_t flags) const {
@@ -58,6 +63,24 @@ LookChanges::Plan LookChanges::plan(const TerminalState& state, Look to) const {
         none.cost = 0;
         return none;
     }
+    // A look is weighed, then often applied at once (or weighed again
+    // beside another): the last two plans are kept. Where the look is not
+    // known, what it was does not count.
+    const Look from = state.lookKnown ? state.look : Look{};
+    const uint64_t key =
+        (uint64_t{state.lookKnown} << 48) | (uint64_t{lookBits(from)} << 24) | lookBits(to);
+    for (const Kept& kept : kept_) {
+        if (kept.key == key) {
+            return kept.plan;
+        }
+    }
+    const Plan made = freshPlan(state, to);
+    kept_[nextKept_] = Kept{key, made};
+    nextKept_ ^= 1;
+    return made;
+}
+
+LookChanges::Plan LookChanges::freshPlan(const TerminalState& state, Look to) const {
     Plan reset;
     reset.reset = true;
     reset.turnOn = to.flags;

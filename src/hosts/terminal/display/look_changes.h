@@ -4,6 +4,8 @@
 // switched the same way.
 #pragma once
 
+#include <cstdint>
+
 #include "hosts/terminal/display/capabilities.h"
 #include "hosts/terminal/display/cell_mapping.h"
 #include "hosts/terminal/display/output.h"
@@ -47,11 +49,21 @@ class LookChanges {
         int cost = unavailable;
     };
     Plan plan(const TerminalState& state, Look to) const;
+    Plan freshPlan(const TerminalState& state, Look to) const;
     int flagsCost(uint8_t flags) const;
     void addColours(Plan& plan, bool known, Look from, Look to) const;
 
     const Capabilities& capabilities_;
     ColourMode colours_;
+    // The last two plans made, by whether the look was known, the look and
+    // the one to turn it into (a key no pair has: none yet). They change
+    // nothing a caller sees.
+    struct Kept {
+        uint64_t key = ~uint64_t{0};
+        Plan plan;
+    };
+    mutable Kept kept_[2];
+    mutable int nextKept_ = 0;
 };
 
 } // namespace terminal

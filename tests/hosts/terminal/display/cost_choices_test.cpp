@@ -420,4 +420,44 @@ TEST(CursorAdvance, ManyGlyphsAtOnceLeaveTheCursorWhereOneByOneWould) {
     }
 }
 
+// The plans kept for looks weighed again are the plans weighed afresh: for
+// looks that differ only in where they come from, in whether that is known,
+// or in where they go, weighed in turns so that each pushes another out.
+TEST(KeptLookPlans, AreThePlansWeighedAfresh) {
+    auto capabilities = capabilitiesOf("xterm-256color");
+    ASSERT_TRUE(capabilities);
+    const terminal::LookChanges kept(*capabilities, ColourMode::Sixteen);
+    using terminal::Look;
+    const Look plain{};
+    const Look red{4, 0, 0};
+    const Look boldRed{4, 0, Look::bold};
+    const Look blueOnGrey{1, 7, Look::underline};
+    struct Weighing {
+        Look from;
+        bool known;
+        Look to;
+    };
+    const std::vector<Weighing> weighings = {
+        {plain, true, red},    {boldRed, true, red},    {plain, false, red},
+        {red, true, boldRed},  {red, true, blueOnGrey}, {blueOnGrey, true, plain},
+        {boldRed, false, red}, {plain, true, red},      {blueOnGrey, true, red},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Weighing& w : weighings) {
+            terminal::TerminalState state = stateOf(0, 24, {3, 10, true, true}, w.from);
+            state.lookKnown = w.known;
+            const terminal::LookChanges fresh(*capabilities, ColourMode::Sixteen);
+            Sent keptBytes;
+            Sent freshBytes;
+            terminal::TerminalState keptState = state;
+            EXPECT_EQ(kept.cost(state, w.to), fresh.cost(state, w.to));
+            kept.apply(keptState, w.to, keptBytes.out);
+            fresh.apply(state, w.to, freshBytes.out);
+            EXPECT_EQ(spelled(keptBytes.text()), spelled(freshBytes.text()))
+                << "round " << round << " to " << int{w.to.foreground} << "/"
+                << int{w.to.background} << "/" << int{w.to.flags};
+        }
+    }
+}
+
 } // namespace
