@@ -38,6 +38,9 @@ CursorMoves::CursorMoves(const Capabilities& capabilities, const CellMapping& ma
         leftBy_[count] = left < leftOnes ? Straight{left, Horizontal::Left}
                                          : Straight{leftOnes, Horizontal::LeftOnes};
     }
+    for (int column = 0; column < Capabilities::maxColumns; ++column) {
+        stepRight_[column] = rightCost(column, column + 1);
+    }
 }
 
 int CursorMoves::resetCost(const TerminalState& state) const {

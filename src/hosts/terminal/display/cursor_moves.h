@@ -87,6 +87,8 @@ class CursorMoves {
     // The shortest move right along the row from `from` to `to` that writes
     // nothing (cuf1, cuf, ht).
     int rightCost(int from, int to) const;
+    // rightCost(column, column + 1), settled for every column once.
+    int stepRightCost(int column) const { return stepRight_[column]; }
 
     // What a cursor address (cup) and a scroll region (csr) cost here:
     // formatted once a position is first asked for, and kept (2,000
@@ -147,6 +149,7 @@ class CursorMoves {
     };
     Straight rightBy_[Capabilities::maxColumns + 1];
     Straight leftBy_[Capabilities::maxColumns + 1];
+    int stepRight_[Capabilities::maxColumns] = {};
     // Caches of what the terminal's formatted strings cost: they change
     // nothing a caller sees.
     mutable uint8_t cupLengths_[Capabilities::maxRows][Capabilities::maxColumns] = {};

@@ -272,13 +272,22 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
     const bool spaceWritten = !state.lineSet && Capabilities::cost(c.eraseCharacters[1]) > 1;
     const Glyph* const glyphs = &mapping_.glyph(0);
     const int runLast = run.last;
-    // A plain cell goes out as its glyph and nothing else, whatever the pass
-    // below would weigh: it differs, fits the look, may start no repeat of
-    // the cell before, and a blank stands alone (one space, where no erase
-    // of one cell is as short). Gives its glyph, or null.
+    // A plain cell goes out as its glyph and nothing else, as the pass below
+    // would weigh it: it differs, fits the look, may start no repeat of the
+    // cell before, and a blank stands alone (one space, where no erase of
+    // one cell is as short); or it is one unchanged cell before a changed
+    // one. Gives its glyph, or null.
     const auto plain = [&](int at) -> const Glyph* {
         const TerminalCell cell = wanted[at];
-        if (cell == shown[at] || (repeats && cell == wanted[at - 1]) || !fits(cell)) {
+        if (cell == shown[at]) {
+            // One unchanged cell before a changed one goes out again where
+            // that is no longer than the shortest move over it.
+            const Glyph* const glyph = glyphs + cell.glyph;
+            const bool again = at < last && !(shown[at + 1] == wanted[at + 1]) && fits(cell) &&
+                               glyph->length <= moves_.stepRightCost(at);
+            return again ? glyph : nullptr;
+        }
+        if ((repeats && cell == wanted[at - 1]) || !fits(cell)) {
             return nullptr;
         }
         if (cell.blank() && (!spaceWritten || (at != runLast && wanted[at + 1] == cell))) {

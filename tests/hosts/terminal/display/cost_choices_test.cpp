@@ -460,4 +460,24 @@ TEST(KeptLookPlans, AreThePlansWeighedAfresh) {
     }
 }
 
+// The move over one cell, kept for every column, is the shortest move over
+// it from that column: a tab where the next column is a stop, else cuf1 or
+// cuf 1.
+TEST(CursorMoveChoice, TheMoveOverOneCellIsKeptForEveryColumn) {
+    for (const char* term : {"xterm-256color", "linux"}) {
+        auto capabilities = capabilitiesOf(term);
+        if (!capabilities) {
+            continue;
+        }
+        const CellMapping mapping(ColourMode::Monochrome, Charset::Utf8, *capabilities);
+        const terminal::LookChanges looks(*capabilities, ColourMode::Monochrome);
+        const terminal::CursorMoves moves(*capabilities, mapping, looks);
+        for (int column = 0; column < 80; ++column) {
+            EXPECT_EQ(moves.stepRightCost(column), moves.rightCost(column, column + 1))
+                << term << " column " << column;
+        }
+        EXPECT_EQ(moves.stepRightCost(7), capabilities->tabForward.length) << term;
+    }
+}
+
 } // namespace
