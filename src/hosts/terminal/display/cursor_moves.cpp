@@ -25,22 +25,55 @@ constexpr int tabWidth = 8;
 CursorMoves::CursorMoves(const Capabilities& capabilities, const CellMapping& mapping,
                          const LookChanges& looks)
     : capabilities_(capabilities), mapping_(mapping), looks_(looks) {
-    const Capabilities& c = capabilities;
     rightBy_[0] = leftBy_[0] = Straight{0, Horizontal::None};
     for (int count = 1; count <= Capabilities::maxColumns; ++count) {
-        const bool kept = count < Capabilities::maxColumns;
-        const int right = kept ? Capabilities::cost(c.right[count]) : unavailable;
-        const int rightOnes = count * Capabilities::cost(c.cursorRight);
-        rightBy_[count] = right < rightOnes ? Straight{right, Horizontal::Right}
-                                            : Straight{rightOnes, Horizontal::RightOnes};
-        const int left = kept ? Capabilities::cost(c.left[count]) : unavailable;
-        const int leftOnes = count * Capabilities::cost(c.cursorLeft);
-        leftBy_[count] = left < leftOnes ? Straight{left, Horizontal::Left}
-                                         : Straight{leftOnes, Horizontal::LeftOnes};
+        rightBy_[count] = straightRight(count);
+        leftBy_[count] = straightLeft(count);
     }
     for (int column = 0; column < Capabilities::maxColumns; ++column) {
         stepRight_[column] = rightCost(column, column + 1);
     }
+    upBy_[0] = downBy_[0] = Upright{0, Vertical::None};
+    for (int count = 1; count <= Capabilities::maxRows; ++count) {
+        upBy_[count] = straightUp(count);
+        downBy_[count] = straightDown(count);
+    }
+}
+
+// The single string `count` times or the counted one, for any count (the
+// counted strings are kept for the screen's width and height only).
+CursorMoves::Straight CursorMoves::straightRight(int count) const {
+    const Capabilities& c = capabilities_;
+    const int counted =
+        count < Capabilities::maxColumns ? Capabilities::cost(c.right[count]) : unavailable;
+    const int ones = count * Capabilities::cost(c.cursorRight);
+    return counted < ones ? Straight{counted, Horizontal::Right}
+                          : Straight{ones, Horizontal::RightOnes};
+}
+
+CursorMoves::Straight CursorMoves::straightLeft(int count) const {
+    const Capabilities& c = capabilities_;
+    const int counted =
+        count < Capabilities::maxColumns ? Capabilities::cost(c.left[count]) : unavailable;
+    const int ones = count * Capabilities::cost(c.cursorLeft);
+    return counted < ones ? Straight{counted, Horizontal::Left}
+                          : Straight{ones, Horizontal::LeftOnes};
+}
+
+CursorMoves::Upright CursorMoves::straightUp(int count) const {
+    const Capabilities& c = capabilities_;
+    const int counted =
+        count < Capabilities::maxRows ? Capabilities::cost(c.up[count]) : unavailable;
+    const int ones = count * Capabilities::cost(c.cursorUp);
+    return ones <= counted ? Upright{ones, Vertical::UpOnes} : Upright{counted, Vertical::Up};
+}
+
+CursorMoves::Upright CursorMoves::straightDown(int count) const {
+    const Capabilities& c = capabilities_;
+    const int counted =
+        count < Capabilities::maxRows ? Capabilities::cost(c.down[count]) : unavailable;
+    const int ones = count * Capabilities::cost(c.cursorDown);
+    return ones <= counted ? Upright{ones, Vertical::DownOnes} : Upright{counted, Vertical::Down};
 }
 
 int CursorMoves::resetCost(const TerminalState& state) const {
@@ -70,16 +103,10 @@ int CursorMoves::verticalCost(const TerminalState& state, int row, Vertical& how
     if (upward ? row < state.regionTop : row > state.regionBottom) {
         return best;
     }
-    const int ones = count * Capabilities::cost(upward ? c.cursorUp : c.cursorDown);
-    const int counted = count < Capabilities::maxRows
-                            ? Capabilities::cost(upward ? c.up[count] : c.down[count])
-                            : unavailable;
-    if (ones < best && ones <= counted) {
-        how = upward ? Vertical::UpOnes : Vertical::DownOnes;
-        best = ones;
-    } else if (counted < best) {
-        how = upward ? Vertical::Up : Vertical::Down;
-        best = counted;
+    const Upright straight = upward ? upBy(count) : downBy(count);
+    if (straight.cost < best) {
+        how = straight.how;
+        best = straight.cost;
     }
     return best;
 }
@@ -107,14 +134,15 @@ int CursorMoves::rewriteCost(const TerminalState& state, const TerminalCell* sho
 int CursorMoves::forwardCost(const TerminalState& state, const TerminalCell* shown, int from,
                              int to, Horizontal& how) const {
     const int rewrite = rewriteCost(state, shown, from, to);
-    const Straight& straight = rightBy_[to - from];
+    const Straight straight = rightBy(to - from);
     how = straight.cost < rewrite ? straight.how : Horizontal::Rewrite;
     return straight.cost < rewrite ? straight.cost : rewrite;
 }
 
 int CursorMoves::leftCost(int count, Horizontal& how) const {
-    how = leftBy_[count].how;
-    return leftBy_[count].cost;
+    const Straight straight = leftBy(count);
+    how = straight.how;
+    return straight.cost;
 }
 
 // Forward: ht to the last stop at or before `to`, then right. Back: cbt to
@@ -159,11 +187,11 @@ CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const Termin
 
 int CursorMoves::rightCost(int from, int to) const {
     const Capabilities& c = capabilities_;
-    int best = rightBy_[to - from].cost;
+    int best = rightBy(to - from).cost;
     const int stop = to / tabWidth * tabWidth;
     const int tabs = stop / tabWidth - from / tabWidth;
     if (c.tabsForward() && tabs > 0) {
-        const int tabbedCost = tabs * c.tabForward.length + rightBy_[to - stop].cost;
+        const int tabbedCost = tabs * c.tabForward.length + rightBy(to - stop).cost;
         best = tabbedCost < best ? tabbedCost : best;
     }
     return best;

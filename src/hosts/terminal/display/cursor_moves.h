@@ -150,6 +150,32 @@ class CursorMoves {
     Straight rightBy_[Capabilities::maxColumns + 1];
     Straight leftBy_[Capabilities::maxColumns + 1];
     int stepRight_[Capabilities::maxColumns] = {};
+    // The same for moves up and down, by rows (the single one wins a tie);
+    // counts reach the screen's height less one.
+    struct Upright {
+        int cost = unavailable;
+        Vertical how = Vertical::None;
+    };
+    Upright upBy_[Capabilities::maxRows + 1];
+    Upright downBy_[Capabilities::maxRows + 1];
+    // From the tables where the count is in them, else worked out (a
+    // terminal larger than the screen).
+    Straight straightRight(int count) const;
+    Straight straightLeft(int count) const;
+    Upright straightUp(int count) const;
+    Upright straightDown(int count) const;
+    Straight rightBy(int count) const {
+        return count <= Capabilities::maxColumns ? rightBy_[count] : straightRight(count);
+    }
+    Straight leftBy(int count) const {
+        return count <= Capabilities::maxColumns ? leftBy_[count] : straightLeft(count);
+    }
+    Upright upBy(int count) const {
+        return count <= Capabilities::maxRows ? upBy_[count] : straightUp(count);
+    }
+    Upright downBy(int count) const {
+        return count <= Capabilities::maxRows ? downBy_[count] : straightDown(count);
+    }
     // Caches of what the terminal's formatted strings cost: they change
     // nothing a caller sees.
     mutable uint8_t cupLengths_[Capabilities::maxRows][Capabilities::maxColumns] = {};

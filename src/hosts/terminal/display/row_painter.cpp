@@ -51,6 +51,8 @@ class ChangedCells {
 };
 
 ChangedCells::ChangedCells(const TerminalCell* shown, const TerminalCell* wanted, int columns) {
+    // Gathered in locals: the cells are bytes, which may alias the bits.
+    uint64_t bits[2] = {};
     int column = 0;
 #if defined(__SSE2__)
     static_assert(sizeof(TerminalCell) == 4);
@@ -59,14 +61,16 @@ ChangedCells::ChangedCells(const TerminalCell* shown, const TerminalCell* wanted
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wanted + column));
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)));
         const auto differ = static_cast<uint64_t>(~same & 0xF);
-        bits_[column / 64] |= differ << (column % 64); // four columns within one word
+        bits[column / 64] |= differ << (column % 64); // four columns within one word
     }
 #endif
     for (; column < columns; ++column) {
         if (!(shown[column] == wanted[column])) {
-            bits_[column / 64] |= uint64_t{1} << (column % 64);
+            bits[column / 64] |= uint64_t{1} << (column % 64);
         }
     }
+    bits_[0] = bits[0];
+    bits_[1] = bits[1];
 }
 
 int ChangedCells::next(int column, int end, bool changed) const {

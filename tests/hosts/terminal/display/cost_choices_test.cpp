@@ -480,4 +480,34 @@ TEST(CursorMoveChoice, TheMoveOverOneCellIsKeptForEveryColumn) {
     }
 }
 
+// On a terminal larger than the screen the cursor may stand, and go, past
+// the counts the straight moves are kept for: those are worked out instead.
+TEST(CursorMoveChoice, MovesPastTheScreensSizeOnALargerTerminal) {
+    auto capabilities = capabilitiesOf("xterm-256color");
+    ASSERT_TRUE(capabilities);
+    const CellMapping mapping(ColourMode::Monochrome, Charset::Utf8, *capabilities);
+    const terminal::LookChanges looks(*capabilities, ColourMode::Monochrome);
+    const terminal::CursorMoves moves(*capabilities, mapping, looks);
+    struct Far {
+        Cursor from;
+        int row;
+        int column;
+        const char* chosen;
+    };
+    for (const Far& far : {Far{{49, 120, true, true}, 10, 5, "\x1b[11;6H"},
+                           Far{{3, 0, true, true}, 3, 100, "\x1b[4;101H"},
+                           Far{{40, 3, true, true}, 48, 3, "\x1b[8B"}}) {
+        terminal::TerminalState state = stateOf(0, 49, far.from);
+        state.terminalRows = 50;
+        state.terminalColumns = 132;
+        const int cost = moves.cost(state, nullptr, far.row, far.column);
+        Sent sent;
+        moves.move(state, nullptr, far.row, far.column, sent.out);
+        EXPECT_EQ(spelled(sent.text()), spelled(far.chosen));
+        EXPECT_EQ(cost, static_cast<int>(sent.text().size()));
+        EXPECT_EQ(state.cursor.row, far.row);
+        EXPECT_EQ(state.cursor.column, far.column);
+    }
+}
+
 } // namespace
