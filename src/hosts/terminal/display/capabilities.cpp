@@ -249,6 +249,12 @@ void Capabilities::load() {
     repeatTails();
     cup_ = lookUp("cup");
     region_ = lookUp("csr");
+    if (cup_ == nullptr || !cupForm_.read(cup_)) {
+        cupForm_ = DecimalForm{};
+    }
+    if (region_ == nullptr || !regionForm_.read(region_)) {
+        regionForm_ = DecimalForm{};
+    }
     loadLineSet();
 
     const char* reset = text(exitAttributes);
@@ -333,6 +339,9 @@ void Capabilities::loadLineSet() {
 }
 
 std::size_t Capabilities::formatCup(int row, int column, char* out, std::size_t room) const {
+    if (!cupForm_.empty()) {
+        return cupForm_.format(row, column, out, room);
+    }
     char text[256];
     return cup_ != nullptr
                ? applyPadding(withParameters(cup_, row, column, text), 1, padding_, out, room)
@@ -340,10 +349,29 @@ std::size_t Capabilities::formatCup(int row, int column, char* out, std::size_t 
 }
 
 std::size_t Capabilities::formatRegion(int top, int bottom, char* out, std::size_t room) const {
+    if (!regionForm_.empty()) {
+        return regionForm_.format(top, bottom, out, room);
+    }
     char text[256];
     return region_ != nullptr
                ? applyPadding(withParameters(region_, top, bottom, text), 1, padding_, out, room)
                : 0;
+}
+
+std::size_t Capabilities::cupLength(int row, int column, std::size_t room) const {
+    if (!cupForm_.empty()) {
+        return cupForm_.length(row, column, room);
+    }
+    char text[256];
+    return formatCup(row, column, text, room < sizeof text ? room : sizeof text);
+}
+
+std::size_t Capabilities::regionLength(int top, int bottom, std::size_t room) const {
+    if (!regionForm_.empty()) {
+        return regionForm_.length(top, bottom, room);
+    }
+    char text[256];
+    return formatRegion(top, bottom, text, room < sizeof text ? room : sizeof text);
 }
 
 char Capabilities::lineSetCharacter(char vt100) const {

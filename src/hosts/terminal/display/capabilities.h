@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "hosts/terminal/display/padding.h"
+#include "hosts/terminal/display/parameters.h"
 #include "hosts/terminal/support/message.h"
 
 namespace terminal {
@@ -65,6 +66,10 @@ class Capabilities {
     // cursor moves keep what they cost); 0 when the terminal lacks them.
     std::size_t formatCup(int row, int column, char* out, std::size_t room) const;
     std::size_t formatRegion(int top, int bottom, char* out, std::size_t room) const;
+    // What formatCup() and formatRegion() would give as the length (at most
+    // `room`), without the text where the string's form allows.
+    std::size_t cupLength(int row, int column, std::size_t room) const;
+    std::size_t regionLength(int top, int bottom, std::size_t room) const;
     bool hasRegion() const { return region_ != nullptr; }
     bool hasRepeat() const { return repeatTail[2].present(); }
     // Tabs over cells (ht forward, cbt back) where the tab stops are known.
@@ -142,6 +147,10 @@ class Capabilities {
     PaddingRules padding_;
     const char* cup_ = nullptr;
     const char* region_ = nullptr;
+    // cup and csr read once where they are plain decimal forms (else empty,
+    // and formatted by the full expansion).
+    DecimalForm cupForm_;
+    DecimalForm regionForm_;
     char lineSet_[128] = {};
     char arena_[8192] = {};
     std::size_t used_ = 1;

@@ -22,6 +22,60 @@ constexpr int tabWidth = 8;
 
 } // namespace
 
+CursorMoves::CursorMoves(const Capabilities& capabilities, const CellMapping& mapping,
+                         const LookChanges& looks)
+    : capabilities_(capabilities), mapping_(mapping), looks_(looks) {
+    rightBy_[0] = leftBy_[0] = Straight{0, Horizontal::None};
+    for (int count = 1; count <= Capabilities::maxColumns; ++count) {
+        rightBy_[count] = straightRight(count);
+        leftBy_[count] = straightLeft(count);
+    }
+    for (int column = 0; column < Capabilities::maxColumns; ++column) {
+        stepRight_[column] = rightCost(column, column + 1);
+    }
+    upBy_[0] = downBy_[0] = Upright{0, Vertical::None};
+    for (int count = 1; count <= Capabilities::maxRows; ++count) {
+        upBy_[count] = straightUp(count);
+        downBy_[count] = straightDown(count);
+    }
+}
+
+// The single string `count` times or the counted one, for any count (the
+// counted strings are kept for the screen's width and height only).
+CursorMoves::Straight CursorMoves::straightRight(int count) const {
+    const Capabilities& c = capabilities_;
+    const int counted =
+        count < Capabilities::maxColumns ? Capabilities::cost(c.right[count]) : unavailable;
+    const int ones = count * Capabilities::cost(c.cursorRight);
+    return counted < ones ? Straight{counted, Horizontal::Right}
+                          : Straight{ones, Horizontal::RightOnes};
+}
+
+CursorMoves::Straight CursorMoves::straightLeft(int count) const {
+    const Capabilities& c = capabilities_;
+    const int counted =
+        count < Capabilities::maxColumns ? Capabilities::cost(c.left[count]) : unavailable;
+    const int ones = count * Capabilities::cost(c.cursorLeft);
+    return counted < ones ? Straight{counted, Horizontal::Left}
+                          : Straight{ones, Horizontal::LeftOnes};
+}
+
+CursorMoves::Upright CursorMoves::straightUp(int count) const {
+    const Capabilities& c = capabilities_;
+    const int counted =
+        count < Capabilities::maxRows ? Capabilities::cost(c.up[count]) : unavailable;
+    const int ones = count * Capabilities::cost(c.cursorUp);
+    return ones <= counted ? Upright{ones, Vertical::UpOnes} : Upright{counted, Vertical::Up};
+}
+
+CursorMoves::Upright CursorMoves::straightDown(int count) const {
+    const Capabilities& c = capabilities_;
+    const int counted =
+        count < Capabilities::maxRows ? Capabilities::cost(c.down[count]) : unavailable;
+    const int ones = count * Capabilities::cost(c.cursorDown);
+    return ones <= counted ? Upright{ones, Vertical::DownOnes} : Upright{counted, Vertical::Down};
+}
+
 int CursorMoves::resetCost(const TerminalState& state) const {
     if (capabilities_.moveInStandout || (state.lookKnown && state.look.flags == 0)) {
         return 0;
@@ -49,16 +103,10 @@ int CursorMoves::verticalCost(const TerminalState& state, int row, Vertical& how
     if (upward ? row < state.regionTop : row > state.regionBottom) {
         return best;
     }
-    const int ones = count * Capabilities::cost(upward ? c.cursorUp : c.cursorDown);
-    const int counted = count < Capabilities::maxRows
-                            ? Capabilities::cost(upward ? c.up[count] : c.down[count])
-                            : unavailable;
-    if (ones < best && ones <= counted) {
-        how = upward ? Vertical::UpOnes : Vertical::DownOnes;
-        best = ones;
-    } else if (counted < best) {
-        how = upward ? Vertical::Up : Vertical::Down;
-        best = counted;
+    const Upright straight = upward ? upBy(count) : downBy(count);
+    if (straight.cost < best) {
+        how = straight.how;
+        best = straight.cost;
     }
     return best;
 }
@@ -85,46 +133,31 @@ int CursorMoves::rewriteCost(const TerminalState& state, const TerminalCell* sho
 
 int CursorMoves::forwardCost(const TerminalState& state, const TerminalCell* shown, int from,
                              int to, Horizontal& how) const {
-    const Capabilities& c = capabilities_;
-    const int count = to - from;
-    const int ones = count * Capabilities::cost(c.cursorRight);
-    const int counted =
-        count < Capabilities::maxColumns ? Capabilities::cost(c.right[count]) : unavailable;
     const int rewrite = rewriteCost(state, shown, from, to);
-    how = Horizontal::Rewrite;
-    int best = rewrite;
-    if (ones < best) {
-        how = Horizontal::RightOnes;
-        best = ones;
-    }
-    if (counted < best) {
-        how = Horizontal::Right;
-        best = counted;
-    }
-    return best;
+    const Straight straight = rightBy(to - from);
+    how = straight.cost < rewrite ? straight.how : Horizontal::Rewrite;
+    return straight.cost < rewrite ? straight.cost : rewrite;
 }
 
 int CursorMoves::leftCost(int count, Horizontal& how) const {
-    const Capabilities& c = capabilities_;
-    const int ones = count * Capabilities::cost(c.cursorLeft);
-    const int counted =
-        count < Capabilities::maxColumns ? Capabilities::cost(c.left[count]) : unavailable;
-    how = ones <= counted ? Horizontal::LeftOnes : Horizontal::Left;
-    return ones <= counted ? ones : counted;
+    const Straight straight = leftBy(count);
+    how = straight.how;
+    return straight.cost;
 }
 
 // Forward: ht to the last stop at or before `to`, then right. Back: cbt to
 // the first stop at or after `to`, then left, or to the stop before it,
-// then right.
+// then right. A way whose tabs alone cost `budget` or more is not weighed
+// further: it could not be taken.
 CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const TerminalCell* shown,
-                                        int from, int to) const {
+                                        int from, int to, int budget) const {
     const Capabilities& c = capabilities_;
     Tabbed best;
     Horizontal how = Horizontal::None;
     if (to > from && c.tabsForward()) {
         const int stop = to / tabWidth * tabWidth;
         const int tabs = stop / tabWidth - from / tabWidth;
-        if (tabs > 0) {
+        if (tabs > 0 && tabs * c.tabForward.length < budget) {
             const int rest = stop == to ? 0 : forwardCost(state, shown, stop, to, how);
             best = Tabbed{tabs, stop == to ? Horizontal::None : how, to - stop,
                           tabs * c.tabForward.length + rest};
@@ -132,7 +165,7 @@ CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const Termin
     } else if (to < from && c.tabsBack()) {
         const int previous = (from - 1) / tabWidth; // the stop the first cbt reaches
         const int after = (to + tabWidth - 1) / tabWidth;
-        if (after <= previous) {
+        if (after <= previous && (previous - after + 1) * c.backTab.length < budget) {
             const int count = after * tabWidth - to;
             const int rest = count == 0 ? 0 : leftCost(count, how);
             const int tabs = previous - after + 1;
@@ -140,7 +173,7 @@ CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const Termin
                           tabs * c.backTab.length + rest};
         }
         const int before = to / tabWidth;
-        if (before * tabWidth != to) {
+        if (before * tabWidth != to && (previous - before + 1) * c.backTab.length < budget) {
             const int rest = forwardCost(state, shown, before * tabWidth, to, how);
             const int tabs = previous - before + 1;
             const int cost = tabs * c.backTab.length + rest;
@@ -154,20 +187,11 @@ CursorMoves::Tabbed CursorMoves::tabbed(const TerminalState& state, const Termin
 
 int CursorMoves::rightCost(int from, int to) const {
     const Capabilities& c = capabilities_;
-    const auto plain = [&](int count) {
-        if (count == 0) {
-            return 0;
-        }
-        const int ones = count * Capabilities::cost(c.cursorRight);
-        const int counted =
-            count < Capabilities::maxColumns ? Capabilities::cost(c.right[count]) : unavailable;
-        return ones < counted ? ones : counted;
-    };
-    int best = plain(to - from);
+    int best = rightBy(to - from).cost;
     const int stop = to / tabWidth * tabWidth;
     const int tabs = stop / tabWidth - from / tabWidth;
     if (c.tabsForward() && tabs > 0) {
-        const int tabbedCost = tabs * c.tabForward.length + plain(to - stop);
+        const int tabbedCost = tabs * c.tabForward.length + rightBy(to - stop).cost;
         best = tabbedCost < best ? tabbedCost : best;
     }
     return best;
@@ -193,14 +217,20 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
                             tabs,  how,   count,    verticalPart + cost};
             }
         };
-        const auto considerTabs = [&](bool carriageReturn, const Tabbed& tabs) {
+        // Tabs from `from` (0 after a carriage return): only a way shorter
+        // than the best so far is weighed.
+        const auto considerTabs = [&](bool carriageReturn, int from) {
+            const int margin = carriageReturn ? Capabilities::cost(c.carriageReturn) : 0;
+            const Tabbed tabs =
+                tabbed(state, shown, from, column, best.cost - verticalPart - margin);
             if (tabs.tabs != 0) {
-                const int margin = carriageReturn ? Capabilities::cost(c.carriageReturn) : 0;
                 consider(carriageReturn, tabs.how, tabs.count, margin + tabs.cost, tabs.tabs);
             }
         };
+        // No horizontal move at all: nothing else can cost less.
         if (at.columnKnown && at.column == column) {
             consider(false, Horizontal::None, 0, 0);
+            return withReset(state, best);
         }
         if (column < Capabilities::maxColumns) {
             consider(false, Horizontal::Address, 0, Capabilities::cost(c.columnAddress[column]));
@@ -210,8 +240,8 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
             const int cost = forwardCost(state, shown, at.column, column, how);
             consider(false, how, column - at.column, cost);
         }
-        if (at.columnKnown && column != at.column) {
-            considerTabs(false, tabbed(state, shown, at.column, column));
+        if (at.columnKnown) {
+            considerTabs(false, at.column);
         }
         if (at.columnKnown && column < at.column) {
             const int count = at.column - column;
@@ -220,21 +250,26 @@ CursorMoves::Plan CursorMoves::plan(const TerminalState& state, const TerminalCe
                 consider(false, Horizontal::Left, count, Capabilities::cost(c.left[count]));
             }
         }
+        // From the margin, where the carriage return alone leaves room.
         const int toMargin = Capabilities::cost(c.carriageReturn);
         if (column == 0) {
             consider(true, Horizontal::None, 0, toMargin);
-        } else {
+        } else if (verticalPart + toMargin < best.cost) {
             const int cost = forwardCost(state, shown, 0, column, how);
             consider(true, how, column, toMargin + cost);
-            considerTabs(true, tabbed(state, shown, 0, column));
+            considerTabs(true, 0);
         }
     }
+    return withReset(state, best);
+}
+
+CursorMoves::Plan CursorMoves::withReset(const TerminalState& state, Plan plan) const {
     const int reset = resetCost(state);
     if (reset > 0) {
-        best.sgrReset = true;
-        best.cost += reset;
+        plan.sgrReset = true;
+        plan.cost += reset;
     }
-    return best;
+    return plan;
 }
 
 int CursorMoves::cost(const TerminalState& state, const TerminalCell* shown, int row,
@@ -357,14 +392,9 @@ void CursorMoves::moveToRow(TerminalState& state, int row, Output& out) const {
     move(state, nullptr, row, 0, out);
 }
 
-void CursorMoves::advance(TerminalState& state) const {
+void CursorMoves::atEdge(TerminalState& state) const {
     Cursor& at = state.cursor;
-    if (!at.columnKnown) {
-        return;
-    }
-    if (at.column + 1 < state.terminalColumns) {
-        ++at.column;
-    } else if (!capabilities_.autoMargins) {
+    if (!capabilities_.autoMargins) {
         at.column = state.terminalColumns - 1;
     } else if (capabilities_.newlineGlitch) {
         at.columnKnown = false; // the wrap waits for the next character
@@ -375,18 +405,34 @@ void CursorMoves::advance(TerminalState& state) const {
     }
 }
 
+void CursorMoves::advance(TerminalState& state, int count) const {
+    Cursor& at = state.cursor;
+    if (count <= 0 || !at.columnKnown) {
+        return;
+    }
+    const int room = state.terminalColumns - 1 - at.column; // glyphs that only move it on
+    if (count <= room) {
+        at.column += count;
+        return;
+    }
+    at.column += room > 0 ? room : 0;
+    // One glyph at the edge decides; any after it leave the cursor as it is.
+    atEdge(state);
+}
+
 namespace {
 
-// The length of a string `format` writes, kept in `known` (0: not yet
-// formatted, 255: none, or too long to keep) where there is a place for it.
-template <typename Format> int keptLength(uint8_t* known, Format format) {
-    char scratch[64];
+// The length of a string (`measure` gives it, at most a room of 64 bytes),
+// kept in `known` (0: not yet measured, 255: none, or too long to keep)
+// where there is a place for it.
+template <typename Measure> int keptLength(uint8_t* known, Measure measure) {
+    constexpr std::size_t room = 64;
     if (known == nullptr) {
-        const std::size_t length = format(scratch, sizeof scratch);
+        const std::size_t length = measure(room);
         return length != 0 ? static_cast<int>(length) : unavailable;
     }
     if (*known == 0) {
-        const std::size_t length = format(scratch, sizeof scratch);
+        const std::size_t length = measure(room);
         *known = length != 0 && length < 255 ? static_cast<uint8_t>(length) : 255;
     }
     return *known != 255 ? *known : unavailable;
@@ -398,17 +444,14 @@ int CursorMoves::cupCost(int row, int column) const {
     const bool kept =
         row >= 0 && row < Capabilities::maxRows && column >= 0 && column < Capabilities::maxColumns;
     return keptLength(kept ? &cupLengths_[row][column] : nullptr,
-                      [&](char* text, std::size_t room) {
-                          return capabilities_.formatCup(row, column, text, room);
-                      });
+                      [&](std::size_t room) { return capabilities_.cupLength(row, column, room); });
 }
 
 int CursorMoves::regionCost(int top, int bottom) const {
     const bool kept = top >= 0 && bottom >= top && bottom < Capabilities::maxRows;
-    return keptLength(kept ? &regionLengths_[top][bottom] : nullptr,
-                      [&](char* text, std::size_t room) {
-                          return capabilities_.formatRegion(top, bottom, text, room);
-                      });
+    return keptLength(kept ? &regionLengths_[top][bottom] : nullptr, [&](std::size_t room) {
+        return capabilities_.regionLength(top, bottom, room);
+    });
 }
 
 const char* CursorMoves::cup(int row, int column, std::size_t& length) const {

@@ -6,6 +6,9 @@
 // region's bounds, where every terminal agrees on what they do.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "hosts/terminal/display/capabilities.h"
 #include "hosts/terminal/display/cell_mapping.h"
 #include "hosts/terminal/display/look_changes.h"
@@ -14,11 +17,46 @@
 
 namespace terminal {
 
+// Whether a cell goes out as it is in the look and character set the
+// terminal writes in: a glyph in that look and set, or, outside the line
+// set, a blank that shows what a space shows of that look. Settled once for
+// the look (which must be known); a cell is then tested by its bits rather
+// than field by field, as the painter and the moves over cells ask for
+// every cell they write or cross.
+class WritesAsIs {
+  public:
+    WritesAsIs(const TerminalState& state, const CellMapping& mapping)
+        : glyphs_(&mapping.glyph(0)), look_(bits(TerminalCell{0, state.look})),
+          // In the line set no blank fits: a word no blank has.
+          space_(state.lineSet ? bits(TerminalCell{0, Look{}})
+                               : bits(TerminalCell{' ', blankLook(state.look)})),
+          lineSet_(state.lineSet) {}
+
+    bool operator()(TerminalCell cell) const {
+        if (cell.blank()) {
+            return bits(cell) == space_;
+        }
+        return (bits(cell) & ~glyphBits) == look_ && glyphs_[cell.glyph].lineSet == lineSet_;
+    }
+
+    // A cell's bits as one word; those that hold its glyph, the others its look.
+    static uint32_t bits(TerminalCell cell) { return std::bit_cast<uint32_t>(cell); }
+    static constexpr uint32_t glyphBits =
+        std::bit_cast<uint32_t>(TerminalCell{0xFF, Look{0, 0, 0}});
+
+  private:
+    const Glyph* glyphs_;
+    uint32_t look_;
+    uint32_t space_;
+    bool lineSet_;
+};
+
 class CursorMoves {
   public:
+    // Reads from `capabilities` as they are now: an entry changed later
+    // needs CursorMoves of its own.
     CursorMoves(const Capabilities& capabilities, const CellMapping& mapping,
-                const LookChanges& looks)
-        : capabilities_(capabilities), mapping_(mapping), looks_(looks) {}
+                const LookChanges& looks);
 
     // To (row, column). `shown` is that row as the terminal shows it: moving
     // right may write its cells again.
@@ -30,12 +68,27 @@ class CursorMoves {
     int costToRow(const TerminalState& state, int row) const;
     void moveToRow(TerminalState& state, int row, Output& out) const;
 
-    // Where a glyph written at the cursor leaves it.
-    void advance(TerminalState& state) const;
+    // Where a glyph written at the cursor leaves it (inline: the painter
+    // asks for every glyph it writes).
+    void advance(TerminalState& state) const {
+        Cursor& at = state.cursor;
+        if (!at.columnKnown) {
+            return;
+        }
+        if (at.column + 1 < state.terminalColumns) {
+            ++at.column;
+        } else {
+            atEdge(state);
+        }
+    }
+    // Where `count` glyphs written at the cursor leave it.
+    void advance(TerminalState& state, int count) const;
 
     // The shortest move right along the row from `from` to `to` that writes
     // nothing (cuf1, cuf, ht).
     int rightCost(int from, int to) const;
+    // rightCost(column, column + 1), settled for every column once.
+    int stepRightCost(int column) const { return stepRight_[column]; }
 
     // What a cursor address (cup) and a scroll region (csr) cost here:
     // formatted once a position is first asked for, and kept (2,000
@@ -58,21 +111,27 @@ class CursorMoves {
     };
 
     Plan plan(const TerminalState& state, const TerminalCell* shown, int row, int column) const;
+    // `plan` with the reset (sgr0) a move in this look needs first.
+    Plan withReset(const TerminalState& state, Plan plan) const;
     int verticalCost(const TerminalState& state, int row, Vertical& how) const;
     int forwardCost(const TerminalState& state, const TerminalCell* shown, int from, int to,
                     Horizontal& how) const;
     int rewriteCost(const TerminalState& state, const TerminalCell* shown, int from, int to) const;
     // Tabs from `from` towards `to`, then the rest of the way by `how`
-    // (`count` columns): unavailable where no tab helps.
+    // (`count` columns): unavailable where no tab helps, or where the tabs
+    // alone cost `budget` or more.
     struct Tabbed {
         int tabs = 0;
         Horizontal how = Horizontal::None;
         int count = 0;
         int cost = unavailable;
     };
-    Tabbed tabbed(const TerminalState& state, const TerminalCell* shown, int from, int to) const;
+    Tabbed tabbed(const TerminalState& state, const TerminalCell* shown, int from, int to,
+                  int budget) const;
     int leftCost(int count, Horizontal& how) const;
     void emitVertical(TerminalState& state, Vertical how, int row, Output& out) const;
+    // Where a glyph written in the last column leaves the cursor.
+    void atEdge(TerminalState& state) const;
     int resetCost(const TerminalState& state) const;
 
     // The cup string for a position, from a small cache of recent ones.
@@ -81,6 +140,42 @@ class CursorMoves {
     const Capabilities& capabilities_;
     const CellMapping& mapping_;
     const LookChanges& looks_;
+    // The shorter of the single and the counted relative move right (left)
+    // for each count, and which it is: weighed for every move considered,
+    // so settled once for the entry. The single one wins a tie.
+    struct Straight {
+        int cost = unavailable;
+        Horizontal how = Horizontal::None;
+    };
+    Straight rightBy_[Capabilities::maxColumns + 1];
+    Straight leftBy_[Capabilities::maxColumns + 1];
+    int stepRight_[Capabilities::maxColumns] = {};
+    // The same for moves up and down, by rows (the single one wins a tie);
+    // counts reach the screen's height less one.
+    struct Upright {
+        int cost = unavailable;
+        Vertical how = Vertical::None;
+    };
+    Upright upBy_[Capabilities::maxRows + 1];
+    Upright downBy_[Capabilities::maxRows + 1];
+    // From the tables where the count is in them, else worked out (a
+    // terminal larger than the screen).
+    Straight straightRight(int count) const;
+    Straight straightLeft(int count) const;
+    Upright straightUp(int count) const;
+    Upright straightDown(int count) const;
+    Straight rightBy(int count) const {
+        return count <= Capabilities::maxColumns ? rightBy_[count] : straightRight(count);
+    }
+    Straight leftBy(int count) const {
+        return count <= Capabilities::maxColumns ? leftBy_[count] : straightLeft(count);
+    }
+    Upright upBy(int count) const {
+        return count <= Capabilities::maxRows ? upBy_[count] : straightUp(count);
+    }
+    Upright downBy(int count) const {
+        return count <= Capabilities::maxRows ? downBy_[count] : straightDown(count);
+    }
     // Caches of what the terminal's formatted strings cost: they change
     // nothing a caller sees.
     mutable uint8_t cupLengths_[Capabilities::maxRows][Capabilities::maxColumns] = {};

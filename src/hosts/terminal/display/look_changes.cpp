@@ -9,6 +9,11 @@ namespace {
 
 constexpr uint8_t blankFlags = Look::reverse | Look::underline;
 
+// A look's three bytes as one number.
+uint32_t lookBits(Look look) {
+    return uint32_t{look.foreground} << 16 | uint32_t{look.background} << 8 | look.flags;
+}
+
 } // namespace
 
 int LookChanges::flagsCost(uint8_t flags) const {
@@ -58,6 +63,24 @@ LookChanges::Plan LookChanges::plan(const TerminalState& state, Look to) const {
         none.cost = 0;
         return none;
     }
+    // A look is weighed, then often applied at once (or weighed again
+    // beside another): the last two plans are kept. Where the look is not
+    // known, what it was does not count.
+    const Look from = state.lookKnown ? state.look : Look{};
+    const uint64_t key =
+        (uint64_t{state.lookKnown} << 48) | (uint64_t{lookBits(from)} << 24) | lookBits(to);
+    for (const Kept& kept : kept_) {
+        if (kept.key == key) {
+            return kept.plan;
+        }
+    }
+    const Plan made = freshPlan(state, to);
+    kept_[nextKept_] = Kept{key, made};
+    nextKept_ ^= 1;
+    return made;
+}
+
+LookChanges::Plan LookChanges::freshPlan(const TerminalState& state, Look to) const {
     Plan reset;
     reset.reset = true;
     reset.turnOn = to.flags;
@@ -135,8 +158,11 @@ void LookChanges::setLineSet(TerminalState& state, bool lineSet, Output& out) co
     }
 }
 
-Look LookChanges::lookForBlank(const TerminalState& state, Look blank) const {
+Look LookChanges::lookForBlank(const TerminalState& state, Look blank, int* cost) const {
+    int unused = 0;
+    int& chosen = cost != nullptr ? *cost : unused;
     if (state.lookKnown && blankLook(state.look) == blank) {
+        chosen = 0;
         return state.look;
     }
     const Look base = state.lookKnown ? state.look : Look{};
@@ -144,10 +170,14 @@ Look LookChanges::lookForBlank(const TerminalState& state, Look blank) const {
     const Look near{base.foreground, blank.background, kept};
     const Look plain{Look::defaultColour, blank.background,
                      static_cast<uint8_t>(blank.flags & blankFlags)};
-    return cost(state, near) <= cost(state, plain) ? near : plain;
+    const int toNear = this->cost(state, near);
+    const int toPlain = this->cost(state, plain);
+    chosen = toNear <= toPlain ? toNear : toPlain;
+    return toNear <= toPlain ? near : plain;
 }
 
-bool LookChanges::lookForErase(const TerminalState& state, Look blank, Look& erase) const {
+bool LookChanges::lookForErase(const TerminalState& state, Look blank, Look& erase,
+                               int* cost) const {
     if ((blank.flags & blankFlags) != 0) {
         return false; // erasing never leaves reverse or underlined blanks
     }
@@ -157,16 +187,22 @@ bool LookChanges::lookForErase(const TerminalState& state, Look blank, Look& era
     if (!capabilities_.backColourErase && blank.background != Look::defaultColour) {
         return false;
     }
+    int unused = 0;
+    int& chosen = cost != nullptr ? *cost : unused;
     if (state.lookKnown && state.look.background == blank.background &&
         (state.look.flags & blankFlags) == 0) {
         erase = state.look;
+        chosen = 0;
         return true;
     }
     const Look base = state.lookKnown ? state.look : Look{};
     const Look near{base.foreground, blank.background,
                     static_cast<uint8_t>(base.flags & ~blankFlags)};
     const Look plain{Look::defaultColour, blank.background, 0};
-    erase = cost(state, near) <= cost(state, plain) ? near : plain;
+    const int toNear = this->cost(state, near);
+    const int toPlain = this->cost(state, plain);
+    chosen = toNear <= toPlain ? toNear : toPlain;
+    erase = toNear <= toPlain ? near : plain;
     return true;
 }
 

@@ -38,7 +38,7 @@ class Output {
             overflow_(bytes, length);
             return;
         }
-        std::memcpy(data_ + used_, bytes, length);
+        copy(data_ + used_, bytes, length);
         used_ += length;
     }
     void append(const Capabilities& capabilities, CapString string) {
@@ -67,6 +67,34 @@ class Output {
     }
 
   private:
+    // Most strings are a few bytes (a move, a look, a glyph): those are
+    // copied by fixed-size moves the compiler writes in place, rather than
+    // by a call to the C library's copy for a length it can't know.
+    static void copy(char* to, const char* from, std::size_t length) {
+        switch (length) {
+        case 1:
+            to[0] = from[0];
+            return;
+        case 2:
+            std::memcpy(to, from, 2);
+            return;
+        case 3:
+            std::memcpy(to, from, 2);
+            to[2] = from[2];
+            return;
+        case 4:
+            std::memcpy(to, from, 4);
+            return;
+        default:
+            if (length >= 5 && length <= 8) {
+                // Two overlapping moves of four cover five to eight bytes.
+                std::memcpy(to, from, 4);
+                std::memcpy(to + length - 4, from + length - 4, 4);
+                return;
+            }
+            std::memcpy(to, from, length);
+        }
+    }
     void spill() {
         overflow_(data_, used_);
         used_ = 0;

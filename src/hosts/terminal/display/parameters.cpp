@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace terminal {
 namespace {
@@ -417,6 +418,111 @@ bool expandParameters(const char* string, const int* parameters, int count, char
     }
     out[expansion.writer.used] = '\0';
     return true;
+}
+
+bool DecimalForm::read(const char* string) {
+    *this = DecimalForm{};
+    const auto decline = [this] {
+        *this = DecimalForm{};
+        return false;
+    };
+    std::size_t used = 0;
+    Piece piece;
+    for (const char* at = string; *at != '\0';) {
+        char literal = *at;
+        if (literal == '$') {
+            return decline();
+        }
+        if (literal != '%') {
+            ++at;
+        } else if (at[1] == '%') {
+            at += 2;
+        } else if (at[1] == 'i' && pieces_ == 0) {
+            // Before any parameter is taken, %i adds one to both, once.
+            increment_ = 1;
+            at += 2;
+            continue;
+        } else if (at[1] == 'p' && (at[2] == '1' || at[2] == '2') && at[3] == '%' && at[4] == 'd') {
+            if (pieces_ == maxPieces - 1) {
+                return decline(); // room is kept for the text after the last number
+            }
+            piece.parameter = static_cast<uint8_t>(at[2] - '0');
+            piece_[pieces_++] = piece;
+            piece = Piece{static_cast<uint8_t>(used), 0, 0};
+            at += 5;
+            continue;
+        } else {
+            return decline();
+        }
+        if (used == sizeof text_) {
+            return decline();
+        }
+        text_[used++] = literal;
+        ++piece.length;
+    }
+    piece_[pieces_++] = piece;
+    return true;
+}
+
+std::size_t DecimalForm::format(int first, int second, char* out, std::size_t room) const {
+    // At most the text and four numbers of eleven characters.
+    char formatted[sizeof text_ + maxPieces * 11];
+    char* at = formatted;
+    for (int index = 0; index < pieces_; ++index) {
+        const Piece& piece = piece_[index];
+        std::memcpy(at, text_ + piece.start, piece.length);
+        at += piece.length;
+        if (piece.parameter == 0) {
+            continue;
+        }
+        const int given = piece.parameter == 1 ? first : second;
+        const int value =
+            static_cast<int>(static_cast<unsigned>(given) + static_cast<unsigned>(increment_));
+        unsigned magnitude = static_cast<unsigned>(value);
+        if (value < 0) {
+            *at++ = '-';
+            magnitude = 0U - magnitude;
+        }
+        char digits[10];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        while (count > 0) {
+            *at++ = digits[--count];
+        }
+    }
+    const auto length = static_cast<std::size_t>(at - formatted);
+    if (length > room) {
+        return 0;
+    }
+    std::memcpy(out, formatted, length);
+    return length;
+}
+
+std::size_t DecimalForm::length(int first, int second, std::size_t room) const {
+    std::size_t length = 0;
+    for (int index = 0; index < pieces_; ++index) {
+        const Piece& piece = piece_[index];
+        length += piece.length;
+        if (piece.parameter == 0) {
+            continue;
+        }
+        const int given = piece.parameter == 1 ? first : second;
+        const int value =
+            static_cast<int>(static_cast<unsigned>(given) + static_cast<unsigned>(increment_));
+        unsigned magnitude = static_cast<unsigned>(value);
+        if (value < 0) {
+            ++length;
+            magnitude = 0U - magnitude;
+        }
+        do {
+            ++length;
+            magnitude /= 10;
+        } while (magnitude != 0);
+    }
+    return length <= room ? length : 0;
 }
 
 } // namespace terminal

@@ -4,7 +4,14 @@
 // at, can spare a move and two look changes.
 #include "hosts/terminal/display/row_painter.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace terminal {
 namespace {
@@ -25,6 +32,79 @@ bool wrapsAway(const Capabilities& capabilities, const TerminalState& state, int
 // line set's glyphs are left out as well.
 bool asciiGlyph(const Glyph& glyph) {
     return glyph.length == 1 && static_cast<unsigned char>(glyph.bytes[0]) < 0x80;
+}
+
+// Which cells of a row differ between what the terminal shows and what it
+// must show, a bit a column: found once for the row, four cells at a time
+// where the processor compares four at once, so that its runs are read off
+// the bits rather than cell by cell.
+class ChangedCells {
+  public:
+    ChangedCells(const TerminalCell* shown, const TerminalCell* wanted, int columns);
+    // The first column from `column` on, before `end`, that differs
+    // (`changed`) or agrees; else `end`.
+    int next(int column, int end, bool changed) const;
+
+  private:
+    static_assert(gridColumns <= 128);
+    uint64_t bits_[2] = {}; // columns 0-63, 64-127
+};
+
+ChangedCells::ChangedCells(const TerminalCell* shown, const TerminalCell* wanted, int columns) {
+    // Gathered in locals: the cells are bytes, which may alias the bits.
+    uint64_t bits[2] = {};
+    int column = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(TerminalCell) == 4);
+    for (; column + 4 <= columns; column += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + column));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wanted + column));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)));
+        const auto differ = static_cast<uint64_t>(~same & 0xF);
+        bits[column / 64] |= differ << (column % 64); // four columns within one word
+    }
+#endif
+    for (; column < columns; ++column) {
+        if (!(shown[column] == wanted[column])) {
+            bits[column / 64] |= uint64_t{1} << (column % 64);
+        }
+    }
+    bits_[0] = bits[0];
+    bits_[1] = bits[1];
+}
+
+int ChangedCells::next(int column, int end, bool changed) const {
+    while (column < end) {
+        const uint64_t word = changed ? bits_[column / 64] : ~bits_[column / 64];
+        const uint64_t from = word >> (column % 64);
+        if (from != 0) {
+            const int found = column + std::countr_zero(from);
+            return found < end ? found : end;
+        }
+        column = (column / 64 + 1) * 64;
+    }
+    return end;
+}
+
+// The last column of the run of `cell` that starts at `column` (which holds
+// it), before `end`: four cells at a time where the processor compares four
+// at once, as blanks often run to the row's end.
+int runEndOf(const TerminalCell* cells, int column, int end, TerminalCell cell) {
+    int at = column + 1;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(WritesAsIs::bits(cell)));
+    for (; at + 4 <= end; at += 4) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + at));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(next, four)));
+        if (same != 0xF) {
+            return at + std::countr_one(static_cast<unsigned>(same)) - 1;
+        }
+    }
+#endif
+    while (at < end && cells[at] == cell) {
+        ++at;
+    }
+    return at - 1;
 }
 
 bool sameLook(const TerminalCell& a, const TerminalCell& b) {
@@ -59,10 +139,7 @@ int RowPainter::paintBlanks(TerminalState& state, TerminalCell* shown, const Ter
                             int row, int column, int last, Output& out) const {
     const Capabilities& c = capabilities_;
     const TerminalCell blank = wanted[column];
-    int runEnd = column;
-    while (runEnd + 1 < state.columns && wanted[runEnd + 1] == blank) {
-        ++runEnd;
-    }
+    const int runEnd = runEndOf(wanted, column, state.columns, blank);
     const int end = runEnd < last ? runEnd : last; // the blanks that differ end here
     const int count = end - column + 1;
     const bool fits = state.lookKnown && blankLook(state.look) == blank.look && !state.lineSet;
@@ -89,16 +166,17 @@ int RowPainter::paintBlanks(TerminalState& state, TerminalCell* shown, const Ter
         return moves_.cost(after, shown, row, next);
     };
 
-    const Look spaceLook = looks_.lookForBlank(state, blank.look);
-    const int spaces = looks_.cost(state, spaceLook) + looks_.lineSetCost(state, false) +
-                       spaceBytes + onwardFrom(end + 1, spaceLook, false);
+    int spaceLookCost = 0;
+    const Look spaceLook = looks_.lookForBlank(state, blank.look, &spaceLookCost);
+    const int spaces = spaceLookCost + looks_.lineSetCost(state, false) + spaceBytes +
+                       onwardFrom(end + 1, spaceLook, false);
 
     Look eraseLook;
     int erase = unavailable;
     bool toEnd = false;
-    if (looks_.lookForErase(state, blank.look, eraseLook)) {
-        const int lookCost =
-            looks_.cost(state, eraseLook) + onwardFrom(column, eraseLook, state.lineSet);
+    int eraseLookCost = 0;
+    if (looks_.lookForErase(state, blank.look, eraseLook, &eraseLookCost)) {
+        const int lookCost = eraseLookCost + onwardFrom(column, eraseLook, state.lineSet);
         if (count <= Capabilities::maxColumns && c.eraseCharacters[count].present()) {
             erase = lookCost + c.eraseCharacters[count].length;
         }
@@ -144,10 +222,8 @@ int RowPainter::writeSpaces(TerminalState& state, TerminalCell* shown, TerminalC
     if (spacesCost(state, column, end) < count) {
         out.append(' ');
         out.append(capabilities_, capabilities_.repeatTail[count]);
-        for (int at = column; at <= end; ++at) {
-            moves_.advance(state);
-            shown[at] = blank;
-        }
+        moves_.advance(state, count);
+        std::fill(shown + column, shown + end + 1, blank);
         return end + 1;
     }
     for (int at = column; at <= end; ++at) {
@@ -188,25 +264,71 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                         Run run, int column, Output& out) const {
     const Capabilities& c = capabilities_;
     const int last = run.last < state.terminalColumns - 2 ? run.last : state.terminalColumns - 2;
-    const Look blank = blankLook(state.look);
-    const auto fits = [&](const TerminalCell& cell) {
-        return cell.blank()
-                   ? cell.look == blank && !state.lineSet
-                   : cell.look == state.look && mapping_.glyph(cell.glyph).lineSet == state.lineSet;
+    if (column > last || !state.cursor.columnKnown || !state.lookKnown) {
+        return column;
+    }
+    // Nothing below changes the look, the character set or whether a repeat
+    // may end at `last`: what they decide for a cell is settled here once,
+    // in locals, which the cells written (bytes, that may alias anything)
+    // leave alone.
+    const WritesAsIs fits(state, mapping_);
+    const bool repeats = repeatable(state, last);
+    const bool spaceWritten = !state.lineSet && Capabilities::cost(c.eraseCharacters[1]) > 1;
+    const Glyph* const glyphs = &mapping_.glyph(0);
+    const int runLast = run.last;
+    // A plain cell goes out as its glyph and nothing else, as the pass below
+    // would weigh it: it differs, fits the look, may start no repeat of the
+    // cell before, and a blank stands alone (one space, where no erase of
+    // one cell is as short); or it is one unchanged cell before a changed
+    // one. Gives its glyph, or null.
+    const auto plain = [&](int at) -> const Glyph* {
+        const TerminalCell cell = wanted[at];
+        if (cell == shown[at]) {
+            // One unchanged cell before a changed one goes out again where
+            // that is no longer than the shortest move over it.
+            const Glyph* const glyph = glyphs + cell.glyph;
+            const bool again = at < last && !(shown[at + 1] == wanted[at + 1]) && fits(cell) &&
+                               glyph->length <= moves_.stepRightCost(at);
+            return again ? glyph : nullptr;
+        }
+        if ((repeats && cell == wanted[at - 1]) || !fits(cell)) {
+            return nullptr;
+        }
+        if (cell.blank() && (!spaceWritten || (at != runLast && wanted[at + 1] == cell))) {
+            return nullptr;
+        }
+        return glyphs + cell.glyph;
     };
-    // What goes out, sent as one piece: at most a row of glyphs.
     // What goes out, sent as one piece: at most a row of glyphs (a repeat's
-    // tail is sent only where it is shorter than the glyphs).
-    char sending[gridColumns * sizeof(Glyph::bytes)];
+    // tail is sent only where it is shorter than the glyphs). A glyph is
+    // copied as one word, its three bytes and the length after them: the
+    // byte past the glyph is written over by the next, or never sent.
+    static_assert(sizeof(Glyph::bytes) == 3 && offsetof(Glyph, length) == 3);
+    char sending[gridColumns * sizeof(Glyph::bytes) + 1];
     std::size_t length = 0;
+    const auto send = [&](int at) {
+        const Glyph& glyph = glyphs[wanted[at].glyph];
+        std::memcpy(sending + length, &glyph, 4);
+        length += glyph.length;
+        shown[at] = wanted[at];
+    };
     // Every pass leaves the cell before `column` the glyph last written.
-    while (column <= last && state.cursor.columnKnown && state.lookKnown) {
+    while (column <= last) {
+        for (const Glyph* glyph = nullptr; column <= last && (glyph = plain(column)) != nullptr;
+             ++column) {
+            std::memcpy(sending + length, glyph, 4);
+            length += glyph->length;
+            shown[column] = wanted[column];
+        }
+        if (column > last) {
+            break;
+        }
         int next = column + 1; // the cells [column, next) go out
         if (!(shown[column] == wanted[column])) {
             if (!fits(wanted[column])) {
                 break;
             }
-            if (wanted[column] == wanted[column - 1] && repeatable(state, last) &&
+            if (wanted[column] == wanted[column - 1] && repeats &&
                 asciiGlyph(mapping_.glyph(wanted[column].glyph))) {
                 int end = column; // the run's last cell to change
                 for (int at = column + 1; at <= last && wanted[at] == wanted[column]; ++at) {
@@ -220,7 +342,6 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                     for (; column <= end; ++column) {
                         shown[column] = wanted[column];
                     }
-                    state.cursor.column = column;
                     continue;
                 }
             }
@@ -228,10 +349,7 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
                 // Blanks between words go out as spaces (or a space and its
                 // repeat, in the next pass) where no erase is shorter, as
                 // paintBlanks() would send them.
-                int end = column;
-                while (end + 1 <= run.last && wanted[end + 1] == wanted[column]) {
-                    ++end;
-                }
+                const int end = runEndOf(wanted, column, run.last + 1, wanted[column]);
                 const int count = end - column + 1;
                 const int spaces = end > last ? count : spacesCost(state, column, end);
                 if (end > last || spaces >= Capabilities::cost(c.eraseCharacters[count])) {
@@ -252,15 +370,10 @@ int RowPainter::writeOn(TerminalState& state, TerminalCell* shown, const Termina
             }
         }
         for (; column < next; ++column) {
-            const Glyph& glyph = mapping_.glyph(wanted[column].glyph);
-            sending[length] = glyph.bytes[0];
-            sending[length + 1] = glyph.bytes[1];
-            sending[length + 2] = glyph.bytes[2];
-            length += glyph.length;
-            shown[column] = wanted[column];
+            send(column);
         }
-        state.cursor.column = column;
     }
+    state.cursor.column = column;
     out.append(sending, length);
     return column;
 }
@@ -276,15 +389,12 @@ void RowPainter::paint(TerminalState& state, TerminalCell* shown, const Terminal
                        int row, Output& out) const {
     Run runs[maxRuns];
     int count = 0;
-    for (int column = 0; column < state.columns;) {
-        if (shown[column] == wanted[column]) {
-            ++column;
-            continue;
-        }
+    const int columns = state.columns;
+    const ChangedCells changed(shown, wanted, columns);
+    for (int column = changed.next(0, columns, true); column < columns;
+         column = changed.next(column, columns, true)) {
         const int first = column;
-        while (column < state.columns && !(shown[column] == wanted[column])) {
-            ++column;
-        }
+        column = changed.next(column, columns, false);
         // A few unchanged cells between two runs in one look are crossed as
         // part of one run.
         const bool near = count > 0 && first - runs[count - 1].last - 1 <= shortGap &&

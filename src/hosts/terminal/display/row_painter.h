@@ -28,10 +28,11 @@ class RowPainter {
                    int column, Output& out) const;
 
   private:
-    // A run of cells that differ, first to last.
+    // A run of cells that differ, first to last. Left without initialisers:
+    // paint() keeps a row's worth and fills only those it finds.
     struct Run {
-        int first = 0;
-        int last = 0;
+        int first;
+        int last;
     };
     static constexpr int maxRuns = gridColumns / 2 + 1;
     // With up to this many runs another order than from the left is taken

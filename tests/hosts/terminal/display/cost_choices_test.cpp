@@ -386,4 +386,128 @@ TEST_P(LookChoice, SendsOnlyWhatChanges) {
 INSTANTIATE_TEST_SUITE_P(Terminals, LookChoice, testing::ValuesIn(lookCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// Glyphs written at once leave the cursor where as many written one by one
+// leave it, at the right edge too, with and without automatic margins and
+// the newline glitch.
+TEST(CursorAdvance, ManyGlyphsAtOnceLeaveTheCursorWhereOneByOneWould) {
+    auto capabilities = capabilitiesOf("xterm-256color");
+    ASSERT_TRUE(capabilities);
+    for (const auto& [margins, glitch] :
+         std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, true}}) {
+        capabilities->autoMargins = margins;
+        capabilities->newlineGlitch = glitch;
+        const CellMapping mapping(ColourMode::Monochrome, Charset::Utf8, *capabilities);
+        const terminal::LookChanges looks(*capabilities, ColourMode::Monochrome);
+        const terminal::CursorMoves moves(*capabilities, mapping, looks);
+        for (const int column : {0, 70, 78, 79}) {
+            for (const int count : {0, 1, 2, 9, 80}) {
+                SCOPED_TRACE(testing::Message() << "am " << margins << " xenl " << glitch
+                                                << " from " << column << " by " << count);
+                terminal::TerminalState once = stateOf(0, 24, {3, column, true, true});
+                terminal::TerminalState each = once;
+                moves.advance(once, count);
+                for (int i = 0; i < count; ++i) {
+                    moves.advance(each);
+                }
+                EXPECT_EQ(once.cursor.columnKnown, each.cursor.columnKnown);
+                EXPECT_EQ(once.cursor.rowKnown, each.cursor.rowKnown);
+                EXPECT_EQ(once.cursor.row, each.cursor.row);
+                if (each.cursor.columnKnown) {
+                    EXPECT_EQ(once.cursor.column, each.cursor.column);
+                }
+            }
+        }
+    }
+}
+
+// The plans kept for looks weighed again are the plans weighed afresh: for
+// looks that differ only in where they come from, in whether that is known,
+// or in where they go, weighed in turns so that each pushes another out.
+TEST(KeptLookPlans, AreThePlansWeighedAfresh) {
+    auto capabilities = capabilitiesOf("xterm-256color");
+    ASSERT_TRUE(capabilities);
+    const terminal::LookChanges kept(*capabilities, ColourMode::Sixteen);
+    using terminal::Look;
+    const Look plain{};
+    const Look red{4, 0, 0};
+    const Look boldRed{4, 0, Look::bold};
+    const Look blueOnGrey{1, 7, Look::underline};
+    struct Weighing {
+        Look from;
+        bool known;
+        Look to;
+    };
+    const std::vector<Weighing> weighings = {
+        {plain, true, red},    {boldRed, true, red},    {plain, false, red},
+        {red, true, boldRed},  {red, true, blueOnGrey}, {blueOnGrey, true, plain},
+        {boldRed, false, red}, {plain, true, red},      {blueOnGrey, true, red},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Weighing& w : weighings) {
+            terminal::TerminalState state = stateOf(0, 24, {3, 10, true, true}, w.from);
+            state.lookKnown = w.known;
+            const terminal::LookChanges fresh(*capabilities, ColourMode::Sixteen);
+            Sent keptBytes;
+            Sent freshBytes;
+            terminal::TerminalState keptState = state;
+            EXPECT_EQ(kept.cost(state, w.to), fresh.cost(state, w.to));
+            kept.apply(keptState, w.to, keptBytes.out);
+            fresh.apply(state, w.to, freshBytes.out);
+            EXPECT_EQ(spelled(keptBytes.text()), spelled(freshBytes.text()))
+                << "round " << round << " to " << int{w.to.foreground} << "/"
+                << int{w.to.background} << "/" << int{w.to.flags};
+        }
+    }
+}
+
+// The move over one cell, kept for every column, is the shortest move over
+// it from that column: a tab where the next column is a stop, else cuf1 or
+// cuf 1.
+TEST(CursorMoveChoice, TheMoveOverOneCellIsKeptForEveryColumn) {
+    for (const char* term : {"xterm-256color", "linux"}) {
+        auto capabilities = capabilitiesOf(term);
+        if (!capabilities) {
+            continue;
+        }
+        const CellMapping mapping(ColourMode::Monochrome, Charset::Utf8, *capabilities);
+        const terminal::LookChanges looks(*capabilities, ColourMode::Monochrome);
+        const terminal::CursorMoves moves(*capabilities, mapping, looks);
+        for (int column = 0; column < 80; ++column) {
+            EXPECT_EQ(moves.stepRightCost(column), moves.rightCost(column, column + 1))
+                << term << " column " << column;
+        }
+        EXPECT_EQ(moves.stepRightCost(7), capabilities->tabForward.length) << term;
+    }
+}
+
+// On a terminal larger than the screen the cursor may stand, and go, past
+// the counts the straight moves are kept for: those are worked out instead.
+TEST(CursorMoveChoice, MovesPastTheScreensSizeOnALargerTerminal) {
+    auto capabilities = capabilitiesOf("xterm-256color");
+    ASSERT_TRUE(capabilities);
+    const CellMapping mapping(ColourMode::Monochrome, Charset::Utf8, *capabilities);
+    const terminal::LookChanges looks(*capabilities, ColourMode::Monochrome);
+    const terminal::CursorMoves moves(*capabilities, mapping, looks);
+    struct Far {
+        Cursor from;
+        int row;
+        int column;
+        const char* chosen;
+    };
+    for (const Far& far : {Far{{49, 120, true, true}, 10, 5, "\x1b[11;6H"},
+                           Far{{3, 0, true, true}, 3, 100, "\x1b[4;101H"},
+                           Far{{40, 3, true, true}, 48, 3, "\x1b[8B"}}) {
+        terminal::TerminalState state = stateOf(0, 49, far.from);
+        state.terminalRows = 50;
+        state.terminalColumns = 132;
+        const int cost = moves.cost(state, nullptr, far.row, far.column);
+        Sent sent;
+        moves.move(state, nullptr, far.row, far.column, sent.out);
+        EXPECT_EQ(spelled(sent.text()), spelled(far.chosen));
+        EXPECT_EQ(cost, static_cast<int>(sent.text().size()));
+        EXPECT_EQ(state.cursor.row, far.row);
+        EXPECT_EQ(state.cursor.column, far.column);
+    }
+}
+
 } // namespace

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "display_fixture.h"
-#include "hosts/terminal/display/parameters.h"
 #include "hosts/terminal/display/capabilities.h"
+#include "hosts/terminal/display/parameters.h"
 
 // term.h defines a macro for every capability's long name: included last.
 #include <term.h>
@@ -218,6 +218,120 @@ TEST(Parameters, TheUsualTerminalsNeedNoneOfTheLibrarysExpansion) {
                     << term << " " << use.capability << "=" << spelled(raw);
             }
         }
+    }
+}
+
+// The quick form of cursor addresses and scroll regions: what it takes, and
+// beside the full expansion, the same bytes for every place it is asked for.
+struct FormCase {
+    const char* name;
+    const char* string;
+    bool reads;
+};
+
+const FormCase formCases[] = {
+    {"cursor_address", "\x1b[%i%p1%d;%p2%dH", true},
+    {"columns_first", "\x1b[%i%p2%d;%p1%dH", true},
+    {"counted_from_zero", "\x1b[%p1%d;%p2%dH", true},
+    {"percent_sign", "%%%p1%d", true},
+    {"one_parameter", "\x1b[%p1%dG", true},
+    {"arithmetic", "\x1b[%p1%{1}%+%d;%p2%dH", false},
+    {"width", "\x1b[%p1%02d;%p2%02dH", false},
+    {"character", "\x1b=%p1%' '%+%c%p2%' '%+%c", false},
+    {"delay", "\x1b[%i%p1%d;%p2%dH$<5>", false},
+    {"increment_after_a_parameter", "%p1%d%i;%p2%d", false},
+    {"third_parameter", "%p3%d", false},
+    {"too_many_numbers", "%p1%d%p2%d%p1%d%p2%d", false},
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Form : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(Form, ReadsOnlyPlainDecimalsAndFormatsAsTheExpansion) {
+    const FormCase& c = GetParam();
+    terminal::DecimalForm form;
+    ASSERT_EQ(form.read(c.string), c.reads);
+    EXPECT_EQ(form.empty(), !c.reads);
+    for (const auto& [first, second] :
+         std::vector<std::pair<int, int>>{{0, 0}, {9, 99}, {24, 79}, {-3, 100000}}) {
+        const int parameters[] = {first, second};
+        char expected[256];
+        char out[256];
+        if (c.reads &&
+            terminal::expandParameters(c.string, parameters, 2, expected, sizeof expected)) {
+            const std::size_t length = form.format(first, second, out, sizeof out);
+            EXPECT_EQ(spelled(std::string(out, length)), spelled(expected))
+                << first << ", " << second;
+            EXPECT_EQ(form.length(first, second, sizeof out), length) << first << ", " << second;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalForms, Form, ::testing::ValuesIn(formCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(DecimalForms, DeclineWhatDoesNotFitItsRoom) {
+    terminal::DecimalForm form;
+    ASSERT_TRUE(form.read("\x1b[%i%p1%d;%p2%dH"));
+    char out[8];
+    EXPECT_EQ(form.format(23, 78, out, 8), 8U); // "\e[24;79H"
+    EXPECT_EQ(form.format(24, 79, out, 7), 0U);
+    EXPECT_EQ(form.length(23, 78, 8), 8U);
+    EXPECT_EQ(form.length(24, 79, 7), 0U);
+}
+
+// Every entry's cup and csr that the quick form takes give what the full
+// expansion (or the library, where that declines) gives, at every place a
+// row or column changes its number of digits; the usual terminals' strings
+// are all taken.
+TEST(DecimalForms, EveryEntryFormatsAsTheFullExpansion) {
+    const std::vector<std::string> entries = databaseEntries();
+    if (entries.empty()) {
+        GTEST_SKIP() << "no terminal database on this machine";
+    }
+    const int places[] = {0, 1, 8, 9, 10, 24, 79, 98, 99, 100};
+    int read = 0;
+    for (const std::string& entry : entries) {
+        if (!terminal::loadTerminalType(entry.c_str())) {
+            continue;
+        }
+        for (const char* capability : {"cup", "csr"}) {
+            const char* raw = stringOf(capability);
+            terminal::DecimalForm form;
+            if (raw == nullptr || !form.read(raw)) {
+                continue;
+            }
+            ++read;
+            for (const int first : places) {
+                for (const int second : places) {
+                    const int parameters[] = {first, second};
+                    char expected[256];
+                    const std::string library =
+                        terminal::expandParameters(raw, parameters, 2, expected, sizeof expected)
+                            ? std::string(expected)
+                            : std::string(tiparm(raw, first, second));
+                    char out[256];
+                    const std::size_t length = form.format(first, second, out, sizeof out);
+                    ASSERT_EQ(spelled(std::string(out, length)), spelled(library))
+                        << entry << " " << capability << "=" << spelled(raw) << " with " << first
+                        << ", " << second;
+                    ASSERT_EQ(form.length(first, second, sizeof out), length)
+                        << entry << " " << capability << " with " << first << ", " << second;
+                }
+            }
+        }
+    }
+    EXPECT_GT(read, 0);
+    for (const char* term : {"xterm-256color", "xterm", "linux", "screen-256color"}) {
+        if (!terminal::loadTerminalType(term)) {
+            continue;
+        }
+        terminal::DecimalForm form;
+        EXPECT_TRUE(form.read(stringOf("cup"))) << term;
+        EXPECT_TRUE(form.read(stringOf("csr"))) << term;
     }
 }
 
