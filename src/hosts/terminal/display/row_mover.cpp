@@ -11,6 +11,16 @@
 namespace terminal {
 namespace {
 
+// The rows set in `mask`, one turn each: they are few, and a count of bits
+// is a call to a library routine where the processor's own is not assumed.
+int rowsIn(uint32_t mask) {
+    int rows = 0;
+    for (; mask != 0; mask &= mask - 1) {
+        ++rows;
+    }
+    return rows;
+}
+
 bool sameRow(const TerminalCell* a, const TerminalCell* b, int columns) {
     return std::memcmp(a, b, sizeof(TerminalCell) * static_cast<std::size_t>(columns)) == 0;
 }
@@ -205,6 +215,9 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
     }
     const int rows = picture.rows;
     bool tried[2 * gridRows] = {};
+    // For each count, the changed rows it would bring right: no block of
+    // that count can gain more.
+    int votes[2 * gridRows] = {};
     int candidates[2 * gridRows];
     int candidateCount = 0;
     int matchedRows = 0; // changed rows the terminal shows elsewhere
@@ -217,6 +230,7 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
         const bool matched = alike != 0;
         for (; alike != 0; alike &= alike - 1) {
             const int count = std::countr_zero(alike) - row;
+            ++votes[count + gridRows];
             if (!tried[count + gridRows]) {
                 tried[count + gridRows] = true;
                 candidates[candidateCount++] = count;
@@ -244,6 +258,9 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
     int bestGain = leastGain - 1;
     for (int candidate = 0; candidate < candidateCount; ++candidate) {
         const int count = candidates[candidate];
+        if (votes[count + gridRows] < leastGain || votes[count + gridRows] < bestGain) {
+            continue;
+        }
         const int last = count > 0 ? rows - 1 - count : rows - 1;
         uint32_t right = 0;
         for (int row = count < 0 ? -count : 0; row <= last; ++row) {
@@ -253,11 +270,11 @@ std::optional<RowMove> findRowMove(const ScreenModel& model, const Picture& pict
             const int first = std::countr_zero(right);
             const int end = first + std::countr_one(right >> first); // past the block
             right &= ~bits(first, end - 1);
-            int gain = std::popcount(changedRows & bits(first, end - 1));
+            int gain = rowsIn(changedRows & bits(first, end - 1));
             // The rows left behind are drawn again, changed or not.
             const int behindFirst = count > 0 ? end : first + count;
             const int behindLast = count > 0 ? end - 1 + count : first - 1;
-            gain -= std::popcount(~changedRows & bits(behindFirst, behindLast));
+            gain -= rowsIn(~changedRows & bits(behindFirst, behindLast));
             const RowMove move = count > 0 ? RowMove{first, behindLast, count}
                                            : RowMove{behindFirst, end - 1, count};
             const bool smaller = best && move.bottom - move.top < best->bottom - best->top;

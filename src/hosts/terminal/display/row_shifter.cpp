@@ -101,13 +101,19 @@ std::optional<RowShift> RowShifter::rowShift(const TerminalState& state, const T
     // one keeps that many, larger counts are not tried.
     for (int count = 1; count <= Capabilities::maxShift && bestKept < columns - first - count;
          ++count) {
-        int kept = alikeCells(wanted + first, shown + first + count, columns - first - count);
+        // Most counts fail at the first cell: that is tried before the call.
+        const int room = columns - first - count;
+        int kept = wanted[first] == shown[first + count]
+                       ? alikeCells(wanted + first, shown + first + count, room)
+                       : 0;
         if (kept > bestKept) {
             bestKept = kept;
             bestCount = count;
             bestEnd = first + kept - 1;
         }
-        kept = alikeCells(wanted + first + count, shown + first, columns - first - count);
+        kept = wanted[first + count] == shown[first]
+                   ? alikeCells(wanted + first + count, shown + first, room)
+                   : 0;
         if (kept > bestKept) {
             bestKept = kept;
             bestCount = -count;
