@@ -53,10 +53,12 @@ int alikeCellsBefore(const TerminalCell* aEnd, const TerminalCell* bEnd, int cou
     return at;
 }
 
-// The glyphs of `wanted` in columns [from, to] that `shown` does not show.
-int glyphsToDraw(const TerminalCell* shown, const TerminalCell* wanted, int from, int to) {
+// The glyphs of `wanted` in columns [from, to] that `shown` does not show,
+// counted no further than one past `bound`.
+int glyphsToDrawPast(const TerminalCell* shown, const TerminalCell* wanted, int from, int to,
+                     int bound) {
     int glyphs = 0;
-    for (int column = from; column <= to; ++column) {
+    for (int column = from; column <= to && glyphs <= bound; ++column) {
         glyphs += static_cast<int>(!wanted[column].blank() && !(wanted[column] == shown[column]));
     }
     return glyphs;
@@ -140,17 +142,16 @@ std::optional<RowShift> RowShifter::rowShift(const TerminalState& state, const T
     }
 
     // Worth it when the edits, the cells brought in and the cells still to
-    // draw weigh less than a byte for each cell drawing would change.
+    // draw weigh less than a byte for each cell drawing would change: when
+    // the cells the shift keeps that drawing would change outnumber its
+    // edits. They are counted only so far.
     const int keptFirst = bestCount > 0 ? first : first + count;
-    // Each cell counted once: those the shift keeps, and those it does not.
     const int keptLast = bestEnd < last ? bestEnd : last;
-    const int still = glyphsToDraw(shown, wanted, first, keptFirst - 1) +
-                      glyphsToDraw(shown, wanted, keptLast + 1, last);
-    const int drawn = still + glyphsToDraw(shown, wanted, keptFirst, keptLast);
     const int inserts = can(Insert::InsertMode) ? 0 : insertCost(count);
     const int edits = (edit.deleteAt >= 0 ? deleteCost(count) + movePerEdit : 0) +
                       (edit.insertAt >= 0 ? inserts + movePerEdit : 0);
-    if (edits >= unavailable || edits + still >= drawn) {
+    if (edits >= unavailable ||
+        glyphsToDrawPast(shown, wanted, keptFirst, keptLast, edits) <= edits) {
         return std::nullopt;
     }
     return edit;
