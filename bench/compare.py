@@ -290,6 +290,9 @@ def ratio(a, b):
 
 
 def verdict(ok):
+    """ok: True, False, or None for a target no stream can meet."""
+    if ok is None:
+        return "out of reach"
     return "met" if ok else "**missed**"
 
 
@@ -314,7 +317,7 @@ def byte_table(med, least, script):
         if name in LESS_KEYS and floor > less:
             # This terminal's strings give no stream as short as less's
             # (less leaves the frame's sides and colours out).
-            targets.append("<= less: out of reach (the minimum is above less)")
+            targets.append("<= less: %s (the minimum is above less)" % verdict(None))
         elif name in LESS_KEYS:
             targets.append("<= less: %s" % verdict(reader <= less))
         less_ratio = "did nothing" if less <= NO_EFFECT_BYTES else "%.2f" % ratio(reader, less)
@@ -508,7 +511,12 @@ def text_checks(args, text, med):
             term, MINIMUM_LIMIT, key), worst, worst <= MINIMUM_LIMIT))
         for key in (k for k in LESS_KEYS if k in keys):
             value = ratio(med[term]["reader"][key], med[term]["less"][key])
-            checks.append(("%s under %s at most less's bytes" % (key, term), value, value <= 1.0))
+            if least.get(key, 0.0) > med[term]["less"][key]:
+                # This terminal's strings give no stream as short as less's.
+                checks.append(("%s under %s at most less's bytes (the minimum is above less)" % (
+                    key, term), value, None))
+            else:
+                checks.append(("%s under %s at most less's bytes" % (key, term), value, value <= 1.0))
     counts = text["instructions"].get("reader")
     if counts:
         for key in (k for k in keys if k in INSTRUCTION_LIMITS):
@@ -577,7 +585,7 @@ def report(args, texts, reader, started, ended, load):
         all_checks.append((heading, text_checks(args, text, med)))
     lines += ["## Targets", "",
               "Shown, not asserted: a missed target does not fail the run.", ""]
-    met = total = 0
+    met = total = beyond = 0
     for heading, checks in all_checks:
         lines += ["On %s:" % heading, ""]
         for what, value, ok in checks:
@@ -585,13 +593,14 @@ def report(args, texts, reader, started, ended, load):
                 " (%.0f)" % value if value >= 100 else " (%.3f)" % value
             lines.append("- %s: %s%s" % (what, verdict(ok), shown))
         lines.append("")
-        met += sum(ok for _, _, ok in checks)
-        total += len(checks)
+        met += sum(1 for _, _, ok in checks if ok is True)
+        total += sum(1 for _, _, ok in checks if ok is not None)
+        beyond += sum(1 for _, _, ok in checks if ok is None)
     same = libraries == before_libraries
     lines += ["The run-time libraries: %s (before: %s): %s." % (
         ", ".join(libraries), ", ".join(before_libraries), verdict(same)), ""]
     met, total = met + same, total + 1
-    lines += ["Met %d of %d." % (met, total), ""]
+    lines += ["Met %d of %d%s." % (met, total, " (and %d out of reach)" % beyond if beyond else ""), ""]
     if args.core_results:
         lines += ["## The core in process", "",
                   "Against the test fake, no terminal (`core_bench`, Google Benchmark, median of "
