@@ -464,6 +464,13 @@ bool DecimalForm::read(const char* string) {
     return true;
 }
 
+// The number a piece shows: its parameter with %i's increment, wrapping as
+// the full expansion's arithmetic does.
+int DecimalForm::valueOf(const Piece& piece, int first, int second) const {
+    const int given = piece.parameter == 1 ? first : second;
+    return static_cast<int>(static_cast<unsigned>(given) + static_cast<unsigned>(increment_));
+}
+
 std::size_t DecimalForm::format(int first, int second, char* out, std::size_t room) const {
     // At most the text and four numbers of eleven characters.
     char formatted[sizeof text_ + maxPieces * 11];
@@ -475,9 +482,7 @@ std::size_t DecimalForm::format(int first, int second, char* out, std::size_t ro
         if (piece.parameter == 0) {
             continue;
         }
-        const int given = piece.parameter == 1 ? first : second;
-        const int value =
-            static_cast<int>(static_cast<unsigned>(given) + static_cast<unsigned>(increment_));
+        const int value = valueOf(piece, first, second);
         unsigned magnitude = static_cast<unsigned>(value);
         if (value < 0) {
             *at++ = '-';
@@ -509,9 +514,7 @@ std::size_t DecimalForm::length(int first, int second, std::size_t room) const {
         if (piece.parameter == 0) {
             continue;
         }
-        const int given = piece.parameter == 1 ? first : second;
-        const int value =
-            static_cast<int>(static_cast<unsigned>(given) + static_cast<unsigned>(increment_));
+        const int value = valueOf(piece, first, second);
         unsigned magnitude = static_cast<unsigned>(value);
         if (value < 0) {
             ++length;

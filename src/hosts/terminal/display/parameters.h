@@ -46,6 +46,8 @@ class DecimalForm {
         uint8_t length = 0;
         uint8_t parameter = 0;
     };
+    int valueOf(const Piece& piece, int first, int second) const;
+
     Piece piece_[maxPieces];
     int pieces_ = 0;
     int increment_ = 0; // %i: 1 is added to both parameters
