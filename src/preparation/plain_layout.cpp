@@ -231,32 +231,17 @@ bool copy(const uint8_t* source, std::size_t from, std::size_t to, OutputBuffer&
     return true;
 }
 
-constexpr uint8_t spaces[shiftReach] = {
-#define READER_EIGHT_SPACES ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    READER_EIGHT_SPACES,
-    ' ',
-    ' ',
-    ' ',
-    ' ',
-#undef READER_EIGHT_SPACES
+// A run of spaces as long as the shift reaches: the hang of a list item
+// whose text has no second line to take its indentation from.
+struct Spaces {
+    uint8_t bytes[shiftReach];
+    constexpr Spaces() : bytes{} {
+        for (uint8_t& byte : bytes) {
+            byte = ' ';
+        }
+    }
 };
+constexpr Spaces spaces;
 
 class PlainLayout {
   public:
@@ -400,8 +385,8 @@ void PlainLayout::wrap(std::size_t at, std::size_t end, const Facts& first) {
                 examine(source_, second, options_).indentEnd - second.start};
     } else if (first.item) {
         const std::size_t hang =
-            first.textColumn < sizeof spaces ? first.textColumn : sizeof spaces;
-        rest = {spaces, hang};
+            first.textColumn < sizeof spaces.bytes ? first.textColumn : sizeof spaces.bytes;
+        rest = {spaces.bytes, hang};
     }
     builder_.setPrefix(firstPrefix, rest);
     for (std::size_t p = at; p < end;) {

@@ -16,6 +16,7 @@
 #include <locale.h>
 #include <optional>
 #include <uchardet/uchardet.h>
+#include <utility>
 #include <vector>
 #include <wctype.h>
 
@@ -300,6 +301,17 @@ std::string detectorCandidate(std::span<const uint8_t> sample) {
     return found == "ascii" || found == "utf-8" ? "" : found;
 }
 
+// An encoding the text's own bytes name beyond doubt.
+EncodingVerdict sureVerdict(EncodingVerdict::Basis basis, std::string name, std::string from) {
+    EncodingVerdict verdict;
+    verdict.basis = basis;
+    verdict.name = std::move(name);
+    verdict.from = std::move(from);
+    verdict.confidence = 100;
+    verdict.sure = true;
+    return verdict;
+}
+
 bool convertsWhole(std::span<const uint8_t> text, const std::string& from) {
     return decode(text.first(std::min(text.size(), patternBytes)), from).has_value();
 }
@@ -377,12 +389,7 @@ EncodingVerdict wideEncoding(std::span<const uint8_t> text) {
     };
     for (const auto& mark : marks) {
         if (starts(mark.mark) && convertsWhole(text, mark.from)) {
-            verdict.basis = EncodingVerdict::Basis::ByteOrderMark;
-            verdict.name = mark.name;
-            verdict.from = mark.from;
-            verdict.confidence = 100;
-            verdict.sure = true;
-            return verdict;
+            return sureVerdict(EncodingVerdict::Basis::ByteOrderMark, mark.name, mark.from);
         }
     }
     // ASCII in UTF-16 has a 00h in every other byte, in UTF-32 three in four;
@@ -413,12 +420,7 @@ EncodingVerdict wideEncoding(std::span<const uint8_t> text) {
     };
     for (const auto& pattern : patterns) {
         if (pattern.matches && convertsWhole(text.first(judged), pattern.from)) {
-            verdict.basis = EncodingVerdict::Basis::NullBytes;
-            verdict.name = pattern.name;
-            verdict.from = pattern.from;
-            verdict.confidence = 100;
-            verdict.sure = true;
-            return verdict;
+            return sureVerdict(EncodingVerdict::Basis::NullBytes, pattern.name, pattern.from);
         }
     }
     return verdict;
@@ -440,12 +442,8 @@ EncodingVerdict shiftedEncoding(std::span<const uint8_t> text) {
     };
     for (const auto& encoding : encodings) {
         if (encoding.found && convertible(text, encoding.name)) {
-            verdict.basis = EncodingVerdict::Basis::EscapeSequences;
-            verdict.name = encoding.name;
-            verdict.from = lowerCase(encoding.name);
-            verdict.confidence = 100;
-            verdict.sure = true;
-            return verdict;
+            return sureVerdict(EncodingVerdict::Basis::EscapeSequences, encoding.name,
+                               lowerCase(encoding.name));
         }
     }
     return verdict;
